@@ -1,0 +1,125 @@
+// The display-driver interface: the only thing between the window manager and a real (or
+// in-memory) display. Everything above it speaks in device pixels with the origin at the
+// top-left corner of a surface; nothing above it knows which driver runs.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pm::driver {
+
+using SurfaceId = std::uint32_t;
+inline constexpr SurfaceId no_surface = 0;
+
+struct Rect {
+    int x = 0, y = 0, width = 0, height = 0; // device pixels, top-left origin
+    bool empty() const { return width <= 0 || height <= 0; }
+};
+
+// 32-bit pixels 0x00RRGGBB, row 0 at the top, `width` pixels per row.
+struct Framebuffer {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+
+    void resize(int w, int h) {
+        width = w;
+        height = h;
+        pixels.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
+    }
+    std::uint32_t& at(int x, int y) { return pixels[static_cast<std::size_t>(y) * width + x]; }
+    std::uint32_t at(int x, int y) const {
+        return pixels[static_cast<std::size_t>(y) * width + x];
+    }
+};
+
+enum class SurfaceKind {
+    frame,  // a resizable top-level window with the host's title bar and close button
+    dialog, // a top-level window with no host decoration, placed by the window manager
+    popup,  // a pull-down menu: no decoration, never takes the host's focus on its own
+};
+
+struct SurfaceSpec {
+    SurfaceKind kind = SurfaceKind::frame;
+    std::string title; // UTF-8
+    Rect rect;         // screen position and size in device pixels
+    SurfaceId owner = no_surface;
+};
+
+// Keys, independent of any host. Printable keys use their unshifted ASCII code ('a'..'z',
+// '0'..'9', ' ' and punctuation); the rest lie above 0xFF.
+enum class Key : std::uint16_t {
+    none = 0,
+    backspace = 0x08,
+    tab = 0x09,
+    enter = 0x0D,
+    escape = 0x1B,
+    space = 0x20,
+    f1 = 0x101, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12,
+    left = 0x120, right, up, down, home, end, page_up, page_down, insert, del,
+    shift = 0x140, ctrl, alt,
+};
+
+enum Modifier : std::uint8_t { mod_none = 0, mod_shift = 1, mod_ctrl = 2, mod_alt = 4 };
+
+enum class EventType {
+    pointer_move,
+    pointer_down,
+    pointer_up,
+    key_down,      // key, mods; repeats come as further key_down events
+    key_up,        // key, mods
+    text,          // ch: one character the user typed (after the host's keyboard layout)
+    close_request, // the host's close button of a frame surface
+    resized,       // width, height: the host changed the surface's size
+    exposed,       // the host lost the surface's pixels; present it again
+    quit,          // the host session ends
+};
+
+struct Event {
+    EventType type = EventType::quit;
+    SurfaceId surface = no_surface;
+    int x = 0, y = 0; // pointer position in the surface, device pixels
+    int button = 0;   // 1 = left, 2 = middle, 3 = right
+    Key key = Key::none;
+    std::uint8_t mods = mod_none;
+    char32_t ch = 0;
+    int width = 0, height = 0;
+};
+
+class Driver {
+public:
+    virtual ~Driver() = default;
+
+    virtual std::string_view name() const = 0;
+    virtual Rect screen() const = 0;
+
+    virtual SurfaceId create_surface(const SurfaceSpec& spec) = 0;
+    virtual void destroy_surface(SurfaceId id) = 0;
+    virtual void show_surface(SurfaceId id, bool visible) = 0;
+    virtual void set_title(SurfaceId id, std::string_view utf8) = 0;
+    virtual void move_surface(SurfaceId id, const Rect& screen_rect) = 0;
+    // Where the surface stands on the screen now (the host may have moved it).
+    virtual Rect surface_rect(SurfaceId id) const = 0;
+
+    // The surface's pixels, kept by the driver at the surface's size; the window manager
+    // paints into it and then presents the changed part.
+    virtual Framebuffer& framebuffer(SurfaceId id) = 0;
+    virtual void present(SurfaceId id, const Rect& dirty) = 0;
+
+    // Keyboard focus and pointer capture as the window manager decides them.
+    virtual void set_focus(SurfaceId id) = 0;
+    virtual void capture_pointer(bool on) = 0;
+
+    // Next event; blocks until there is one when `wait` is true. Returns false when
+    // there is none (only when not waiting).
+    virtual bool next_event(Event& event, bool wait) = 0;
+};
+
+// Makes the driver named by `name` ("sdl" for real windows, "headless" for tests); on failure
+// returns null and says why in `error`.
+std::unique_ptr<Driver> make_driver(std::string_view name, std::string& error);
+
+} // namespace pm::driver
