@@ -1,0 +1,334 @@
+// The window-manager operations of pmwin.h over the one WindowManager of the program.
+#include <cassert>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "pmwin/window_manager.h"
+
+namespace pm::win {
+
+namespace {
+
+std::unique_ptr<driver::Driver> g_chosen_driver;
+std::unique_ptr<WindowManager> g_manager;
+std::string g_last_error;
+
+constexpr HAB the_hab = 1;
+constexpr HMQ the_hmq = 1;
+
+std::string class_name_of(PCSZ name) {
+    // Class names of the form "#n" name the built-in classes by index, as in templates.
+    const auto value = reinterpret_cast<std::uintptr_t>(name);
+    if ((value >> 16) == 0xFFFF || value < 0x10000)
+        return "#" + std::to_string(value & 0xFFFF);
+    return name;
+}
+
+} // namespace
+
+WindowManager& manager() {
+    assert(g_manager && "WinInitialize has not been called");
+    return *g_manager;
+}
+
+bool connected() { return g_manager != nullptr; }
+
+void use_driver(std::unique_ptr<driver::Driver> driver) { g_chosen_driver = std::move(driver); }
+
+const std::string& last_error() { return g_last_error; }
+
+} // namespace pm::win
+
+using pm::win::manager;
+
+HAB WinInitialize(USHORT) {
+    using namespace pm::win;
+    if (g_manager)
+        return the_hab;
+    std::unique_ptr<pm::driver::Driver> driver = std::move(g_chosen_driver);
+    if (!driver) {
+        g_last_error.clear();
+        driver = pm::driver::make_driver("sdl", g_last_error);
+    }
+    if (!driver) {
+        // A program with no display has nothing to show and nothing that would end it.
+        std::fprintf(stderr, "%s: cannot open a display: %s\n", program_invocation_short_name,
+                     g_last_error.c_str());
+        std::exit(1);
+    }
+    g_manager = std::make_unique<WindowManager>(std::move(driver));
+    return the_hab;
+}
+
+BOOL WinTerminate(HAB hab) {
+    if (hab != pm::win::the_hab || !pm::win::g_manager)
+        return FALSE;
+    pm::win::g_manager.reset();
+    return TRUE;
+}
+
+HMQ WinCreateMsgQueue(HAB hab, SHORT) {
+    return hab == pm::win::the_hab && pm::win::connected() ? pm::win::the_hmq : NULLHANDLE;
+}
+
+BOOL WinDestroyMsgQueue(HMQ hmq) { return hmq == pm::win::the_hmq ? TRUE : FALSE; }
+
+BOOL WinRegisterClass(HAB hab, PCSZ class_name, PFNWP proc, ULONG class_style, USHORT) {
+    if (hab != pm::win::the_hab || !pm::win::connected() || !class_name)
+        return FALSE;
+    return manager().register_class(class_name, proc, class_style) ? TRUE : FALSE;
+}
+
+HWND WinCreateWindow(HWND parent, PCSZ class_name, PCSZ text, ULONG style, SHORT x, SHORT y,
+                     SHORT cx, SHORT cy, HWND owner, USHORT id, PVOID create_params) {
+    if (!pm::win::connected() || !class_name)
+        return NULLHANDLE;
+    return manager().create_window(parent, pm::win::class_name_of(class_name), text ? text : "",
+                                   style, x, y, cx, cy, owner, id, create_params);
+}
+
+BOOL WinDestroyWindow(HWND hwnd) {
+    if (!pm::win::connected() || !manager().find(hwnd))
+        return FALSE;
+    manager().destroy_window(hwnd);
+    return TRUE;
+}
+
+HWND WinQueryWindow(HWND hwnd, SHORT cmd, BOOL) {
+    if (!pm::win::connected())
+        return NULLHANDLE;
+    pm::win::Window* w = manager().find(hwnd);
+    if (!w)
+        return NULLHANDLE;
+    switch (cmd) {
+    case QW_PARENT:
+        return w->parent;
+    case QW_OWNER:
+        return w->owner;
+    case QW_TOP:
+    case QW_BOTTOM:
+        if (w->children.empty())
+            return NULLHANDLE;
+        return cmd == QW_TOP ? w->children.back() : w->children.front();
+    case QW_NEXT:
+    case QW_PREV: {
+        pm::win::Window* p = manager().find(w->parent);
+        if (!p)
+            return NULLHANDLE;
+        const auto& s = p->children;
+        for (std::size_t i = 0; i < s.size(); ++i) {
+            if (s[i] != hwnd)
+                continue;
+            // Siblings run from the top of the z-order down, as "next" goes.
+            if (cmd == QW_NEXT)
+                return i > 0 ? s[i - 1] : NULLHANDLE;
+            return i + 1 < s.size() ? s[i + 1] : NULLHANDLE;
+        }
+        return NULLHANDLE;
+    }
+    default:
+        return NULLHANDLE;
+    }
+}
+
+HWND WinWindowFromID(HWND parent, USHORT id) {
+    if (!pm::win::connected())
+        return NULLHANDLE;
+    pm::win::Window* p = manager().find(parent);
+    if (!p)
+        return NULLHANDLE;
+    for (HWND child : p->children)
+        if (pm::win::Window* c = manager().find(child); c && c->id == id)
+            return child;
+    return NULLHANDLE;
+}
+
+USHORT WinQueryWindowUShort(HWND hwnd, SHORT index) {
+    if (!pm::win::connected() || index != QWS_ID)
+        return 0;
+    pm::win::Window* w = manager().find(hwnd);
+    return w ? w->id : 0;
+}
+
+BOOL WinShowWindow(HWND hwnd, BOOL show) {
+    if (!pm::win::connected() || !manager().find(hwnd))
+        return FALSE;
+    manager().show_window(hwnd, show != FALSE);
+    return TRUE;
+}
+
+BOOL WinSetWindowPos(HWND hwnd, SHORT x, SHORT y, SHORT cx, SHORT cy) {
+    if (!pm::win::connected() || !manager().find(hwnd))
+        return FALSE;
+    manager().set_window_pos(hwnd, x, y, cx, cy);
+    return TRUE;
+}
+
+BOOL WinQueryWindowRect(HWND hwnd, PRECTL rect) {
+    if (!pm::win::connected() || !rect)
+        return FALSE;
+    pm::win::Window* w = manager().find(hwnd);
+    if (!w)
+        return FALSE;
+    *rect = RECTL{0, 0, w->cx, w->cy};
+    return TRUE;
+}
+
+BOOL WinSetWindowText(HWND hwnd, PCSZ text) {
+    if (!pm::win::connected() || !manager().find(hwnd))
+        return FALSE;
+    manager().send(hwnd, WM_SETWINDOWTEXT, MPFROMP(text ? text : ""), MPVOID);
+    return TRUE;
+}
+
+SHORT WinQueryWindowText(HWND hwnd, SHORT buffer_size, PCH buffer) {
+    if (!pm::win::connected() || !buffer || buffer_size <= 0)
+        return 0;
+    pm::win::Window* w = manager().find(hwnd);
+    if (!w) {
+        buffer[0] = 0;
+        return 0;
+    }
+    const std::size_t n = std::min<std::size_t>(w->text.size(), buffer_size - 1);
+    std::memcpy(buffer, w->text.data(), n);
+    buffer[n] = 0;
+    return static_cast<SHORT>(n);
+}
+
+BOOL WinSetFocus(HWND, HWND hwnd) {
+    if (!pm::win::connected() || (hwnd != NULLHANDLE && !manager().find(hwnd)))
+        return FALSE;
+    manager().set_focus(hwnd);
+    return TRUE;
+}
+
+HWND WinQueryFocus(HWND) { return pm::win::connected() ? manager().focus() : NULLHANDLE; }
+
+BOOL WinSetCapture(HWND, HWND hwnd) {
+    if (!pm::win::connected() || (hwnd != NULLHANDLE && !manager().find(hwnd)))
+        return FALSE;
+    manager().set_capture(hwnd);
+    return TRUE;
+}
+
+BOOL WinEnableWindow(HWND hwnd, BOOL enable) {
+    if (!pm::win::connected())
+        return FALSE;
+    pm::win::Window* w = manager().find(hwnd);
+    if (!w)
+        return FALSE;
+    const bool was = !(w->style & WS_DISABLED);
+    if (enable)
+        w->style &= ~WS_DISABLED;
+    else
+        w->style |= WS_DISABLED;
+    if (was != (enable != FALSE)) {
+        manager().send(hwnd, WM_ENABLE, MPFROMSHORT(enable ? TRUE : FALSE), MPVOID);
+        manager().invalidate(hwnd, nullptr, true);
+    }
+    return TRUE;
+}
+
+BOOL WinIsWindowEnabled(HWND hwnd) {
+    return pm::win::connected() && manager().is_enabled(hwnd) ? TRUE : FALSE;
+}
+
+BOOL WinGetMsg(HAB, PQMSG qmsg, HWND, USHORT, USHORT) {
+    if (!pm::win::connected() || !qmsg)
+        return FALSE;
+    return manager().get_message(*qmsg) ? TRUE : FALSE;
+}
+
+MRESULT WinDispatchMsg(HAB, PQMSG qmsg) {
+    if (!pm::win::connected() || !qmsg)
+        return nullptr;
+    return manager().dispatch(*qmsg);
+}
+
+MRESULT WinSendMsg(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
+    return pm::win::connected() ? manager().send(hwnd, msg, mp1, mp2) : nullptr;
+}
+
+BOOL WinPostMsg(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
+    return pm::win::connected() && manager().post(hwnd, msg, mp1, mp2) ? TRUE : FALSE;
+}
+
+MRESULT EXPENTRY WinDefWindowProc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
+    if (!pm::win::connected())
+        return nullptr;
+    pm::win::WindowManager& wm = manager();
+    switch (msg) {
+    case WM_CLOSE:
+        wm.post(NULLHANDLE, WM_QUIT, MPVOID, MPVOID);
+        return nullptr;
+    case WM_PAINT: {
+        // Nothing to draw, but the window becomes valid.
+        const HPS hps = wm.begin_paint(hwnd);
+        wm.end_paint(hps);
+        return nullptr;
+    }
+    case WM_CHAR: {
+        // Unhandled keys go on to the owner (a frame's client to its frame), else the parent.
+        pm::win::Window* w = wm.find(hwnd);
+        if (!w)
+            return nullptr;
+        HWND next = w->owner != NULLHANDLE ? w->owner : w->parent;
+        if (next != HWND_DESKTOP && next != NULLHANDLE && wm.find(next))
+            return wm.send(next, msg, mp1, mp2);
+        return nullptr;
+    }
+    case WM_BUTTON1DOWN: {
+        // A click activates the clicked window's top-level window.
+        const HWND top = wm.top_level(hwnd);
+        if (wm.top_level(wm.focus()) != top)
+            wm.set_focus(hwnd);
+        return nullptr;
+    }
+    case WM_SETWINDOWTEXT: {
+        if (pm::win::Window* w = wm.find(hwnd)) {
+            w->text = static_cast<const char*>(PVOIDFROMMP(mp1));
+            if (w->surface != pm::driver::no_surface)
+                wm.driver().set_title(w->surface, w->text);
+            wm.invalidate(hwnd, nullptr, false);
+        }
+        return nullptr;
+    }
+    default:
+        return nullptr;
+    }
+}
+
+BOOL WinInvalidateRect(HWND hwnd, PRECTL rect, BOOL include_children) {
+    if (!pm::win::connected() || !manager().find(hwnd))
+        return FALSE;
+    manager().invalidate(hwnd, rect, include_children != FALSE);
+    return TRUE;
+}
+
+HPS WinBeginPaint(HWND hwnd, HPS, PRECTL update) {
+    if (!pm::win::connected())
+        return NULLHANDLE;
+    if (update) {
+        if (pm::win::Window* w = manager().find(hwnd))
+            *update = w->invalid;
+    }
+    return manager().begin_paint(hwnd);
+}
+
+BOOL WinEndPaint(HPS hps) {
+    if (!pm::win::connected())
+        return FALSE;
+    manager().end_paint(hps);
+    return TRUE;
+}
+
+HPS WinGetPS(HWND hwnd) { return pm::win::connected() ? manager().get_ps(hwnd) : NULLHANDLE; }
+
+BOOL WinReleasePS(HPS hps) {
+    if (!pm::win::connected())
+        return FALSE;
+    manager().release_ps(hps);
+    return TRUE;
+}

@@ -1,0 +1,168 @@
+// The standard frame window: the host window's title bar and close button stand for the
+// title bar and system menu; inside it the menu bar sits on top and the client fills the rest.
+#include <algorithm>
+
+#include "pmgpi.h"
+#include "pmgpi/scale.h"
+#include "pmwin/builtin_classes.h"
+#include "pmwin/menu.h"
+#include "res/resources.h"
+
+namespace pm::win {
+
+namespace {
+
+constexpr LONG first_client_width = 640;
+constexpr LONG first_client_height = 480;
+
+struct FrameData : WindowExtra {
+    bool alt_alone = false; // Alt went down and no other key since
+};
+
+HWND frame_child(HWND frame, USHORT id) { return WinWindowFromID(frame, id); }
+
+LONG menu_height(HWND frame, LONG width) {
+    const HWND menu = frame_child(frame, FID_MENU);
+    return menu ? static_cast<LONG>(LONGFROMMR(WinSendMsg(menu, PMM_QUERYHEIGHT,
+                                                          MPFROMLONG(width), MPVOID)))
+                : 0;
+}
+
+void layout(HWND frame) {
+    RECTL r;
+    WinQueryWindowRect(frame, &r);
+    const LONG cx = r.xRight, cy = r.yTop;
+    const LONG bar = std::min(menu_height(frame, cx), cy);
+    if (HWND menu = frame_child(frame, FID_MENU))
+        manager().set_window_pos(menu, 0, cy - bar, cx, bar);
+    if (HWND client = frame_child(frame, FID_CLIENT))
+        manager().set_window_pos(client, 0, 0, cx, cy - bar);
+}
+
+bool menu_key(HWND frame, FrameData& data, MPARAM mp1, MPARAM mp2) {
+    const USHORT flags = SHORT1FROMMP(mp1);
+    const USHORT ch = SHORT1FROMMP(mp2);
+    const USHORT vk = SHORT2FROMMP(mp2);
+    const HWND menu = frame_child(frame, FID_MENU);
+    const bool is_alt = (flags & KC_VIRTUALKEY) && vk == VK_ALT;
+    if (is_alt && !(flags & KC_KEYUP)) {
+        data.alt_alone = true;
+        return false;
+    }
+    if (is_alt) {
+        const bool alone = data.alt_alone;
+        data.alt_alone = false;
+        return alone && menu && WinSendMsg(menu, PMM_STARTKEYMODE, MPVOID, MPVOID);
+    }
+    data.alt_alone = false;
+    if (!menu || (flags & KC_KEYUP))
+        return false;
+    if ((flags & KC_VIRTUALKEY) && vk == VK_F10 && !(flags & (KC_ALT | KC_CTRL | KC_SHIFT)))
+        return WinSendMsg(menu, PMM_STARTKEYMODE, MPVOID, MPVOID) != nullptr;
+    if ((flags & KC_ALT) && (flags & KC_CHAR) && ch)
+        return WinSendMsg(menu, PMM_MNEMONIC, MPFROMSHORT(ch), MPVOID) != nullptr;
+    return false;
+}
+
+MRESULT EXPENTRY frame_proc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
+    switch (msg) {
+    case WM_CREATE:
+        if (Window* w = manager().find(hwnd))
+            w->extra = std::make_unique<FrameData>();
+        return nullptr;
+    case WM_SIZE:
+        layout(hwnd);
+        return nullptr;
+    case WM_SYSCOMMAND:
+        if (SHORT1FROMMP(mp1) == SC_CLOSE)
+            WinPostMsg(hwnd, WM_CLOSE, MPVOID, MPVOID);
+        return nullptr;
+    case WM_CLOSE:
+        // The client decides; by default its WM_CLOSE ends the message loop.
+        if (HWND client = frame_child(hwnd, FID_CLIENT))
+            return WinSendMsg(client, WM_CLOSE, mp1, mp2);
+        return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    case WM_COMMAND:
+        if (HWND client = frame_child(hwnd, FID_CLIENT))
+            return WinSendMsg(client, msg, mp1, mp2);
+        return nullptr;
+    case WM_SETFOCUS:
+        // The frame hands the focus on to its client.
+        if (SHORT1FROMMP(mp2))
+            if (HWND client = frame_child(hwnd, FID_CLIENT))
+                WinSetFocus(HWND_DESKTOP, client);
+        return nullptr;
+    case WM_CHAR:
+        if (FrameData* data = extra_of<FrameData>(hwnd))
+            if (menu_key(hwnd, *data, mp1, mp2))
+                return MRFROMSHORT(TRUE);
+        return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    case WM_PAINT: {
+        const HPS hps = WinBeginPaint(hwnd, NULLHANDLE, nullptr);
+        RECTL r;
+        WinQueryWindowRect(hwnd, &r);
+        POINTL origin{0, 0}, corner{r.xRight - 1, r.yTop - 1};
+        GpiSetColor(hps, CLR_PALEGRAY);
+        GpiMove(hps, &origin);
+        GpiBox(hps, DRO_FILL, &corner, 0, 0);
+        WinEndPaint(hps);
+        return nullptr;
+    }
+    default:
+        return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    }
+}
+
+} // namespace
+
+void register_frame_class(WindowManager& wm) { wm.register_class(frame_class, frame_proc, 0); }
+
+} // namespace pm::win
+
+HWND WinCreateStdWindow(HWND parent, ULONG style, PCSZ client_class, PCSZ title,
+                        ULONG client_style, HMODULE hmod, USHORT resource_id, PHWND client) {
+    using namespace pm::win;
+    if (client)
+        *client = NULLHANDLE;
+    if (!connected() || parent != HWND_DESKTOP)
+        return NULLHANDLE;
+    WindowManager& wm = manager();
+
+    // The frame starts hidden at the size its client should get, centred on the screen,
+    // and is shown once its children stand where they belong.
+    const pm::driver::Rect screen = wm.driver().screen();
+    const LONG screen_cx = screen.width / pm::scale, screen_cy = screen.height / pm::scale;
+    const HWND frame = wm.create_window(HWND_DESKTOP, frame_class, title ? title : "",
+                                        style & ~WS_VISIBLE, 0, 0, first_client_width,
+                                        first_client_height, NULLHANDLE, 0, nullptr,
+                                        pm::driver::SurfaceKind::frame);
+    if (frame == NULLHANDLE)
+        return NULLHANDLE;
+
+    if (style & FCF_MENU) {
+        pm::res::MenuTemplate menu;
+        std::string error;
+        const auto bytes = pm::res::find_resource(pm::res::rt_menu, resource_id);
+        (void)hmod; // the program's own resources are the only module there is
+        if (bytes && pm::res::read_menu(*bytes, menu, error))
+            wm.create_window(frame, menu_class, "", WS_VISIBLE, 0, 0, first_client_width, 0,
+                             frame, FID_MENU, &menu);
+    }
+    if (client_class) {
+        const HWND c = wm.create_window(frame, client_class, "", client_style | WS_VISIBLE, 0,
+                                        0, 0, 0, frame, FID_CLIENT, nullptr);
+        if (client)
+            *client = c;
+    }
+
+    const LONG bar = menu_height(frame, first_client_width);
+    const LONG cx = first_client_width, cy = first_client_height + bar;
+    wm.set_window_pos(frame, std::max<LONG>(0, (screen_cx - cx) / 2),
+                      std::max<LONG>(0, (screen_cy - cy) / 2), cx, cy);
+    layout(frame);
+    if (style & WS_VISIBLE) {
+        wm.show_window(frame, true);
+        wm.set_focus(frame);
+    }
+    return frame;
+}

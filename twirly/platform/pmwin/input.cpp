@@ -1,0 +1,171 @@
+// Driver events into messages: pointer messages to the window under the pointer (or the
+// capture), keys to the focus window, host requests to the frame they concern.
+#include <algorithm>
+
+#include "cp850.h"
+#include "pmgpi/scale.h"
+#include "pmwin/window_manager.h"
+
+namespace pm::win {
+
+namespace {
+
+USHORT virtual_key(driver::Key key) {
+    using driver::Key;
+    switch (key) {
+    case Key::backspace: return VK_BACKSPACE;
+    case Key::tab: return VK_TAB;
+    case Key::enter: return VK_ENTER;
+    case Key::escape: return VK_ESC;
+    case Key::space: return VK_SPACE;
+    case Key::left: return VK_LEFT;
+    case Key::right: return VK_RIGHT;
+    case Key::up: return VK_UP;
+    case Key::down: return VK_DOWN;
+    case Key::home: return VK_HOME;
+    case Key::end: return VK_END;
+    case Key::page_up: return VK_PAGEUP;
+    case Key::page_down: return VK_PAGEDOWN;
+    case Key::insert: return VK_INSERT;
+    case Key::del: return VK_DELETE;
+    case Key::shift: return VK_SHIFT;
+    case Key::ctrl: return VK_CTRL;
+    case Key::alt: return VK_ALT;
+    default: break;
+    }
+    const auto k = static_cast<unsigned>(key);
+    if (k >= static_cast<unsigned>(Key::f1) && k <= static_cast<unsigned>(Key::f12))
+        return static_cast<USHORT>(VK_F1 + (k - static_cast<unsigned>(Key::f1)));
+    return 0;
+}
+
+USHORT key_flags(std::uint8_t mods) {
+    USHORT flags = 0;
+    if (mods & driver::mod_shift)
+        flags |= KC_SHIFT;
+    if (mods & driver::mod_ctrl)
+        flags |= KC_CTRL;
+    if (mods & driver::mod_alt)
+        flags |= KC_ALT;
+    return flags;
+}
+
+} // namespace
+
+void WindowManager::translate(const driver::Event& event) {
+    using driver::EventType;
+    switch (event.type) {
+    case EventType::pointer_move:
+    case EventType::pointer_down:
+    case EventType::pointer_up:
+        translate_pointer(event);
+        break;
+    case EventType::key_down:
+    case EventType::key_up:
+    case EventType::text:
+        translate_key(event);
+        break;
+    case EventType::close_request: {
+        const HWND top = top_level_of_surface(event.surface);
+        if (top != NULLHANDLE && !modal_blocked(top))
+            post(top, WM_SYSCOMMAND, MPFROMSHORT(SC_CLOSE), MPFROM2SHORT(0, FALSE));
+        break;
+    }
+    case EventType::resized: {
+        const HWND top = top_level_of_surface(event.surface);
+        Window* w = find(top);
+        if (!w)
+            break;
+        // The host keeps the window's top-left corner where it was.
+        const driver::Rect now = m_driver->surface_rect(w->surface);
+        const LONG cx = event.width / pm::scale, cy = event.height / pm::scale;
+        const LONG y = (m_driver->screen().height - now.y) / pm::scale - cy;
+        const LONG old_cx = w->cx, old_cy = w->cy;
+        w->x = now.x / pm::scale;
+        w->y = y;
+        w->cx = cx;
+        w->cy = cy;
+        if (cx != old_cx || cy != old_cy)
+            send(top, WM_SIZE, MPFROM2SHORT(old_cx, old_cy), MPFROM2SHORT(cx, cy));
+        invalidate(top, nullptr, true);
+        break;
+    }
+    case EventType::exposed: {
+        driver::Framebuffer& fb = m_driver->framebuffer(event.surface);
+        m_driver->present(event.surface, driver::Rect{0, 0, fb.width, fb.height});
+        break;
+    }
+    case EventType::quit:
+        post(NULLHANDLE, WM_QUIT, MPVOID, MPVOID);
+        break;
+    }
+}
+
+void WindowManager::translate_pointer(const driver::Event& event) {
+    const HWND top = top_level_of_surface(event.surface);
+    if (top == NULLHANDLE)
+        return;
+    HWND target = m_capture;
+    int device_x = event.x, device_y = event.y;
+    if (target != NULLHANDLE) {
+        // Captured: the point is given relative to the capturing window, wherever it is.
+        Window* capture_top = find(top_level(target));
+        if (!capture_top)
+            return;
+        const driver::Rect from = m_driver->surface_rect(event.surface);
+        const driver::Rect to = m_driver->surface_rect(capture_top->surface);
+        device_x += from.x - to.x;
+        device_y += from.y - to.y;
+    } else {
+        if (modal_blocked(top))
+            return;
+        target = window_at(top, event.x, event.y);
+        if (target == NULLHANDLE || !is_enabled(target))
+            return;
+    }
+    const POINTL p = window_point(target, device_x, device_y);
+    USHORT msg = WM_MOUSEMOVE;
+    if (event.type == driver::EventType::pointer_down)
+        msg = WM_BUTTON1DOWN;
+    else if (event.type == driver::EventType::pointer_up)
+        msg = WM_BUTTON1UP;
+    if (msg != WM_MOUSEMOVE && event.button != 1)
+        return;
+    post(target, msg, MPFROM2SHORT(p.x, p.y), MPFROM2SHORT(0, key_flags(event.mods)));
+}
+
+void WindowManager::translate_key(const driver::Event& event) {
+    const HWND target = m_focus;
+    if (target == NULLHANDLE || modal_blocked(top_level(target)))
+        return;
+    USHORT flags = key_flags(event.mods);
+    USHORT ch = 0, vk = 0;
+    if (event.type == driver::EventType::text) {
+        const int cp = codepage::from_unicode(event.ch);
+        if (cp < 0)
+            return;
+        ch = static_cast<USHORT>(cp);
+        flags = static_cast<USHORT>((flags & KC_SHIFT) | KC_CHAR);
+    } else {
+        const auto k = static_cast<unsigned>(event.key);
+        vk = virtual_key(event.key);
+        if (event.type == driver::EventType::key_up)
+            flags |= KC_KEYUP;
+        if (vk != 0) {
+            flags |= KC_VIRTUALKEY;
+            // Space reaches programs as a character too; the text event carries that.
+        } else if (k > 0x20 && k < 0x7F) {
+            // A printable key: its character comes as a text event, except with Ctrl or Alt
+            // held (mnemonics, accelerators) and on release.
+            if (!(flags & (KC_CTRL | KC_ALT | KC_KEYUP)))
+                return;
+            flags |= KC_CHAR;
+            ch = static_cast<USHORT>(k);
+        } else {
+            return;
+        }
+    }
+    post(target, WM_CHAR, MPFROM2SHORT(flags, 1), MPFROM2SHORT(ch, vk));
+}
+
+} // namespace pm::win

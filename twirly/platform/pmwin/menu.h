@@ -1,0 +1,19 @@
+// The menu window class: a menu bar made from a menu template, its pull-downs, and menu
+// tracking by pointer and keyboard. These messages are the platform's own, between a frame
+// and its menu bar.
+#pragma once
+
+#include "pmwin.h"
+#include "res/resources.h"
+
+// mp1: the MenuTemplate (a pointer) to build the menu from, passed as the window's creation
+// parameter in WM_CREATE; the menu copies what it needs.
+
+// Returns the height in window pixels the menu bar needs for the given width (mp1).
+#define PMM_QUERYHEIGHT 0x0F00
+// Starts keyboard menu mode with the first bar item selected (F10, a lone Alt).
+// Returns TRUE when the menu took it.
+#define PMM_STARTKEYMODE 0x0F01
+// mp1 low word: a code page 850 character. Opens the bar item whose mnemonic it is
+// (Alt with a letter); returns TRUE when an item had that mnemonic.
+#define PMM_MNEMONIC 0x0F02

@@ -1,0 +1,508 @@
+#include "pmwin/window_manager.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "pmgpi/presentation_space.h"
+#include "pmgpi/scale.h"
+
+namespace pm::win {
+
+namespace {
+
+bool rect_empty(const RECTL& r) { return r.xLeft >= r.xRight || r.yBottom >= r.yTop; }
+
+RECTL intersect(const RECTL& a, const RECTL& b) {
+    return RECTL{std::max(a.xLeft, b.xLeft), std::max(a.yBottom, b.yBottom),
+                 std::min(a.xRight, b.xRight), std::min(a.yTop, b.yTop)};
+}
+
+RECTL unite(const RECTL& a, const RECTL& b) {
+    if (rect_empty(a))
+        return b;
+    if (rect_empty(b))
+        return a;
+    return RECTL{std::min(a.xLeft, b.xLeft), std::min(a.yBottom, b.yBottom),
+                 std::max(a.xRight, b.xRight), std::max(a.yTop, b.yTop)};
+}
+
+driver::Rect intersect(const driver::Rect& a, const driver::Rect& b) {
+    int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    int x1 = std::min(a.x + a.width, b.x + b.width), y1 = std::min(a.y + a.height, b.y + b.height);
+    return driver::Rect{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+} // namespace
+
+WindowManager::WindowManager(std::unique_ptr<driver::Driver> driver) : m_driver(std::move(driver)) {
+    assert(m_driver && "a window manager needs a driver");
+    register_builtin_classes(*this);
+}
+
+WindowManager::~WindowManager() {
+    while (!m_top_levels.empty())
+        destroy_window(m_top_levels.back());
+}
+
+Window* WindowManager::find(HWND hwnd) {
+    auto it = m_windows.find(hwnd);
+    return it == m_windows.end() ? nullptr : it->second.get();
+}
+
+bool WindowManager::is_visible(HWND hwnd) {
+    for (Window* w = find(hwnd); w; w = find(w->parent)) {
+        if (!(w->style & WS_VISIBLE))
+            return false;
+        if (w->parent == HWND_DESKTOP)
+            return true;
+    }
+    return false;
+}
+
+bool WindowManager::is_enabled(HWND hwnd) {
+    for (Window* w = find(hwnd); w; w = find(w->parent)) {
+        if (w->style & WS_DISABLED)
+            return false;
+        if (w->parent == HWND_DESKTOP)
+            return true;
+    }
+    return false;
+}
+
+HWND WindowManager::top_level(HWND hwnd) {
+    for (Window* w = find(hwnd); w; w = find(w->parent))
+        if (w->parent == HWND_DESKTOP)
+            return w->handle;
+    return NULLHANDLE;
+}
+
+HWND WindowManager::top_level_of_surface(driver::SurfaceId surface) {
+    for (HWND top : m_top_levels)
+        if (Window* w = find(top); w && w->surface == surface)
+            return top;
+    return NULLHANDLE;
+}
+
+driver::Rect WindowManager::screen_device_rect(LONG x, LONG y, LONG cx, LONG cy) {
+    const driver::Rect screen = m_driver->screen();
+    return driver::Rect{static_cast<int>(x) * pm::scale,
+                        screen.height - static_cast<int>(y + cy) * pm::scale,
+                        static_cast<int>(cx) * pm::scale, static_cast<int>(cy) * pm::scale};
+}
+
+HWND WindowManager::create_window(HWND parent, const std::string& class_name,
+                                  const std::string& text, ULONG style, LONG x, LONG y, LONG cx,
+                                  LONG cy, HWND owner, USHORT id, PVOID create_params,
+                                  driver::SurfaceKind kind) {
+    const WindowClass* wc = find_class(class_name);
+    if (!wc)
+        return NULLHANDLE;
+    Window* parent_window = nullptr;
+    if (parent != HWND_DESKTOP) {
+        parent_window = find(parent);
+        if (!parent_window)
+            return NULLHANDLE;
+    }
+
+    auto window = std::make_unique<Window>();
+    Window& w = *window;
+    w.handle = m_next_handle++;
+    w.window_class = wc;
+    w.proc = wc->proc;
+    w.style = style;
+    w.id = id;
+    w.parent = parent;
+    w.owner = owner;
+    w.x = x;
+    w.y = y;
+    w.cx = std::max<LONG>(cx, 0);
+    w.cy = std::max<LONG>(cy, 0);
+    w.text = text;
+    const HWND hwnd = w.handle;
+    m_windows.emplace(hwnd, std::move(window));
+
+    if (parent_window) {
+        parent_window->children.push_back(hwnd);
+    } else {
+        driver::SurfaceSpec spec;
+        spec.kind = kind;
+        spec.title = text;
+        spec.rect = screen_device_rect(w.x, w.y, w.cx, w.cy);
+        if (Window* o = find(top_level(owner)))
+            spec.owner = o->surface;
+        w.surface = m_driver->create_surface(spec);
+        m_top_levels.push_back(hwnd);
+    }
+
+    send(hwnd, WM_CREATE, MPFROMP(create_params), MPVOID);
+    if (!find(hwnd))
+        return NULLHANDLE;
+    if (style & WS_VISIBLE) {
+        invalidate(hwnd, nullptr, true);
+        if (!parent_window)
+            m_driver->show_surface(find(hwnd)->surface, true);
+    }
+    return hwnd;
+}
+
+void WindowManager::destroy_window(HWND hwnd) {
+    Window* w = find(hwnd);
+    if (!w || w->destroying)
+        return;
+    w->destroying = true;
+    send(hwnd, WM_DESTROY, MPVOID, MPVOID);
+    // The procedure may have destroyed children already; take the list as it is now.
+    if (Window* again = find(hwnd)) {
+        std::vector<HWND> children = again->children;
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            destroy_window(*it);
+    }
+    w = find(hwnd);
+    if (!w)
+        return;
+    if (m_focus == hwnd)
+        m_focus = NULLHANDLE;
+    if (m_capture == hwnd) {
+        m_capture = NULLHANDLE;
+        m_driver->capture_pointer(false);
+    }
+    if (Window* p = find(w->parent))
+        std::erase(p->children, hwnd);
+    if (w->surface != driver::no_surface)
+        m_driver->destroy_surface(w->surface);
+    std::erase(m_top_levels, hwnd);
+    std::erase(m_modal_blocked, hwnd);
+    for (auto it = m_paints.begin(); it != m_paints.end();) {
+        if (it->second.hwnd == hwnd) {
+            gpi::destroy_ps(it->first);
+            it = m_paints.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    m_windows.erase(hwnd);
+}
+
+void WindowManager::set_window_pos(HWND hwnd, LONG x, LONG y, LONG cx, LONG cy) {
+    Window* w = find(hwnd);
+    if (!w)
+        return;
+    cx = std::max<LONG>(cx, 0);
+    cy = std::max<LONG>(cy, 0);
+    const LONG old_cx = w->cx, old_cy = w->cy;
+    const bool moved = x != w->x || y != w->y;
+    const bool sized = cx != old_cx || cy != old_cy;
+    if (!moved && !sized)
+        return;
+    w->x = x;
+    w->y = y;
+    w->cx = cx;
+    w->cy = cy;
+    if (w->surface != driver::no_surface)
+        m_driver->move_surface(w->surface, screen_device_rect(x, y, cx, cy));
+    else if (Window* p = find(w->parent))
+        invalidate(p->handle, nullptr, true);
+    if (sized) {
+        send(hwnd, WM_SIZE, MPFROM2SHORT(old_cx, old_cy), MPFROM2SHORT(cx, cy));
+        w = find(hwnd);
+        if (w && ((w->window_class->style & CS_SIZEREDRAW) || w->surface != driver::no_surface))
+            invalidate(hwnd, nullptr, true);
+    }
+}
+
+void WindowManager::show_window(HWND hwnd, bool show) {
+    Window* w = find(hwnd);
+    if (!w || bool(w->style & WS_VISIBLE) == show)
+        return;
+    if (show)
+        w->style |= WS_VISIBLE;
+    else
+        w->style &= ~WS_VISIBLE;
+    if (w->surface != driver::no_surface)
+        m_driver->show_surface(w->surface, show);
+    if (show)
+        invalidate(hwnd, nullptr, true);
+    else if (Window* p = find(w->parent))
+        invalidate(p->handle, nullptr, true);
+    send(hwnd, WM_SHOW, MPFROMSHORT(show ? TRUE : FALSE), MPVOID);
+}
+
+driver::Rect WindowManager::device_rect(HWND hwnd) {
+    Window* w = find(hwnd);
+    if (!w)
+        return {};
+    if (w->parent == HWND_DESKTOP)
+        return driver::Rect{0, 0, static_cast<int>(w->cx) * pm::scale,
+                            static_cast<int>(w->cy) * pm::scale};
+    Window* p = find(w->parent);
+    const driver::Rect pr = device_rect(w->parent);
+    return driver::Rect{pr.x + static_cast<int>(w->x) * pm::scale,
+                        pr.y + static_cast<int>(p->cy - w->y - w->cy) * pm::scale,
+                        static_cast<int>(w->cx) * pm::scale, static_cast<int>(w->cy) * pm::scale};
+}
+
+POINTL WindowManager::window_point(HWND hwnd, int device_x, int device_y) {
+    const driver::Rect r = device_rect(hwnd);
+    const int dx = device_x - r.x;
+    const int dy = r.y + r.height - 1 - device_y;
+    // Floor division keeps points left of or below the window negative.
+    auto floor_div = [](int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
+    return POINTL{floor_div(dx, pm::scale), floor_div(dy, pm::scale)};
+}
+
+bool WindowManager::register_class(const std::string& name, PFNWP proc, ULONG style) {
+    if (name.empty() || !proc)
+        return false;
+    auto& slot = m_classes[name];
+    if (!slot)
+        slot = std::make_unique<WindowClass>();
+    // Windows that exist keep the class object; re-registering changes later windows only.
+    slot->name = name;
+    slot->proc = proc;
+    slot->style = style;
+    return true;
+}
+
+const WindowClass* WindowManager::find_class(const std::string& name) {
+    auto it = m_classes.find(name);
+    return it == m_classes.end() ? nullptr : it->second.get();
+}
+
+MRESULT WindowManager::send(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
+    Window* w = find(hwnd);
+    if (!w || !w->proc)
+        return nullptr;
+    PFNWP proc = w->proc;
+    if (m_message_hook)
+        m_message_hook(hwnd, msg, mp1, mp2, false);
+    return proc(hwnd, msg, mp1, mp2);
+}
+
+MRESULT WindowManager::dispatch(const QMSG& qmsg) {
+    Window* w = find(qmsg.hwnd);
+    if (!w || !w->proc)
+        return nullptr;
+    PFNWP proc = w->proc;
+    if (m_message_hook)
+        m_message_hook(qmsg.hwnd, qmsg.msg, qmsg.mp1, qmsg.mp2, true);
+    return proc(qmsg.hwnd, qmsg.msg, qmsg.mp1, qmsg.mp2);
+}
+
+bool WindowManager::post(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
+    if (hwnd != NULLHANDLE && !find(hwnd))
+        return false;
+    QMSG q{};
+    q.hwnd = hwnd;
+    q.msg = msg;
+    q.mp1 = mp1;
+    q.mp2 = mp2;
+    m_queue.push_back(q);
+    return true;
+}
+
+bool WindowManager::get_message(QMSG& qmsg) {
+    for (;;) {
+        if (!m_queue.empty()) {
+            qmsg = m_queue.front();
+            m_queue.pop_front();
+            return qmsg.msg != WM_QUIT;
+        }
+        driver::Event event;
+        // Input one event at a time: each is translated only after the messages of the one
+        // before have been handled, so a focus change by one key steers the next.
+        if (m_driver->next_event(event, false)) {
+            translate(event);
+            continue;
+        }
+        if (next_paint(qmsg))
+            return true;
+        if (m_driver->next_event(event, true))
+            translate(event);
+    }
+}
+
+bool WindowManager::run_modal_loop(const std::function<bool()>& done) {
+    QMSG qmsg;
+    while (!done()) {
+        if (!get_message(qmsg)) {
+            post(qmsg.hwnd, WM_QUIT, qmsg.mp1, qmsg.mp2);
+            return false;
+        }
+        dispatch(qmsg);
+    }
+    return true;
+}
+
+bool WindowManager::next_paint(QMSG& qmsg) {
+    // Parents before children, so a child paints over its parent.
+    std::function<HWND(HWND)> first_invalid = [&](HWND hwnd) -> HWND {
+        Window* w = find(hwnd);
+        if (!w || !(w->style & WS_VISIBLE))
+            return NULLHANDLE;
+        if (!rect_empty(w->invalid))
+            return hwnd;
+        for (HWND child : w->children)
+            if (HWND found = first_invalid(child))
+                return found;
+        return NULLHANDLE;
+    };
+    for (HWND top : m_top_levels) {
+        if (HWND hwnd = first_invalid(top)) {
+            qmsg = QMSG{};
+            qmsg.hwnd = hwnd;
+            qmsg.msg = WM_PAINT;
+            return true;
+        }
+    }
+    return false;
+}
+
+void WindowManager::invalidate(HWND hwnd, const RECTL* rect, bool include_children) {
+    Window* w = find(hwnd);
+    if (!w)
+        return;
+    const RECTL whole{0, 0, w->cx, w->cy};
+    const RECTL area = rect ? intersect(*rect, whole) : whole;
+    if (rect_empty(area))
+        return;
+    w->invalid = unite(w->invalid, area);
+    // A parent's paint covers its children, so they are painted again after it whether or
+    // not the caller asked for them.
+    (void)include_children;
+    for (HWND child : w->children) {
+        Window* c = find(child);
+        if (!c)
+            continue;
+        const RECTL in_child{area.xLeft - c->x, area.yBottom - c->y, area.xRight - c->x,
+                             area.yTop - c->y};
+        invalidate(child, &in_child, true);
+    }
+}
+
+HPS WindowManager::begin_paint(HWND hwnd) {
+    Window* w = find(hwnd);
+    if (!w)
+        return NULLHANDLE;
+    const driver::Rect window = device_rect(hwnd);
+    // The invalid part in device pixels, limited by every ancestor.
+    driver::Rect clip{window.x + static_cast<int>(w->invalid.xLeft) * pm::scale,
+                      window.y + static_cast<int>(w->cy - w->invalid.yTop) * pm::scale,
+                      static_cast<int>(w->invalid.xRight - w->invalid.xLeft) * pm::scale,
+                      static_cast<int>(w->invalid.yTop - w->invalid.yBottom) * pm::scale};
+    w->invalid = RECTL{0, 0, 0, 0};
+    for (Window* a = w; a; a = find(a->parent)) {
+        clip = intersect(clip, device_rect(a->handle));
+        if (a->parent == HWND_DESKTOP)
+            break;
+    }
+    Window* top = find(top_level(hwnd));
+    if (!top)
+        return NULLHANDLE;
+    driver::Framebuffer& fb = m_driver->framebuffer(top->surface);
+    clip = intersect(clip, driver::Rect{0, 0, fb.width, fb.height});
+    const HPS hps = gpi::create_ps(fb, window, clip);
+    if (hps != NULLHANDLE)
+        m_paints[hps] = Paint{hwnd, clip, true};
+    return hps;
+}
+
+void WindowManager::end_paint(HPS hps) {
+    auto it = m_paints.find(hps);
+    if (it == m_paints.end())
+        return;
+    const Paint paint = it->second;
+    m_paints.erase(it);
+    gpi::destroy_ps(hps);
+    present_window(paint.hwnd, paint.dirty);
+}
+
+HPS WindowManager::get_ps(HWND hwnd) {
+    Window* w = find(hwnd);
+    if (!w)
+        return NULLHANDLE;
+    const driver::Rect window = device_rect(hwnd);
+    driver::Rect clip = window;
+    for (Window* a = find(w->parent); a; a = find(a->parent)) {
+        clip = intersect(clip, device_rect(a->handle));
+        if (a->parent == HWND_DESKTOP)
+            break;
+    }
+    Window* top = find(top_level(hwnd));
+    if (!top)
+        return NULLHANDLE;
+    driver::Framebuffer& fb = m_driver->framebuffer(top->surface);
+    clip = intersect(clip, driver::Rect{0, 0, fb.width, fb.height});
+    const HPS hps = gpi::create_ps(fb, window, clip);
+    if (hps != NULLHANDLE)
+        m_paints[hps] = Paint{hwnd, clip, false};
+    return hps;
+}
+
+void WindowManager::release_ps(HPS hps) { end_paint(hps); }
+
+void WindowManager::present_window(HWND hwnd, const driver::Rect& dirty) {
+    if (dirty.empty())
+        return;
+    if (Window* top = find(top_level(hwnd)))
+        m_driver->present(top->surface, dirty);
+}
+
+void WindowManager::set_focus(HWND hwnd) {
+    if (hwnd != NULLHANDLE && !find(hwnd))
+        return;
+    const HWND old = m_focus;
+    if (old == hwnd)
+        return;
+    m_focus = hwnd;
+    if (old != NULLHANDLE)
+        send(old, WM_SETFOCUS, MPFROMLONG(hwnd), MPFROMSHORT(FALSE));
+    if (hwnd != NULLHANDLE && m_focus == hwnd) {
+        const HWND old_top = top_level(old);
+        const HWND new_top = top_level(hwnd);
+        if (new_top != old_top)
+            if (Window* t = find(new_top))
+                m_driver->set_focus(t->surface);
+        send(hwnd, WM_SETFOCUS, MPFROMLONG(old), MPFROMSHORT(TRUE));
+    }
+}
+
+void WindowManager::set_capture(HWND hwnd) {
+    if (hwnd != NULLHANDLE && !find(hwnd))
+        return;
+    if (m_capture == hwnd)
+        return;
+    m_capture = hwnd;
+    m_driver->capture_pointer(hwnd != NULLHANDLE);
+}
+
+void WindowManager::set_modal_block(HWND top, bool blocked) {
+    if (blocked)
+        m_modal_blocked.push_back(top);
+    else if (auto it = std::find(m_modal_blocked.begin(), m_modal_blocked.end(), top);
+             it != m_modal_blocked.end())
+        m_modal_blocked.erase(it);
+}
+
+bool WindowManager::modal_blocked(HWND top) {
+    return std::find(m_modal_blocked.begin(), m_modal_blocked.end(), top) !=
+           m_modal_blocked.end();
+}
+
+HWND WindowManager::window_at(HWND top, int device_x, int device_y) {
+    std::function<HWND(HWND)> deepest = [&](HWND hwnd) -> HWND {
+        Window* w = find(hwnd);
+        for (auto it = w->children.rbegin(); it != w->children.rend(); ++it) {
+            Window* c = find(*it);
+            if (!c || !(c->style & WS_VISIBLE))
+                continue;
+            const driver::Rect r = device_rect(*it);
+            if (device_x >= r.x && device_x < r.x + r.width && device_y >= r.y &&
+                device_y < r.y + r.height)
+                return deepest(*it);
+        }
+        return hwnd;
+    };
+    return find(top) ? deepest(top) : NULLHANDLE;
+}
+
+} // namespace pm::win

@@ -1,0 +1,157 @@
+// The window manager's own state and the operations the platform's window classes (frame,
+// menu, dialog, controls) build on. Programs see only pmwin.h.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "driver/driver.h"
+#include "pmwin.h"
+
+namespace pm::win {
+
+// What a built-in window class keeps per window; owned by the window.
+struct WindowExtra {
+    virtual ~WindowExtra() = default;
+};
+
+struct WindowClass {
+    std::string name;
+    PFNWP proc = nullptr;
+    ULONG style = 0;
+};
+
+struct Window {
+    HWND handle = NULLHANDLE;
+    const WindowClass* window_class = nullptr;
+    PFNWP proc = nullptr;
+    ULONG style = 0;
+    USHORT id = 0;
+    HWND parent = NULLHANDLE; // HWND_DESKTOP for top-level windows
+    HWND owner = NULLHANDLE;
+    std::vector<HWND> children; // bottom to top
+    // Position of the lower-left corner in the parent's coordinates (for a top-level window:
+    // the screen's, origin at its lower-left corner), and the size, in window pixels.
+    LONG x = 0, y = 0, cx = 0, cy = 0;
+    RECTL invalid{0, 0, 0, 0}; // window coordinates; empty when xLeft >= xRight
+    std::string text;          // code page 850
+    driver::SurfaceId surface = driver::no_surface; // top-level windows only
+    bool destroying = false;
+    std::unique_ptr<WindowExtra> extra;
+};
+
+// The state of the one connection (anchor block) of the program's thread.
+class WindowManager {
+public:
+    explicit WindowManager(std::unique_ptr<driver::Driver> driver);
+    ~WindowManager();
+
+    driver::Driver& driver() { return *m_driver; }
+
+    // Windows
+    Window* find(HWND hwnd);
+    bool is_visible(HWND hwnd);   // it and all its ancestors have WS_VISIBLE
+    bool is_enabled(HWND hwnd);   // it and all its ancestors are enabled
+    HWND top_level(HWND hwnd);    // the ancestor whose parent is the desktop
+    HWND create_window(HWND parent, const std::string& class_name, const std::string& text,
+                       ULONG style, LONG x, LONG y, LONG cx, LONG cy, HWND owner, USHORT id,
+                       PVOID create_params, driver::SurfaceKind kind = driver::SurfaceKind::frame);
+    void destroy_window(HWND hwnd);
+    void set_window_pos(HWND hwnd, LONG x, LONG y, LONG cx, LONG cy);
+    void show_window(HWND hwnd, bool show);
+    // The window's rectangle in its surface's framebuffer, device pixels, top-left origin.
+    driver::Rect device_rect(HWND hwnd);
+    // A point of the window (window pixels, y upwards) from a surface point (device pixels).
+    POINTL window_point(HWND hwnd, int device_x, int device_y);
+    // Screen rectangle in PM coordinates of a top-level window, from a device rect and back.
+    driver::Rect screen_device_rect(LONG x, LONG y, LONG cx, LONG cy);
+
+    // Classes
+    bool register_class(const std::string& name, PFNWP proc, ULONG style);
+    const WindowClass* find_class(const std::string& name);
+
+    // Messages
+    MRESULT send(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2);
+    bool post(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2);
+    // Calls the procedure of a message taken from the queue.
+    MRESULT dispatch(const QMSG& qmsg);
+    // Next message for the program: posted messages first, then input from the driver, then
+    // a paint for an invalid window; waits for the driver when there is nothing to do.
+    bool get_message(QMSG& qmsg);
+    // Runs a modal loop until `done` is true (dispatching every message on the way); a quit
+    // message ends it early and is posted again for the loop outside. Returns false then.
+    bool run_modal_loop(const std::function<bool()>& done);
+
+    // Painting
+    void invalidate(HWND hwnd, const RECTL* rect, bool include_children);
+    HPS begin_paint(HWND hwnd);
+    void end_paint(HPS hps);
+    HPS get_ps(HWND hwnd); // whole window, not limited to the invalid part
+    void release_ps(HPS hps);
+
+    // Focus and capture
+    void set_focus(HWND hwnd);
+    HWND focus() const { return m_focus; }
+    void set_capture(HWND hwnd);
+    HWND capture() const { return m_capture; }
+    // Sees every message on its way to a window procedure, before the procedure does:
+    // `posted` tells a message dispatched from the queue from one sent directly.
+    using MessageHook = std::function<void(HWND, USHORT, MPARAM, MPARAM, bool posted)>;
+    void set_message_hook(MessageHook hook) { m_message_hook = std::move(hook); }
+
+    // Top-level windows that take no input while a modal window of theirs runs.
+    void set_modal_block(HWND top_level, bool blocked);
+    bool modal_blocked(HWND top_level);
+
+
+private:
+    void translate(const driver::Event& event);
+    void translate_pointer(const driver::Event& event);
+    void translate_key(const driver::Event& event);
+    HWND window_at(HWND top, int device_x, int device_y);
+    HWND top_level_of_surface(driver::SurfaceId surface);
+    bool next_paint(QMSG& qmsg);
+    void present_window(HWND hwnd, const driver::Rect& dirty);
+
+    struct Paint {
+        HWND hwnd;
+        driver::Rect dirty;
+        bool validate;
+    };
+
+    std::unique_ptr<driver::Driver> m_driver;
+    std::unordered_map<HWND, std::unique_ptr<Window>> m_windows;
+    std::vector<HWND> m_top_levels; // creation order
+    std::unordered_map<std::string, std::unique_ptr<WindowClass>> m_classes;
+    std::deque<QMSG> m_queue;
+    std::unordered_map<HPS, Paint> m_paints;
+    std::vector<HWND> m_modal_blocked;
+    MessageHook m_message_hook;
+    HWND m_next_handle = 0x10000;
+    HWND m_focus = NULLHANDLE;
+    HWND m_capture = NULLHANDLE;
+};
+
+// The connection made by WinInitialize; asserts that there is one.
+WindowManager& manager();
+bool connected();
+
+// Tests and other programs may choose the driver before WinInitialize; without one,
+// WinInitialize opens the real display ("sdl").
+void use_driver(std::unique_ptr<driver::Driver> driver);
+// Why the last WinInitialize failed.
+const std::string& last_error();
+
+template <typename T> T* extra_of(HWND hwnd) {
+    Window* w = manager().find(hwnd);
+    return w ? dynamic_cast<T*>(w->extra.get()) : nullptr;
+}
+
+// Registers the built-in window classes (frame, menu, dialog, controls).
+void register_builtin_classes(WindowManager& wm);
+
+} // namespace pm::win
