@@ -27,10 +27,14 @@ class Canvas {
 
     // Reopens the presentation space clipped to `clip`, given in window pixels.
     void clip_to(int x, int y, int width, int height) {
-        destroy_ps(m_hps);
         const int bottom = m_window.y + m_window.height;
-        open(
+        clip_to_device(
             {m_window.x + x * scale, bottom - (y + height) * scale, width * scale, height * scale});
+    }
+    // Reopens the presentation space clipped to `clip`, given in device pixels.
+    void clip_to_device(const driver::Rect& clip) {
+        destroy_ps(m_hps);
+        open(clip);
     }
 
     HPS hps() const { return m_hps; }

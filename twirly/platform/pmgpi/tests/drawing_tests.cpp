@@ -215,15 +215,11 @@ TEST(Gpi, NothingOutsideTheClipChanges) {
 TEST(Gpi, ClipOutsideTheWindowDrawsNothing) {
     Canvas canvas(10, 10);
     // A clip that covers the whole framebuffer is cut down to the window.
-    destroy_ps(canvas.hps());
-    const HPS hps = create_ps(canvas.framebuffer(), canvas.window(),
-                              {0, 0, canvas.framebuffer().width, canvas.framebuffer().height});
+    canvas.clip_to_device({0, 0, canvas.framebuffer().width, canvas.framebuffer().height});
     POINTL a{-5, -5}, b{20, 20};
-    GpiMove(hps, &a);
-    GpiBox(hps, DRO_FILL, &b, 0, 0);
+    GpiMove(canvas.hps(), &a);
+    GpiBox(canvas.hps(), DRO_FILL, &b, 0, 0);
     EXPECT_EQ(drawn(canvas, 10, 10), rect_pixels(0, 0, 9, 9));
-    destroy_ps(hps);
-    canvas.clip_to(0, 0, 10, 10); // leaves the canvas with a live handle to release
 }
 
 TEST(GpiSetColor, DefaultColourTable) {
