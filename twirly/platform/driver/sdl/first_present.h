@@ -7,12 +7,12 @@
 namespace pm::driver::sdl {
 
 class FirstPresentReport {
-public:
+  public:
     FirstPresentReport();
     // Call after each present to a visible window; writes the line the first time only.
     void presented();
 
-private:
+  private:
     bool m_pending;
 };
 

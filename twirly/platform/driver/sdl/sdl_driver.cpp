@@ -11,6 +11,29 @@ namespace {
 
 bool g_driver_open = false;
 
+const char* environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value ? value : nullptr;
+}
+
+// Whether the environment names a display for `video`, and how to speak of it.
+bool display_named(std::string_view video, std::string& description) {
+    if (video == "x11") {
+        const char* display = environment("DISPLAY");
+        description =
+            display ? "X11 display \"" + std::string(display) + "\"" : "DISPLAY is not set";
+        return display != nullptr;
+    }
+    // Without either variable the Wayland client library has nowhere to look.
+    const char* display = environment("WAYLAND_DISPLAY");
+    if (!display && !environment("XDG_RUNTIME_DIR")) {
+        description = "WAYLAND_DISPLAY is not set";
+        return false;
+    }
+    description = "Wayland display \"" + std::string(display ? display : "wayland-0") + "\"";
+    return true;
+}
+
 } // namespace
 
 std::unique_ptr<Driver> make_sdl_driver(std::string& error) {
@@ -28,19 +51,18 @@ std::unique_ptr<Driver> make_sdl_driver(std::string& error) {
     // falls back to an off-screen driver without a word when no display is reachable.
     std::string reasons;
     for (const char* video : {"x11", "wayland"}) {
-        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, video, SDL_HINT_OVERRIDE);
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
-            auto session = std::make_unique<sdl::VideoSession>();
-            return std::make_unique<sdl::SdlDriver>(std::move(session));
+        std::string reason;
+        if (!display_named(video, reason)) {
+            reasons += (reasons.empty() ? "" : "; ") + reason;
+            continue;
         }
-        if (!reasons.empty())
-            reasons += "; ";
-        reasons += std::string(video) + ": " + SDL_GetError();
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, video, SDL_HINT_OVERRIDE);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
+            return std::make_unique<sdl::SdlDriver>(std::make_unique<sdl::VideoSession>());
+        reasons += (reasons.empty() ? "" : "; ") + reason + ": " + SDL_GetError();
     }
     SDL_Quit();
-    const char* display = std::getenv("DISPLAY");
-    error = "no X11 or Wayland display (DISPLAY=" + std::string(display ? display : "") + "; " +
-            reasons + ")";
+    error = reasons;
     return nullptr;
 }
 
@@ -72,8 +94,12 @@ Rect SdlDriver::screen() const {
 SurfaceId SdlDriver::create_surface(const SurfaceSpec& spec) {
     Uint32 flags = SDL_WINDOW_HIDDEN;
     switch (spec.kind) {
-    case SurfaceKind::frame: flags |= SDL_WINDOW_RESIZABLE; break;
-    case SurfaceKind::dialog: flags |= SDL_WINDOW_BORDERLESS; break;
+    case SurfaceKind::frame:
+        flags |= SDL_WINDOW_RESIZABLE;
+        break;
+    case SurfaceKind::dialog:
+        flags |= SDL_WINDOW_BORDERLESS;
+        break;
     case SurfaceKind::popup:
         flags |= SDL_WINDOW_POPUP_MENU | SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR;
         break;
@@ -235,7 +261,9 @@ void SdlDriver::set_focus(SurfaceId id) {
     SDL_SetWindowInputFocus(surface->window.get());
 }
 
-void SdlDriver::capture_pointer(bool on) { SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE); }
+void SdlDriver::capture_pointer(bool on) {
+    SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE);
+}
 
 SdlDriver::Surface* SdlDriver::find(SurfaceId id) {
     auto it = m_surfaces.find(id);

@@ -28,8 +28,12 @@ bool SdlDriver::next_event(Event& event, bool wait) {
 
 void SdlDriver::translate(const SDL_Event& host) {
     switch (host.type) {
-    case SDL_QUIT: m_pending.push_back(Event{.type = EventType::quit}); break;
-    case SDL_WINDOWEVENT: translate_window_event(host.window); break;
+    case SDL_QUIT:
+        m_pending.push_back(Event{.type = EventType::quit});
+        break;
+    case SDL_WINDOWEVENT:
+        translate_window_event(host.window);
+        break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
         m_mods = translate_mods(host.key.keysym.mod);
@@ -78,8 +82,8 @@ void SdlDriver::translate(const SDL_Event& host) {
         if (surface == no_surface || button < SDL_BUTTON_LEFT || button > SDL_BUTTON_RIGHT)
             break;
         m_pending.push_back(Event{
-            .type = host.type == SDL_MOUSEBUTTONDOWN ? EventType::pointer_down
-                                                     : EventType::pointer_up,
+            .type =
+                host.type == SDL_MOUSEBUTTONDOWN ? EventType::pointer_down : EventType::pointer_up,
             .surface = surface,
             .x = host.button.x,
             .y = host.button.y,
@@ -88,7 +92,8 @@ void SdlDriver::translate(const SDL_Event& host) {
         });
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -120,8 +125,11 @@ void SdlDriver::translate_window_event(const SDL_WindowEvent& host) {
             Event{.type = EventType::resized, .surface = id, .width = width, .height = height});
         break;
     }
-    case SDL_WINDOWEVENT_FOCUS_GAINED: m_mods = translate_mods(SDL_GetModState()); break;
-    default: break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        m_mods = translate_mods(SDL_GetModState());
+        break;
+    default:
+        break;
     }
 }
 

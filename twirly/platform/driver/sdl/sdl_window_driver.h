@@ -16,7 +16,7 @@ namespace pm::driver::sdl {
 
 // SDL's video subsystem, open for as long as the driver lives.
 class VideoSession {
-public:
+  public:
     VideoSession() = default;
     VideoSession(const VideoSession&) = delete;
     VideoSession& operator=(const VideoSession&) = delete;
@@ -28,7 +28,7 @@ struct WindowDeleter {
 };
 
 class SdlDriver final : public Driver {
-public:
+  public:
     explicit SdlDriver(std::unique_ptr<VideoSession> session);
     ~SdlDriver() override;
 
@@ -50,7 +50,7 @@ public:
 
     bool next_event(Event& event, bool wait) override;
 
-private:
+  private:
     struct Surface {
         SurfaceKind kind = SurfaceKind::frame;
         SurfaceId owner = no_surface;
