@@ -1,0 +1,85 @@
+# Helpers for tests that drive real windows on the display tests/xvfb/run.sh provides.
+# Source it from a bash test script; every helper fails the script (exit 1) with a message
+# instead of hanging.
+#
+#   xvfb_require CMD...              skip (exit 77) unless each command exists
+#   xvfb_find_window NAME-REGEX      id of the first window so named (waits up to 10 s)
+#   xvfb_find_window_of_pid PID      id of a named window of that process (waits up to 10 s)
+#   xvfb_focus ID                    give ID the keyboard; then send keys with plain `xdotool key`
+#   xvfb_click ID X Y [BUTTON]       click at window-relative X,Y (default button 1)
+#   xvfb_geometry ID                 "X Y WIDTH HEIGHT" of the window on the screen
+#   xvfb_screenshot ID FILE.png      pixel-exact picture of the window
+#   xvfb_pixel FILE.png X Y          the pixel as RRGGBB (upper-case hex)
+#   xvfb_wait_for_line FILE REGEX [SECONDS]   until a line of FILE matches (default 10 s)
+
+xvfb_timeout=${XVFB_TIMEOUT:-10}
+# The `convert` first on PATH may not be ImageMagick's.
+xvfb_convert=/usr/bin/convert
+xvfb_import=/usr/bin/import
+
+xvfb_fail() {
+  echo "xvfb: $*" >&2
+  exit 1
+}
+
+xvfb_require() {
+  local cmd
+  for cmd in "$@"; do
+    command -v "$cmd" >/dev/null 2>&1 || { echo "xvfb: $cmd is not installed; skipping" >&2; exit 77; }
+  done
+}
+
+xvfb_find_window() {
+  local id
+  id=$(timeout "$xvfb_timeout" xdotool search --sync --name "$1" 2>/dev/null | head -n 1) ||
+    true
+  [ -n "$id" ] || xvfb_fail "no window named /$1/ appeared"
+  echo "$id"
+}
+
+xvfb_find_window_of_pid() {
+  local id
+  id=$(timeout "$xvfb_timeout" xdotool search --sync --pid "$1" --name . 2>/dev/null |
+    head -n 1) || true
+  [ -n "$id" ] || xvfb_fail "no window of process $1 appeared"
+  echo "$id"
+}
+
+# `key --window` and `click --window` send synthetic events that SDL misreads; real input
+# to the focused window arrives as a user's would.
+xvfb_focus() {
+  timeout "$xvfb_timeout" xdotool windowfocus --sync "$1" || xvfb_fail "cannot focus window $1"
+}
+
+xvfb_click() {
+  xdotool mousemove --window "$1" "$2" "$3" click "${4:-1}" || xvfb_fail "cannot click $1"
+}
+
+xvfb_geometry() {
+  local X Y WIDTH HEIGHT WINDOW SCREEN
+  eval "$(xdotool getwindowgeometry --shell "$1")" || xvfb_fail "no geometry for window $1"
+  echo "$X $Y $WIDTH $HEIGHT"
+}
+
+xvfb_screenshot() {
+  "$xvfb_import" -window "$1" "$2" || xvfb_fail "cannot take a picture of window $1"
+}
+
+xvfb_pixel() {
+  local line
+  line=$("$xvfb_convert" "$1" -crop "1x1+$2+$3" -depth 8 txt:- | tail -n 1) ||
+    xvfb_fail "cannot read $1"
+  [[ $line =~ \#([0-9A-Fa-f]{6}) ]] || xvfb_fail "no pixel at $2,$3 of $1"
+  echo "${BASH_REMATCH[1]^^}"
+}
+
+xvfb_wait_for_line() {
+  local file=$1 regex=$2 seconds=${3:-$xvfb_timeout} i
+  for ((i = 0; i < seconds * 100; i++)); do
+    grep -Eq -- "$regex" "$file" 2>/dev/null && return 0
+    sleep 0.01
+  done
+  echo "xvfb: no line /$regex/ in $file after $seconds s; it holds:" >&2
+  cat "$file" >&2
+  exit 1
+}

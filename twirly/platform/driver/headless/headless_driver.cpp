@@ -1,0 +1,286 @@
+#include "driver/headless/headless_driver.h"
+
+#include <cassert>
+
+#include "driver/headless/png_writer.h"
+
+namespace pm::driver {
+
+namespace {
+
+bool has_character(Key key) {
+    const auto code = static_cast<std::uint16_t>(key);
+    return code >= 0x20 && code < 0x7F;
+}
+
+// US layout: the punctuation keys, and what each types with Shift held.
+constexpr std::string_view plain_keys = "1234567890-=[]\\;',./`";
+constexpr std::string_view shifted_keys = "!@#$%^&*()_+{}|:\"<>?~";
+
+std::size_t find_ascii(std::string_view keys, char32_t ch) {
+    return ch < 0x80 ? keys.find(static_cast<char>(ch)) : std::string_view::npos;
+}
+
+char32_t shifted(char32_t ch) {
+    if (ch >= 'a' && ch <= 'z')
+        return ch - 'a' + 'A';
+    const std::size_t at = find_ascii(plain_keys, ch);
+    return at == std::string_view::npos ? ch : static_cast<char32_t>(shifted_keys[at]);
+}
+
+struct KeyStroke {
+    Key key = Key::none;
+    bool shift = false;
+};
+
+// The key that types `ch`; Key::none when no key of the layout does.
+KeyStroke key_for(char32_t ch) {
+    if (ch == ' ' || (ch >= 'a' && ch <= 'z') ||
+        find_ascii(plain_keys, ch) != std::string_view::npos)
+        return {static_cast<Key>(ch), false};
+    if (ch >= 'A' && ch <= 'Z')
+        return {static_cast<Key>(ch - 'A' + 'a'), true};
+    if (const std::size_t at = find_ascii(shifted_keys, ch); at != std::string_view::npos)
+        return {static_cast<Key>(plain_keys[at]), true};
+    return {};
+}
+
+constexpr struct {
+    Modifier mod;
+    Key key;
+} modifier_keys[] = {{mod_shift, Key::shift}, {mod_ctrl, Key::ctrl}, {mod_alt, Key::alt}};
+
+} // namespace
+
+SurfaceId HeadlessDriver::create_surface(const SurfaceSpec& spec) {
+    const SurfaceId id = m_next_id++;
+    Surface& surface = m_surfaces[id];
+    surface.spec = spec;
+    surface.framebuffer.resize(std::max(spec.rect.width, 0), std::max(spec.rect.height, 0));
+    return id;
+}
+
+void HeadlessDriver::destroy_surface(SurfaceId id) {
+    const bool known = m_surfaces.erase(id) != 0;
+    assert(known && "destroy_surface: no such surface");
+    (void)known;
+    if (m_focus == id)
+        m_focus = no_surface;
+}
+
+void HeadlessDriver::show_surface(SurfaceId id, bool visible) {
+    if (Surface* s = find(id))
+        s->visible = visible;
+}
+
+void HeadlessDriver::set_title(SurfaceId id, std::string_view utf8) {
+    if (Surface* s = find(id))
+        s->spec.title = utf8;
+}
+
+void HeadlessDriver::move_surface(SurfaceId id, const Rect& rect) {
+    Surface* s = find(id);
+    if (s == nullptr)
+        return;
+    const bool resized = rect.width != s->spec.rect.width || rect.height != s->spec.rect.height;
+    s->spec.rect = rect;
+    if (resized)
+        s->framebuffer.resize(std::max(rect.width, 0), std::max(rect.height, 0));
+}
+
+Rect HeadlessDriver::surface_rect(SurfaceId id) const {
+    return surface(id).spec.rect;
+}
+
+Framebuffer& HeadlessDriver::framebuffer(SurfaceId id) {
+    Surface* s = find(id);
+    if (s == nullptr) {
+        static Framebuffer none;
+        none = Framebuffer{};
+        return none;
+    }
+    return s->framebuffer;
+}
+
+void HeadlessDriver::present(SurfaceId id, const Rect& dirty) {
+    if (Surface* s = find(id)) {
+        ++s->present_count;
+        s->last_present = dirty;
+    }
+}
+
+void HeadlessDriver::set_focus(SurfaceId id) {
+    assert((id == no_surface || has_surface(id)) && "set_focus: no such surface");
+    m_focus = id;
+}
+
+bool HeadlessDriver::next_event(Event& event, bool wait) {
+    if (m_events.empty() && wait && m_idle) {
+        assert(!m_in_idle && "the idle handler must not wait for events itself");
+        m_in_idle = true;
+        m_idle(*this);
+        m_in_idle = false;
+    }
+    if (!m_events.empty()) {
+        event = m_events.front();
+        m_events.pop_front();
+        return true;
+    }
+    if (!wait)
+        return false;
+    event = Event{};
+    event.type = EventType::quit;
+    return true;
+}
+
+std::vector<SurfaceId> HeadlessDriver::surfaces() const {
+    std::vector<SurfaceId> ids;
+    for (const auto& [id, s] : m_surfaces)
+        ids.push_back(id);
+    return ids;
+}
+
+const HeadlessDriver::Surface& HeadlessDriver::surface(SurfaceId id) const {
+    const auto found = m_surfaces.find(id);
+    assert(found != m_surfaces.end() && "no such surface");
+    if (found == m_surfaces.end()) {
+        static const Surface none;
+        return none;
+    }
+    return found->second;
+}
+
+std::vector<SurfaceId> HeadlessDriver::visible_surfaces(SurfaceKind kind) const {
+    std::vector<SurfaceId> ids;
+    for (const auto& [id, s] : m_surfaces) {
+        if (s.visible && s.spec.kind == kind)
+            ids.push_back(id);
+    }
+    return ids;
+}
+
+std::uint32_t HeadlessDriver::pixel(SurfaceId id, int x, int y) const {
+    const Framebuffer& fb = surface(id).framebuffer;
+    assert(x >= 0 && y >= 0 && x < fb.width && y < fb.height && "pixel outside the surface");
+    return fb.at(x, y);
+}
+
+bool HeadlessDriver::write_png(SurfaceId id, const std::string& path, std::string& error) const {
+    if (!has_surface(id)) {
+        error = "no surface " + std::to_string(id);
+        return false;
+    }
+    return driver::write_png(surface(id).framebuffer, path, error);
+}
+
+void HeadlessDriver::pointer_move(SurfaceId id, int x, int y) {
+    Event e;
+    e.type = EventType::pointer_move;
+    e.surface = id;
+    e.x = x;
+    e.y = y;
+    push_event(e);
+}
+
+void HeadlessDriver::pointer_down(SurfaceId id, int x, int y, int button) {
+    Event e;
+    e.type = EventType::pointer_down;
+    e.surface = id;
+    e.x = x;
+    e.y = y;
+    e.button = button;
+    push_event(e);
+}
+
+void HeadlessDriver::pointer_up(SurfaceId id, int x, int y, int button) {
+    Event e;
+    e.type = EventType::pointer_up;
+    e.surface = id;
+    e.x = x;
+    e.y = y;
+    e.button = button;
+    push_event(e);
+}
+
+void HeadlessDriver::click(SurfaceId id, int x, int y, int button) {
+    pointer_move(id, x, y);
+    pointer_down(id, x, y, button);
+    pointer_up(id, x, y, button);
+}
+
+void HeadlessDriver::push_key(EventType type, Key key, std::uint8_t mods) {
+    Event e;
+    e.type = type;
+    e.surface = m_focus;
+    e.key = key;
+    e.mods = mods;
+    push_event(e);
+}
+
+void HeadlessDriver::key_press(Key key, std::uint8_t mods) {
+    std::uint8_t held = mod_none;
+    for (const auto& m : modifier_keys) {
+        if ((mods & m.mod) != 0 && key != m.key) {
+            held |= m.mod;
+            push_key(EventType::key_down, m.key, held);
+        }
+    }
+    push_key(EventType::key_down, key, mods);
+    if (has_character(key) && (mods & (mod_ctrl | mod_alt)) == 0) {
+        Event e;
+        e.type = EventType::text;
+        e.surface = m_focus;
+        const auto ch = static_cast<char32_t>(key);
+        e.ch = (mods & mod_shift) != 0 ? shifted(ch) : ch;
+        push_event(e);
+    }
+    push_key(EventType::key_up, key, mods);
+    for (auto m = std::rbegin(modifier_keys); m != std::rend(modifier_keys); ++m) {
+        if ((held & m->mod) != 0) {
+            held &= static_cast<std::uint8_t>(~m->mod);
+            push_key(EventType::key_up, m->key, held);
+        }
+    }
+}
+
+void HeadlessDriver::type_text(std::u32string_view text) {
+    for (char32_t ch : text) {
+        if (const KeyStroke stroke = key_for(ch); stroke.key != Key::none) {
+            key_press(stroke.key, stroke.shift ? mod_shift : mod_none);
+            continue;
+        }
+        Event e;
+        e.type = EventType::text;
+        e.surface = m_focus;
+        e.ch = ch;
+        push_event(e);
+    }
+}
+
+void HeadlessDriver::request_close(SurfaceId id) {
+    Event e;
+    e.type = EventType::close_request;
+    e.surface = id;
+    push_event(e);
+}
+
+void HeadlessDriver::host_resize(SurfaceId id, int width, int height) {
+    Surface* s = find(id);
+    assert(s != nullptr && "host_resize: no such surface");
+    if (s == nullptr)
+        return;
+    move_surface(id, {s->spec.rect.x, s->spec.rect.y, width, height});
+    Event e;
+    e.type = EventType::resized;
+    e.surface = id;
+    e.width = width;
+    e.height = height;
+    push_event(e);
+}
+
+HeadlessDriver::Surface* HeadlessDriver::find(SurfaceId id) {
+    const auto found = m_surfaces.find(id);
+    return found == m_surfaces.end() ? nullptr : &found->second;
+}
+
+} // namespace pm::driver

@@ -1,0 +1,101 @@
+// A display driver with no display: every surface an in-memory framebuffer on a 1920 by 1080
+// screen, events queued by the test that plays the user. Besides the driver interface it lets
+// a test look at every surface, count presents, and write any surface as a PNG.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "driver/driver.h"
+
+namespace pm::driver {
+
+class HeadlessDriver final : public Driver {
+  public:
+    static constexpr Rect screen_rect{0, 0, 1920, 1080};
+
+    struct Surface {
+        SurfaceSpec spec; // as created; spec.title and spec.rect follow later changes
+        bool visible = false;
+        Framebuffer framebuffer;
+        int present_count = 0;
+        Rect last_present; // the dirty rectangle of the latest present()
+    };
+
+    // Called when next_event(…, true) finds the queue empty: the test looks at the pixels and
+    // pushes the user's next actions. If the queue is still empty afterwards, next_event
+    // delivers a quit event, so a scripted run always ends.
+    using IdleHandler = std::function<void(HeadlessDriver&)>;
+
+    HeadlessDriver() = default;
+
+    // Driver
+    std::string_view name() const override { return "headless"; }
+    Rect screen() const override { return screen_rect; }
+    SurfaceId create_surface(const SurfaceSpec& spec) override;
+    void destroy_surface(SurfaceId id) override;
+    void show_surface(SurfaceId id, bool visible) override;
+    void set_title(SurfaceId id, std::string_view utf8) override;
+    void move_surface(SurfaceId id, const Rect& screen_rect) override;
+    Rect surface_rect(SurfaceId id) const override;
+    Framebuffer& framebuffer(SurfaceId id) override;
+    void present(SurfaceId id, const Rect& dirty) override;
+    void set_focus(SurfaceId id) override;
+    void capture_pointer(bool on) override { m_captured = on; }
+    bool next_event(Event& event, bool wait) override;
+
+    // The test's side: events in, state out.
+    void push_event(const Event& event) { m_events.push_back(event); }
+    void set_idle_handler(IdleHandler handler) { m_idle = std::move(handler); }
+    std::size_t pending_events() const { return m_events.size(); }
+
+    std::vector<SurfaceId> surfaces() const; // live surfaces, oldest first
+    bool has_surface(SurfaceId id) const { return m_surfaces.count(id) != 0; }
+    const Surface& surface(SurfaceId id) const;
+    // Visible surfaces of `kind`, oldest first.
+    std::vector<SurfaceId> visible_surfaces(SurfaceKind kind) const;
+    SurfaceId focus() const { return m_focus; }
+    bool pointer_captured() const { return m_captured; }
+    int present_count(SurfaceId id) const { return surface(id).present_count; }
+    std::uint32_t pixel(SurfaceId id, int x, int y) const;
+
+    // Writes the surface's framebuffer as an RGB PNG; false (and `error`) if the file fails.
+    bool write_png(SurfaceId id, const std::string& path, std::string& error) const;
+
+    // A user's actions as the host would report them, in surface coordinates.
+    void pointer_move(SurfaceId id, int x, int y);
+    void pointer_down(SurfaceId id, int x, int y, int button = 1);
+    void pointer_up(SurfaceId id, int x, int y, int button = 1);
+    // Move, press and release at one place.
+    void click(SurfaceId id, int x, int y, int button = 1);
+    // key_down, the typed character if the key makes one, key_up, to the focused surface.
+    // With mods, the modifier keys go down first and up last, as on a real keyboard; with
+    // Ctrl or Alt held no character is typed.
+    void key_press(Key key, std::uint8_t mods = mod_none);
+    // Each character as a key press (Shift for capitals and shifted punctuation); characters
+    // without a key of their own arrive as a text event alone.
+    void type_text(std::u32string_view text);
+    void request_close(SurfaceId id);
+    // The host resizes a surface: its framebuffer takes the new size and a resized event
+    // follows.
+    void host_resize(SurfaceId id, int width, int height);
+
+  private:
+    Surface* find(SurfaceId id);
+    void push_key(EventType type, Key key, std::uint8_t mods);
+
+    std::map<SurfaceId, Surface> m_surfaces;
+    std::deque<Event> m_events;
+    IdleHandler m_idle;
+    SurfaceId m_next_id = 1;
+    SurfaceId m_focus = no_surface;
+    bool m_captured = false;
+    bool m_in_idle = false;
+};
+
+} // namespace pm::driver

@@ -1,0 +1,284 @@
+#include "driver/sdl/sdl_driver.h"
+#include "driver/sdl/sdl_window_driver.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstdlib>
+
+namespace pm::driver {
+
+namespace {
+
+bool g_driver_open = false;
+
+const char* environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value ? value : nullptr;
+}
+
+// Whether the environment names a display for `video`, and how to speak of it.
+bool display_named(std::string_view video, std::string& description) {
+    if (video == "x11") {
+        const char* display = environment("DISPLAY");
+        description =
+            display ? "X11 display \"" + std::string(display) + "\"" : "DISPLAY is not set";
+        return display != nullptr;
+    }
+    // Without either variable the Wayland client library has nowhere to look.
+    const char* display = environment("WAYLAND_DISPLAY");
+    if (!display && !environment("XDG_RUNTIME_DIR")) {
+        description = "WAYLAND_DISPLAY is not set";
+        return false;
+    }
+    description = "Wayland display \"" + std::string(display ? display : "wayland-0") + "\"";
+    return true;
+}
+
+} // namespace
+
+std::unique_ptr<Driver> make_sdl_driver(std::string& error) {
+    if (g_driver_open) {
+        error = "the SDL display driver is already open";
+        return nullptr;
+    }
+    // Software window surfaces: the default on X11 loads a whole OpenGL stack to show the
+    // same pixels (about nine times the memory and a slower first frame).
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // Closing the last window is the window manager's decision, reported as close_request.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+
+    // Named explicitly, with override priority: left to itself (or to SDL_VIDEODRIVER) SDL
+    // falls back to an off-screen driver without a word when no display is reachable.
+    std::string reasons;
+    for (const char* video : {"x11", "wayland"}) {
+        std::string reason;
+        if (!display_named(video, reason)) {
+            reasons += (reasons.empty() ? "" : "; ") + reason;
+            continue;
+        }
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, video, SDL_HINT_OVERRIDE);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
+            return std::make_unique<sdl::SdlDriver>(std::make_unique<sdl::VideoSession>());
+        reasons += (reasons.empty() ? "" : "; ") + reason + ": " + SDL_GetError();
+    }
+    SDL_Quit();
+    error = reasons;
+    return nullptr;
+}
+
+namespace sdl {
+
+VideoSession::~VideoSession() {
+    SDL_StopTextInput();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_Quit();
+}
+
+SdlDriver::SdlDriver(std::unique_ptr<VideoSession> session) : m_session(std::move(session)) {
+    g_driver_open = true;
+    SDL_StartTextInput();
+}
+
+SdlDriver::~SdlDriver() {
+    m_surfaces.clear();
+    g_driver_open = false;
+}
+
+Rect SdlDriver::screen() const {
+    SDL_Rect bounds{};
+    if (SDL_GetDisplayBounds(0, &bounds) != 0)
+        return {};
+    return {bounds.x, bounds.y, bounds.w, bounds.h};
+}
+
+SurfaceId SdlDriver::create_surface(const SurfaceSpec& spec) {
+    Uint32 flags = SDL_WINDOW_HIDDEN;
+    switch (spec.kind) {
+    case SurfaceKind::frame:
+        flags |= SDL_WINDOW_RESIZABLE;
+        break;
+    case SurfaceKind::dialog:
+        flags |= SDL_WINDOW_BORDERLESS;
+        break;
+    case SurfaceKind::popup:
+        flags |= SDL_WINDOW_POPUP_MENU | SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR;
+        break;
+    }
+    const int width = std::max(spec.rect.width, 1);
+    const int height = std::max(spec.rect.height, 1);
+    SDL_Window* window =
+        SDL_CreateWindow(spec.title.c_str(), spec.rect.x, spec.rect.y, width, height, flags);
+    if (!window)
+        return no_surface;
+
+    const SurfaceId id = m_next_id++;
+    Surface& surface = m_surfaces[id];
+    surface.kind = spec.kind;
+    surface.owner = spec.owner;
+    surface.window.reset(window);
+    surface.framebuffer.resize(width, height);
+    m_by_window[SDL_GetWindowID(window)] = id;
+
+    // Hosts with a window manager keep a dialog above its owner and out of the task list.
+    if (spec.kind == SurfaceKind::dialog) {
+        if (Surface* owner = find(spec.owner))
+            SDL_SetWindowModalFor(window, owner->window.get());
+    }
+    return id;
+}
+
+void SdlDriver::destroy_surface(SurfaceId id) {
+    Surface* surface = find(id);
+    if (!surface)
+        return;
+    if (surface->visible)
+        hand_back_focus(id);
+    m_by_window.erase(SDL_GetWindowID(surface->window.get()));
+    m_surfaces.erase(id);
+    if (m_focus == id)
+        m_focus = no_surface;
+    std::erase_if(m_pending, [id](const Event& event) { return event.surface == id; });
+}
+
+void SdlDriver::show_surface(SurfaceId id, bool visible) {
+    Surface* surface = find(id);
+    if (!surface || surface->visible == visible)
+        return;
+    surface->visible = visible;
+    SDL_Window* window = surface->window.get();
+    if (visible) {
+        SDL_ShowWindow(window);
+        // With no host window manager SDL hands the keyboard to every window it maps; a
+        // pull-down must leave it where the window manager put it.
+        if (surface->kind == SurfaceKind::popup) {
+            if (Surface* focus = find(m_focus); focus && focus->visible)
+                SDL_SetWindowInputFocus(focus->window.get());
+        }
+    } else {
+        hand_back_focus(id);
+        SDL_HideWindow(window);
+    }
+}
+
+// A window that goes away while it holds the host's keyboard focus would leave the keyboard
+// with no window at all (there may be no host window manager to pick another one), so the
+// focus goes back to the window manager's choice, or else to the owner.
+void SdlDriver::hand_back_focus(SurfaceId leaving) {
+    const Surface* surface = find(leaving);
+    if (!surface || SDL_GetKeyboardFocus() != surface->window.get())
+        return;
+    SurfaceId target = m_focus != leaving ? m_focus : surface->owner;
+    if (const Surface* next = find(target); next && next->visible)
+        SDL_SetWindowInputFocus(next->window.get());
+}
+
+void SdlDriver::set_title(SurfaceId id, std::string_view utf8) {
+    if (Surface* surface = find(id))
+        SDL_SetWindowTitle(surface->window.get(), std::string(utf8).c_str());
+}
+
+void SdlDriver::move_surface(SurfaceId id, const Rect& screen_rect) {
+    Surface* surface = find(id);
+    if (!surface)
+        return;
+    SDL_Window* window = surface->window.get();
+    const int width = std::max(screen_rect.width, 1);
+    const int height = std::max(screen_rect.height, 1);
+    SDL_SetWindowPosition(window, screen_rect.x, screen_rect.y);
+    SDL_SetWindowSize(window, width, height);
+    if (surface->framebuffer.width != width || surface->framebuffer.height != height)
+        surface->framebuffer.resize(width, height);
+}
+
+Rect SdlDriver::surface_rect(SurfaceId id) const {
+    const Surface* surface = find(id);
+    if (!surface)
+        return {};
+    Rect rect;
+    SDL_GetWindowPosition(surface->window.get(), &rect.x, &rect.y);
+    SDL_GetWindowSize(surface->window.get(), &rect.width, &rect.height);
+    return rect;
+}
+
+Framebuffer& SdlDriver::framebuffer(SurfaceId id) {
+    Surface* surface = find(id);
+    assert(surface && "framebuffer: no such surface");
+    if (!surface) {
+        static Framebuffer none;
+        none.resize(0, 0);
+        return none;
+    }
+    return surface->framebuffer;
+}
+
+void SdlDriver::present(SurfaceId id, const Rect& dirty) {
+    Surface* surface = find(id);
+    if (!surface)
+        return;
+    // Asked for every time: SDL drops the window surface whenever the window's size changes
+    // and makes a new one here.
+    SDL_Surface* target = SDL_GetWindowSurface(surface->window.get());
+    if (!target)
+        return;
+    const Framebuffer& source = surface->framebuffer;
+    const int left = std::max(dirty.x, 0);
+    const int top = std::max(dirty.y, 0);
+    const int right = std::min({dirty.x + dirty.width, source.width, target->w});
+    const int bottom = std::min({dirty.y + dirty.height, source.height, target->h});
+    if (right <= left || bottom <= top)
+        return;
+
+    if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0)
+        return;
+    const auto* from = reinterpret_cast<const Uint8*>(source.pixels.data()) +
+                       (static_cast<std::size_t>(top) * source.width + left) * 4;
+    auto* to = static_cast<Uint8*>(target->pixels) + static_cast<std::size_t>(top) * target->pitch +
+               static_cast<std::size_t>(left) * target->format->BytesPerPixel;
+    SDL_ConvertPixels(right - left, bottom - top, SDL_PIXELFORMAT_RGB888, from, source.width * 4,
+                      target->format->format, to, target->pitch);
+    if (SDL_MUSTLOCK(target))
+        SDL_UnlockSurface(target);
+
+    const SDL_Rect changed{left, top, right - left, bottom - top};
+    SDL_UpdateWindowSurfaceRects(surface->window.get(), &changed, 1);
+    if (surface->visible)
+        m_first_present.presented();
+}
+
+void SdlDriver::set_focus(SurfaceId id) {
+    Surface* surface = find(id);
+    if (!surface)
+        return;
+    m_focus = id;
+    if (!surface->visible)
+        return;
+    SDL_RaiseWindow(surface->window.get());
+    // Raising a window may cover an open pull-down; those belong on top.
+    for (auto& [other_id, other] : m_surfaces) {
+        if (other_id != id && other.visible && other.kind == SurfaceKind::popup)
+            SDL_RaiseWindow(other.window.get());
+    }
+    SDL_SetWindowInputFocus(surface->window.get());
+}
+
+void SdlDriver::capture_pointer(bool on) {
+    SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE);
+}
+
+SdlDriver::Surface* SdlDriver::find(SurfaceId id) {
+    auto it = m_surfaces.find(id);
+    return it == m_surfaces.end() ? nullptr : &it->second;
+}
+
+const SdlDriver::Surface* SdlDriver::find(SurfaceId id) const {
+    auto it = m_surfaces.find(id);
+    return it == m_surfaces.end() ? nullptr : &it->second;
+}
+
+SurfaceId SdlDriver::surface_of_window(Uint32 window_id) const {
+    auto it = m_by_window.find(window_id);
+    return it == m_by_window.end() ? no_surface : it->second;
+}
+
+} // namespace sdl
+} // namespace pm::driver

@@ -1,0 +1,136 @@
+// Host events in the driver's terms, translated here and nowhere else.
+#include "driver/sdl/sdl_keys.h"
+#include "driver/sdl/sdl_window_driver.h"
+#include "driver/sdl/utf8_decode.h"
+
+namespace pm::driver::sdl {
+
+bool SdlDriver::next_event(Event& event, bool wait) {
+    for (;;) {
+        if (!m_pending.empty()) {
+            event = m_pending.front();
+            m_pending.pop_front();
+            return true;
+        }
+        SDL_Event host{};
+        if (wait) {
+            // SDL sleeps in the X connection here; no wake-ups while nothing happens.
+            if (!SDL_WaitEvent(&host)) {
+                m_pending.push_back(Event{.type = EventType::quit});
+                continue;
+            }
+        } else if (!SDL_PollEvent(&host)) {
+            return false;
+        }
+        translate(host);
+    }
+}
+
+void SdlDriver::translate(const SDL_Event& host) {
+    switch (host.type) {
+    case SDL_QUIT:
+        m_pending.push_back(Event{.type = EventType::quit});
+        break;
+    case SDL_WINDOWEVENT:
+        translate_window_event(host.window);
+        break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+        m_mods = translate_mods(host.key.keysym.mod);
+        const Key key = translate_key(host.key.keysym.sym);
+        if (key == Key::none)
+            break;
+        // Keys go out even without a surface of ours: the window manager routes them by its
+        // own focus, not the host's.
+        m_pending.push_back(Event{
+            .type = host.type == SDL_KEYDOWN ? EventType::key_down : EventType::key_up,
+            .surface = surface_of_window(host.key.windowID),
+            .key = key,
+            .mods = m_mods,
+        });
+        break;
+    }
+    case SDL_TEXTINPUT: {
+        // The host still types a letter for Alt+F or Ctrl+C; those are commands, and the
+        // window manager sees them as keys.
+        if (m_mods & (mod_ctrl | mod_alt))
+            break;
+        const SurfaceId surface = surface_of_window(host.text.windowID);
+        for (char32_t ch : decode_utf8(host.text.text)) {
+            if (ch < 0x20 || ch == 0x7F)
+                continue;
+            m_pending.push_back(
+                Event{.type = EventType::text, .surface = surface, .mods = m_mods, .ch = ch});
+        }
+        break;
+    }
+    case SDL_MOUSEMOTION: {
+        const SurfaceId surface = surface_of_window(host.motion.windowID);
+        if (surface == no_surface)
+            break;
+        m_pending.push_back(Event{.type = EventType::pointer_move,
+                                  .surface = surface,
+                                  .x = host.motion.x,
+                                  .y = host.motion.y,
+                                  .mods = m_mods});
+        break;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+        const SurfaceId surface = surface_of_window(host.button.windowID);
+        const int button = host.button.button;
+        if (surface == no_surface || button < SDL_BUTTON_LEFT || button > SDL_BUTTON_RIGHT)
+            break;
+        m_pending.push_back(Event{
+            .type =
+                host.type == SDL_MOUSEBUTTONDOWN ? EventType::pointer_down : EventType::pointer_up,
+            .surface = surface,
+            .x = host.button.x,
+            .y = host.button.y,
+            .button = button,
+            .mods = m_mods,
+        });
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void SdlDriver::translate_window_event(const SDL_WindowEvent& host) {
+    const SurfaceId id = surface_of_window(host.windowID);
+    Surface* surface = find(id);
+    if (!surface)
+        return;
+    switch (host.event) {
+    case SDL_WINDOWEVENT_CLOSE:
+        if (surface->kind == SurfaceKind::frame)
+            m_pending.push_back(Event{.type = EventType::close_request, .surface = id});
+        break;
+    case SDL_WINDOWEVENT_EXPOSED:
+        m_pending.push_back(Event{.type = EventType::exposed, .surface = id});
+        break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED: {
+        // Only a frame's size is the host's to change. The window's size now, not the
+        // event's: a later resize may already be on its way.
+        if (surface->kind != SurfaceKind::frame)
+            break;
+        int width = 0, height = 0;
+        SDL_GetWindowSize(surface->window.get(), &width, &height);
+        Framebuffer& framebuffer = surface->framebuffer;
+        if (width == framebuffer.width && height == framebuffer.height)
+            break;
+        framebuffer.resize(width, height);
+        m_pending.push_back(
+            Event{.type = EventType::resized, .surface = id, .width = width, .height = height});
+        break;
+    }
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        m_mods = translate_mods(SDL_GetModState());
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace pm::driver::sdl

@@ -1,0 +1,82 @@
+// The SDL2 driver's state: one SDL window per surface, each with the framebuffer the window
+// manager paints into. Only this folder sees SDL.
+#pragma once
+
+#include "driver/driver.h"
+#include "driver/sdl/first_present.h"
+
+#include <SDL.h>
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <unordered_map>
+
+namespace pm::driver::sdl {
+
+// SDL's video subsystem, open for as long as the driver lives.
+class VideoSession {
+  public:
+    VideoSession() = default;
+    VideoSession(const VideoSession&) = delete;
+    VideoSession& operator=(const VideoSession&) = delete;
+    ~VideoSession();
+};
+
+struct WindowDeleter {
+    void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
+};
+
+class SdlDriver final : public Driver {
+  public:
+    explicit SdlDriver(std::unique_ptr<VideoSession> session);
+    ~SdlDriver() override;
+
+    std::string_view name() const override { return "sdl"; }
+    Rect screen() const override;
+
+    SurfaceId create_surface(const SurfaceSpec& spec) override;
+    void destroy_surface(SurfaceId id) override;
+    void show_surface(SurfaceId id, bool visible) override;
+    void set_title(SurfaceId id, std::string_view utf8) override;
+    void move_surface(SurfaceId id, const Rect& screen_rect) override;
+    Rect surface_rect(SurfaceId id) const override;
+
+    Framebuffer& framebuffer(SurfaceId id) override;
+    void present(SurfaceId id, const Rect& dirty) override;
+
+    void set_focus(SurfaceId id) override;
+    void capture_pointer(bool on) override;
+
+    bool next_event(Event& event, bool wait) override;
+
+  private:
+    struct Surface {
+        SurfaceKind kind = SurfaceKind::frame;
+        SurfaceId owner = no_surface;
+        std::unique_ptr<SDL_Window, WindowDeleter> window;
+        Framebuffer framebuffer;
+        bool visible = false;
+    };
+
+    Surface* find(SurfaceId id);
+    const Surface* find(SurfaceId id) const;
+    SurfaceId surface_of_window(Uint32 window_id) const;
+    void hand_back_focus(SurfaceId leaving);
+    void translate(const SDL_Event& event);
+    void translate_window_event(const SDL_WindowEvent& event);
+
+    // Declared first so that it closes SDL after every window is gone.
+    std::unique_ptr<VideoSession> m_session;
+    std::map<SurfaceId, Surface> m_surfaces;
+    std::unordered_map<Uint32, SurfaceId> m_by_window;
+    SurfaceId m_next_id = 1;
+    SurfaceId m_focus = no_surface;
+    // Modifiers as of the last key event, in event order; SDL_GetModState() runs ahead of
+    // the events still queued.
+    std::uint8_t m_mods = mod_none;
+    std::deque<Event> m_pending;
+    FirstPresentReport m_first_present;
+};
+
+} // namespace pm::driver::sdl

@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# The SDL driver on a real X display: sdl_probe's windows stand where they were asked to, show
+# the pixels it painted (again after a resize and after being unmapped), and the keys, typed
+# text, clicks and close that xdotool makes come back as the driver's events.
+#
+#   probe_test.sh SDL_PROBE X11_CLOSE_REQUEST      (run under tests/xvfb/run.sh)
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../../../../../tests/xvfb/lib.sh"
+xvfb_require xdotool /usr/bin/import /usr/bin/convert
+probe=$1
+close_request=$2
+
+work=$(mktemp -d)
+probe_pid=
+cleanup() {
+  [ -z "$probe_pid" ] || kill "$probe_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+failures=0
+check() { # what expected actual
+  if [ "$2" != "$3" ]; then
+    echo "FAIL: $1: expected $2, got $3" >&2
+    failures=$((failures + 1))
+  fi
+}
+check_pixels() { # window picture-name "x y colour"...
+  local window=$1 name=$2 spot
+  shift 2
+  xvfb_screenshot "$window" "$work/$name.png"
+  for spot in "$@"; do
+    set -- $spot
+    check "$name pixel at $1,$2" "$3" "$(xvfb_pixel "$work/$name.png" "$1" "$2")"
+  done
+}
+
+"$probe" >"$work/events" 2>"$work/errors" &
+probe_pid=$!
+frame=$(xvfb_find_window '^sdl-probe$')
+dialog=$(xvfb_find_window '^sdl-probe-dialog$')
+popup=$(xvfb_find_window '^sdl-probe-popup$')
+xvfb_wait_for_line "$work/events" '^ready'
+
+# No window manager here: every window stands exactly where it was asked to, and the
+# pull-down, shown last, has left the keyboard with the frame.
+check "frame geometry" "50 60 200 150" "$(xvfb_geometry "$frame")"
+check "dialog geometry" "300 100 120 80" "$(xvfb_geometry "$dialog")"
+check "popup geometry" "400 300 80 60" "$(xvfb_geometry "$popup")"
+check "focus after showing" "$frame" "$(xdotool getwindowfocus)"
+
+check_pixels "$frame" frame "0 0 FF0000" "99 74 FF0000" "100 0 00FF00" "199 74 00FF00" \
+  "0 75 0000FF" "99 149 0000FF" "100 75 123456" "199 149 123456"
+check_pixels "$dialog" dialog "0 0 ABCDEF" "119 79 ABCDEF"
+check_pixels "$popup" popup "0 0 FEDCBA" "79 59 FEDCBA"
+
+xvfb_focus "$frame"
+xdotool key F5 a shift+b ctrl+c alt alt+f KP_8 slash
+xdotool type 'é'
+xdotool key F10 Return KP_Enter Escape Left Next Delete
+xvfb_wait_for_line "$work/events" '^key_up s1 delete'
+xvfb_click "$frame" 30 40
+xvfb_click "$popup" 10 20 3
+xvfb_wait_for_line "$work/events" '^pointer_up s3'
+
+# Grows to the right and down, clear of the dialog and the pull-down.
+xdotool windowsize "$frame" 240 180
+xvfb_wait_for_line "$work/events" '^resized s1'
+check_pixels "$frame" resized "0 0 FF0000" "119 89 FF0000" "120 0 00FF00" "239 89 00FF00" \
+  "0 90 0000FF" "119 179 0000FF" "120 90 123456" "239 179 123456"
+
+# Xvfb keeps no pixels of an unmapped window; the driver reports the exposure and the probe
+# presents again.
+exposures=$(grep -c '^exposed s1' "$work/events" || true)
+xdotool windowunmap --sync "$frame"
+xdotool windowmap --sync "$frame"
+for _ in $(seq 500); do
+  [ "$(grep -c '^exposed s1' "$work/events" || true)" -gt "$exposures" ] && break
+  sleep 0.01
+done
+check_pixels "$frame" remapped "0 0 FF0000" "239 179 123456"
+
+# The host's close button: nothing for the dialog, a close request for the frame, whereupon
+# the probe ends.
+"$close_request" "$dialog"
+"$close_request" "$frame"
+status=0
+wait "$probe_pid" || status=$?
+probe_pid=
+check "probe exit status" 0 "$status"
+
+grep -v '^exposed ' "$work/events" >"$work/session" || true
+if ! diff -u "$here/probe_session.expected" "$work/session" >&2; then
+  echo "FAIL: the events differ from probe_session.expected" >&2
+  failures=$((failures + 1))
+fi
+if [ -s "$work/errors" ]; then
+  echo "probe's standard error:" >&2
+  cat "$work/errors" >&2
+fi
+[ "$failures" -eq 0 ] || exit 1
+echo "probe_test: all checks passed"

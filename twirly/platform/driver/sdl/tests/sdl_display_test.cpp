@@ -1,0 +1,137 @@
+// The SDL driver's surfaces on a real display (run under tests/xvfb/run.sh; skipped without
+// a DISPLAY). The pixels and the input are sdl_probe's part.
+#include "driver/sdl/sdl_driver.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace pm::driver {
+namespace {
+
+class SdlDisplay : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY"))
+            GTEST_SKIP() << "no DISPLAY";
+        std::string error;
+        driver = make_sdl_driver(error);
+        ASSERT_NE(driver, nullptr) << error;
+    }
+
+    // Takes the host's events until the keyboard is with the window of that title.
+    bool keyboard_reaches(const std::string& title) {
+        Event event;
+        for (int i = 0; i < 200; ++i) {
+            while (driver->next_event(event, false)) {
+            }
+            SDL_Window* focus = SDL_GetKeyboardFocus();
+            if (focus && title == SDL_GetWindowTitle(focus))
+                return true;
+            SDL_Delay(10);
+        }
+        return false;
+    }
+
+    std::unique_ptr<Driver> driver;
+};
+
+TEST_F(SdlDisplay, OneDriverAtATime) {
+    std::string error;
+    EXPECT_EQ(make_sdl_driver(error), nullptr);
+    EXPECT_EQ(error, "the SDL display driver is already open");
+    driver.reset();
+    driver = make_sdl_driver(error);
+    EXPECT_NE(driver, nullptr) << error;
+    EXPECT_EQ(driver->name(), "sdl");
+}
+
+TEST_F(SdlDisplay, TheScreenIsXvfbs) {
+    const Rect screen = driver->screen();
+    EXPECT_GT(screen.width, 0);
+    EXPECT_GT(screen.height, 0);
+}
+
+TEST_F(SdlDisplay, FramebufferFollowsTheSurfacesSize) {
+    const SurfaceId dialog = driver->create_surface({SurfaceKind::dialog, "d", {10, 20, 64, 48}});
+    ASSERT_NE(dialog, no_surface);
+    EXPECT_EQ(driver->framebuffer(dialog).width, 64);
+    EXPECT_EQ(driver->framebuffer(dialog).height, 48);
+    EXPECT_EQ(driver->framebuffer(dialog).pixels.size(), 64u * 48u);
+
+    driver->move_surface(dialog, {30, 40, 100, 50});
+    const Rect rect = driver->surface_rect(dialog);
+    EXPECT_EQ(rect.x, 30);
+    EXPECT_EQ(rect.y, 40);
+    EXPECT_EQ(rect.width, 100);
+    EXPECT_EQ(rect.height, 50);
+    EXPECT_EQ(driver->framebuffer(dialog).width, 100);
+    EXPECT_EQ(driver->framebuffer(dialog).pixels.size(), 100u * 50u);
+
+    // Presenting past the framebuffer's edges, or nothing at all, is clipped, not a fault.
+    driver->show_surface(dialog, true);
+    driver->present(dialog, {-10, -10, 500, 500});
+    driver->present(dialog, {90, 40, 0, 0});
+
+    const SurfaceId empty = driver->create_surface({SurfaceKind::popup, "p", {0, 0, 0, 0}});
+    ASSERT_NE(empty, no_surface);
+    EXPECT_EQ(driver->framebuffer(empty).width, 1);
+    EXPECT_EQ(driver->framebuffer(empty).height, 1);
+
+    driver->destroy_surface(dialog);
+    driver->destroy_surface(dialog);
+    EXPECT_TRUE(driver->surface_rect(dialog).empty());
+}
+
+TEST_F(SdlDisplay, EventsEndWhenNotWaiting) {
+    const SurfaceId frame = driver->create_surface({SurfaceKind::frame, "f", {0, 0, 50, 50}});
+    driver->show_surface(frame, true);
+    Event event;
+    int count = 0;
+    while (driver->next_event(event, false))
+        ASSERT_LT(++count, 1000);
+    EXPECT_FALSE(driver->next_event(event, false));
+}
+
+// Without a host window manager nobody else would give the keyboard a window again.
+TEST_F(SdlDisplay, HidingTheFocusedWindowGivesTheKeyboardBack) {
+    const SurfaceId frame = driver->create_surface({SurfaceKind::frame, "owner", {0, 0, 200, 100}});
+    const SurfaceId dialog =
+        driver->create_surface({SurfaceKind::dialog, "dialog", {20, 20, 80, 40}, frame});
+    driver->show_surface(frame, true);
+    driver->set_focus(frame);
+    ASSERT_TRUE(keyboard_reaches("owner"));
+
+    driver->show_surface(dialog, true);
+    driver->set_focus(dialog);
+    ASSERT_TRUE(keyboard_reaches("dialog"));
+    driver->show_surface(dialog, false);
+    EXPECT_TRUE(keyboard_reaches("owner"));
+
+    driver->show_surface(dialog, true);
+    driver->set_focus(dialog);
+    ASSERT_TRUE(keyboard_reaches("dialog"));
+    driver->destroy_surface(dialog);
+    EXPECT_TRUE(keyboard_reaches("owner"));
+}
+
+TEST_F(SdlDisplay, APullDownLeavesTheKeyboardAlone) {
+    const SurfaceId frame = driver->create_surface({SurfaceKind::frame, "owner", {0, 0, 200, 100}});
+    const SurfaceId popup =
+        driver->create_surface({SurfaceKind::popup, "menu", {20, 20, 80, 40}, frame});
+    driver->show_surface(frame, true);
+    driver->set_focus(frame);
+    ASSERT_TRUE(keyboard_reaches("owner"));
+    driver->show_surface(popup, true);
+    EXPECT_TRUE(keyboard_reaches("owner"));
+    Event event;
+    while (driver->next_event(event, false)) {
+    }
+    SDL_Delay(50);
+    EXPECT_TRUE(keyboard_reaches("owner"));
+}
+
+} // namespace
+} // namespace pm::driver

@@ -1,0 +1,132 @@
+#include "font.h"
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_MODULE_H
+#include FT_DRIVER_H
+#include FT_TRUETYPE_TABLES_H
+
+#include "scale.h"
+
+namespace pm::gpi {
+
+namespace {
+
+constexpr const char* default_pattern = "DejaVu Sans";
+constexpr int default_points = 9;
+constexpr int default_dpi = 96;
+
+std::string find_font_file(const std::string& pattern) {
+    // A private configuration, so nothing of fontconfig stays behind once the file is known.
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    if (config == nullptr)
+        return {};
+    std::string file;
+    FcPattern* query = FcNameParse(reinterpret_cast<const FcChar8*>(pattern.c_str()));
+    if (query != nullptr) {
+        FcConfigSubstitute(config, query, FcMatchPattern);
+        FcDefaultSubstitute(query);
+        FcResult result = FcResultNoMatch;
+        FcPattern* match = FcFontMatch(config, query, &result);
+        if (match != nullptr) {
+            FcChar8* path = nullptr;
+            if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path != nullptr)
+                file = reinterpret_cast<const char*>(path);
+            FcPatternDestroy(match);
+        }
+        FcPatternDestroy(query);
+    }
+    FcConfigDestroy(config);
+    return file;
+}
+
+int round_26_6(FT_Pos value) {
+    return static_cast<int>((value + 32) >> 6);
+}
+
+} // namespace
+
+struct Font::FreeType {
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    ~FreeType() {
+        if (face != nullptr)
+            FT_Done_Face(face);
+        if (library != nullptr)
+            FT_Done_FreeType(library);
+    }
+};
+
+Font* Font::shared() {
+    static const std::unique_ptr<Font> font =
+        load(default_pattern, default_points, default_dpi * pm::scale);
+    return font.get();
+}
+
+std::unique_ptr<Font> Font::load(const std::string& pattern, int points, int dpi) {
+    const std::string file = find_font_file(pattern);
+    if (file.empty())
+        return nullptr;
+    auto freetype = std::make_unique<FreeType>();
+    if (FT_Init_FreeType(&freetype->library) != 0)
+        return nullptr;
+    // FT_Init_FreeType reads FREETYPE_PROPERTIES; the hinting is fixed here so the pixels
+    // do not depend on the environment.
+    FT_UInt interpreter = TT_INTERPRETER_VERSION_40;
+    FT_Property_Set(freetype->library, "truetype", "interpreter-version", &interpreter);
+    if (FT_New_Face(freetype->library, file.c_str(), 0, &freetype->face) != 0)
+        return nullptr;
+    if (FT_Set_Char_Size(freetype->face, 0, points * 64, dpi, dpi) != 0)
+        return nullptr;
+    return std::make_unique<Font>(Passkey{}, std::move(freetype), file);
+}
+
+Font::Font(Passkey, std::unique_ptr<FreeType> freetype, std::string file)
+    : m_freetype(std::move(freetype)), m_file(std::move(file)) {
+    const FT_Face face = m_freetype->face;
+    const FT_Size_Metrics& size = face->size->metrics;
+    m_metrics.ascender = round_26_6(size.ascender);
+    m_metrics.descender = -round_26_6(size.descender);
+    m_metrics.line_height = round_26_6(size.height);
+    const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+    if (os2 != nullptr && os2->xAvgCharWidth > 0 && face->units_per_EM > 0) {
+        m_metrics.average_width =
+            (os2->xAvgCharWidth * size.x_ppem + face->units_per_EM / 2) / face->units_per_EM;
+    } else if (const Glyph* x = glyph(U'x')) {
+        m_metrics.average_width = x->advance;
+    }
+}
+
+Font::~Font() = default;
+
+const Glyph* Font::glyph(char32_t ch) {
+    if (auto found = m_glyphs.find(ch); found != m_glyphs.end())
+        return found->second.get();
+    const FT_Face face = m_freetype->face;
+    std::unique_ptr<Glyph> glyph;
+    const FT_UInt index = FT_Get_Char_Index(face, ch);
+    if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_TARGET_NORMAL) == 0 &&
+        FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) == 0) {
+        const FT_GlyphSlot slot = face->glyph;
+        const FT_Bitmap& bitmap = slot->bitmap;
+        glyph = std::make_unique<Glyph>();
+        glyph->left = slot->bitmap_left;
+        glyph->top = slot->bitmap_top;
+        glyph->advance = round_26_6(slot->advance.x);
+        if (bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
+            glyph->width = static_cast<int>(bitmap.width);
+            glyph->rows = static_cast<int>(bitmap.rows);
+            glyph->coverage.resize(static_cast<std::size_t>(glyph->width) * glyph->rows);
+            for (int r = 0; r < glyph->rows; ++r) {
+                const unsigned char* src =
+                    bitmap.buffer + static_cast<std::ptrdiff_t>(r) * bitmap.pitch;
+                std::copy(src, src + glyph->width,
+                          glyph->coverage.begin() + static_cast<std::ptrdiff_t>(r) * glyph->width);
+            }
+        }
+    }
+    return m_glyphs.emplace(ch, std::move(glyph)).first->second.get();
+}
+
+} // namespace pm::gpi

@@ -1,0 +1,61 @@
+// The one font all text is drawn in: found through fontconfig, rasterised by FreeType at the
+// device size, glyphs cached as they are first drawn.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace pm::gpi {
+
+struct Glyph {
+    int left = 0;                       // device pixels from the pen to the first column
+    int top = 0;                        // device rows from the top row down to the baseline
+    int width = 0;                      // columns of coverage
+    int rows = 0;                       // rows of coverage
+    int advance = 0;                    // device pixels the pen moves
+    std::vector<std::uint8_t> coverage; // rows * width, 0 to 255, top row first
+};
+
+struct DeviceFontMetrics {
+    int ascender = 0;  // device pixels above the baseline
+    int descender = 0; // device pixels below the baseline, positive
+    int line_height = 0;
+    int average_width = 0;
+};
+
+class Font {
+  public:
+    // The font of every presentation space, loaded on first use; null if none was found.
+    static Font* shared();
+
+    // `pattern` is a fontconfig pattern such as "DejaVu Sans"; null if nothing loads.
+    static std::unique_ptr<Font> load(const std::string& pattern, int points, int dpi);
+
+    ~Font();
+    Font(const Font&) = delete;
+    Font& operator=(const Font&) = delete;
+
+    const std::string& file() const { return m_file; }
+    const DeviceFontMetrics& metrics() const { return m_metrics; }
+    // Null when the font cannot render the character; a character it lacks gives its
+    // missing-glyph box.
+    const Glyph* glyph(char32_t ch);
+
+    struct FreeType;
+    class Passkey {
+        friend class Font;
+        Passkey() = default;
+    };
+    Font(Passkey, std::unique_ptr<FreeType> freetype, std::string file);
+
+  private:
+    std::unique_ptr<FreeType> m_freetype;
+    std::string m_file;
+    DeviceFontMetrics m_metrics;
+    std::unordered_map<char32_t, std::unique_ptr<Glyph>> m_glyphs;
+};
+
+} // namespace pm::gpi

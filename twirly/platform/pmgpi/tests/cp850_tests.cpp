@@ -1,0 +1,43 @@
+#include <gtest/gtest.h>
+
+#include <iconv.h>
+
+#include <string>
+
+#include "pmgpi/cp850.h"
+
+namespace pm::gpi {
+namespace {
+
+TEST(Cp850, AccentsAndSymbols) {
+    EXPECT_EQ(cp850_to_unicode(0x41), U'A');
+    EXPECT_EQ(cp850_to_unicode(0x82), U'é');
+    EXPECT_EQ(cp850_to_unicode(0x9C), U'£');
+    EXPECT_EQ(cp850_to_unicode(0xE1), U'ß');
+    EXPECT_EQ(cp850_to_unicode(0xD5), U'ı');
+    EXPECT_EQ(cp850_to_unicode(0xFF), U'\u00A0');
+    EXPECT_EQ(decode_cp850("\x80t\xE9"), U"ÇtÚ");
+    EXPECT_EQ(cp850_to_utf8("A\x82\x9C\xC4"), "A\xC3\xA9\xC2\xA3\xE2\x94\x80");
+}
+
+// The whole table against the C library's converter.
+TEST(Cp850, AgreesWithIconv) {
+    iconv_t cd = iconv_open("UTF-32LE", "CP850");
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        GTEST_SKIP() << "no CP850 converter in this C library";
+    for (int byte = 1; byte < 256; ++byte) {
+        char in = static_cast<char>(byte);
+        unsigned char out[4] = {};
+        char* in_ptr = &in;
+        char* out_ptr = reinterpret_cast<char*>(out);
+        std::size_t in_left = 1, out_left = 4;
+        ASSERT_NE(iconv(cd, &in_ptr, &in_left, &out_ptr, &out_left), static_cast<std::size_t>(-1));
+        const char32_t expected =
+            out[0] | (out[1] << 8) | (out[2] << 16) | (char32_t{out[3]} << 24);
+        EXPECT_EQ(cp850_to_unicode(static_cast<unsigned char>(byte)), expected) << byte;
+    }
+    iconv_close(cd);
+}
+
+} // namespace
+} // namespace pm::gpi

@@ -1,0 +1,35 @@
+// The resource compiler as a library: script in, binary templates out, and the two things
+// made from them (the generated C++ source and the listing).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "preprocessor.h"
+
+namespace pm::rc {
+
+struct CompiledResource {
+    std::uint16_t type = 0;
+    std::uint16_t id = 0;
+    std::vector<std::uint8_t> bytes;
+};
+
+struct CompileResult {
+    bool ok = false;
+    std::string error;                       // "file:line:column: message" when not ok
+    std::vector<CompiledResource> resources; // in script order
+};
+
+CompileResult compile_script(const std::string& script, const SourceLoader& loader);
+
+// C++ source that registers every resource in the program's resource table at static
+// initialisation.
+std::string generate_source(const std::vector<CompiledResource>& resources,
+                            const std::string& script_name);
+
+// The templates as read back: MENU/DIALOG lines, then one line per item.
+std::string list_resources(const std::vector<CompiledResource>& resources);
+
+} // namespace pm::rc

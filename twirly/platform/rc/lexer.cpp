@@ -1,0 +1,238 @@
+#include "lexer.h"
+
+#include <cstdio>
+
+#include "res/cp850.h"
+
+namespace pm::rc {
+
+namespace {
+
+bool is_ident_start(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool is_ident_char(char c) {
+    return is_ident_start(c) || is_digit(c);
+}
+int hex_digit(char c) {
+    if (is_digit(c))
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// Larger than any field, small enough that sums of many never leave 64 bits.
+constexpr std::int64_t max_literal = 0xFFFFFFFF;
+
+} // namespace
+
+Lexer::Lexer(std::string_view text, const std::string* file) : m_text(text), m_file(file) {
+    if (m_text.starts_with("\xEF\xBB\xBF"))
+        m_pos = 3;
+}
+
+void Lexer::advance() {
+    if (m_pos >= m_text.size())
+        return;
+    const char c = m_text[m_pos++];
+    if (c == '\n') {
+        ++m_line;
+        m_column = 1;
+        m_at_line_start = true;
+    } else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
+        ++m_column;
+    }
+}
+
+const Token& Lexer::peek() {
+    if (!m_has_peeked) {
+        m_peeked = lex();
+        m_has_peeked = true;
+    }
+    return m_peeked;
+}
+
+Token Lexer::next() {
+    if (m_has_peeked) {
+        m_has_peeked = false;
+        return std::move(m_peeked);
+    }
+    return lex();
+}
+
+std::string Lexer::rest_of_line() {
+    m_has_peeked = false;
+    std::string line;
+    while (m_pos < m_text.size() && current() != '\n') {
+        line += current();
+        advance();
+    }
+    return line;
+}
+
+void Lexer::skip_space_and_comments() {
+    for (;;) {
+        const char c = current();
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v') {
+            advance();
+        } else if (c == '/' && ahead(1) == '/') {
+            while (m_pos < m_text.size() && current() != '\n')
+                advance();
+        } else if (c == '/' && ahead(1) == '*') {
+            const SourcePos start = here();
+            advance();
+            advance();
+            while (!(current() == '*' && ahead(1) == '/')) {
+                if (m_pos >= m_text.size())
+                    fail(start, "unterminated comment");
+                advance();
+            }
+            advance();
+            advance();
+        } else {
+            return;
+        }
+    }
+}
+
+Token Lexer::lex() {
+    skip_space_and_comments();
+    Token token;
+    token.pos = here();
+    token.first_on_line = m_at_line_start;
+    m_at_line_start = false;
+    const char c = current();
+    if (m_pos >= m_text.size()) {
+        token.kind = TokenKind::end;
+        token.first_on_line = true;
+        return token;
+    }
+    if (is_ident_start(c)) {
+        token.kind = TokenKind::identifier;
+        while (is_ident_char(current())) {
+            token.text += current();
+            advance();
+        }
+        return token;
+    }
+    if (is_digit(c)) {
+        Token number = lex_number();
+        number.first_on_line = token.first_on_line;
+        return number;
+    }
+    if (c == '"') {
+        Token string = lex_string();
+        string.first_on_line = token.first_on_line;
+        return string;
+    }
+    static constexpr std::string_view punctuation = ",|+-~(){}#<>";
+    if (punctuation.find(c) != std::string_view::npos) {
+        token.kind = TokenKind::punct;
+        token.text = c;
+        advance();
+        return token;
+    }
+    std::size_t pos = m_pos;
+    const auto ch = res::decode_utf8(m_text, pos);
+    char buffer[32];
+    if (!ch)
+        std::snprintf(buffer, sizeof buffer, "malformed UTF-8");
+    else if (*ch >= 0x21 && *ch < 0x7F)
+        std::snprintf(buffer, sizeof buffer, "unexpected character '%c'", static_cast<char>(*ch));
+    else
+        std::snprintf(buffer, sizeof buffer, "unexpected character U+%04X", unsigned(*ch));
+    fail(token.pos, buffer);
+}
+
+Token Lexer::lex_number() {
+    Token token;
+    token.kind = TokenKind::number;
+    token.pos = here();
+    std::int64_t value = 0;
+    bool too_large = false;
+    const bool hex = current() == '0' && (ahead(1) == 'x' || ahead(1) == 'X');
+    if (hex) {
+        advance();
+        advance();
+        if (hex_digit(current()) < 0)
+            fail(token.pos, "malformed number");
+        while (hex_digit(current()) >= 0) {
+            value = value * 16 + hex_digit(current());
+            too_large = too_large || value > max_literal;
+            if (too_large)
+                value = 0;
+            advance();
+        }
+    } else {
+        while (is_digit(current())) {
+            value = value * 10 + (current() - '0');
+            too_large = too_large || value > max_literal;
+            if (too_large)
+                value = 0;
+            advance();
+        }
+    }
+    while (current() == 'L' || current() == 'l' || current() == 'U' || current() == 'u')
+        advance();
+    if (is_ident_char(current()))
+        fail(token.pos, "malformed number");
+    if (too_large)
+        fail(token.pos, "number out of range");
+    token.value = value;
+    return token;
+}
+
+Token Lexer::lex_string() {
+    Token token;
+    token.kind = TokenKind::string;
+    token.pos = here();
+    advance();
+    for (;;) {
+        if (m_pos >= m_text.size() || current() == '\n')
+            fail(token.pos, "unterminated string");
+        const SourcePos at = here();
+        const char c = current();
+        if (c == '"') {
+            advance();
+            return token;
+        }
+        if (c == '\\') {
+            advance();
+            const char e = current();
+            if (e == '"' || e == '\\')
+                token.text += e;
+            else if (e == 't')
+                token.text += '\t';
+            else if (m_pos >= m_text.size() || e == '\n')
+                fail(token.pos, "unterminated string");
+            else
+                fail(at, "unknown escape in string");
+            advance();
+            continue;
+        }
+        if (static_cast<unsigned char>(c) < 0x20)
+            fail(at, "control character in string");
+        std::size_t pos = m_pos;
+        const auto ch = res::decode_utf8(m_text, pos);
+        if (!ch)
+            fail(at, "malformed UTF-8 in string");
+        const auto byte = res::unicode_to_cp850(*ch);
+        if (!byte) {
+            char buffer[64];
+            std::snprintf(buffer, sizeof buffer, "character U+%04X is not in code page 850",
+                          unsigned(*ch));
+            fail(at, buffer);
+        }
+        token.text += static_cast<char>(*byte);
+        while (m_pos < pos)
+            advance();
+    }
+}
+
+} // namespace pm::rc

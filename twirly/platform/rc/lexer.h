@@ -1,0 +1,53 @@
+// Splits one script or header into tokens. Comments are dropped; strings come out already in
+// code page 850 with their escapes resolved.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "diagnostic.h"
+
+namespace pm::rc {
+
+enum class TokenKind { identifier, number, string, punct, end };
+
+struct Token {
+    TokenKind kind = TokenKind::end;
+    std::string text;       // identifier, punctuation character, or string contents (code page 850)
+    std::int64_t value = 0; // number
+    SourcePos pos;
+    bool first_on_line = false;
+};
+
+class Lexer {
+  public:
+    Lexer(std::string_view text, const std::string* file);
+
+    const Token& peek();
+    Token next();
+    // The raw text from the current position to the end of the line, consumed; for
+    // #include <name>.
+    std::string rest_of_line();
+
+  private:
+    Token lex();
+    void skip_space_and_comments();
+    Token lex_number();
+    Token lex_string();
+    char current() const { return m_pos < m_text.size() ? m_text[m_pos] : '\0'; }
+    char ahead(std::size_t n) const { return m_pos + n < m_text.size() ? m_text[m_pos + n] : '\0'; }
+    void advance();
+    SourcePos here() const { return {m_file, m_line, m_column}; }
+
+    std::string_view m_text;
+    const std::string* m_file;
+    std::size_t m_pos = 0;
+    int m_line = 1;
+    int m_column = 1;
+    bool m_at_line_start = true;
+    bool m_has_peeked = false;
+    Token m_peeked;
+};
+
+} // namespace pm::rc

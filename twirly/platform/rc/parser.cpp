@@ -1,0 +1,351 @@
+#include "parser.h"
+
+#include "pmstyle.h"
+
+namespace pm::rc {
+
+namespace {
+
+constexpr int max_expression_depth = 64;
+// Far beyond any field, so that a long chain of + stays exact in 64 bits.
+constexpr std::int64_t max_magnitude = std::int64_t(1) << 40;
+
+struct Range {
+    std::int64_t low, high;
+    const char* what;
+};
+
+constexpr Range resource_id_range{1, 0xFFFF, "a resource identifier (1 to 65535)"};
+constexpr Range item_id_range{-1, 0xFFFF, "an identifier (-1 to 65535)"};
+constexpr Range style16_range{0, 0xFFFF, "a menu style (0 to 0xFFFF)"};
+constexpr Range style32_range{-0x80000000LL, 0xFFFFFFFFLL, "a window style (32 bits)"};
+constexpr Range coordinate_range{-32768, 32767, "a coordinate (-32768 to 32767)"};
+constexpr Range class_range{1, 0xFFFF, "a class index (1 to 65535)"};
+
+class Parser {
+  public:
+    explicit Parser(const Preprocessed& input) : m_in(input) {}
+
+    std::vector<Resource> script() {
+        std::vector<Resource> resources;
+        while (peek().kind != TokenKind::end) {
+            const Token& keyword = peek();
+            Resource r;
+            r.pos = keyword.pos;
+            if (is_keyword("MENU")) {
+                next();
+                r.type = res::rt_menu;
+                r.id = static_cast<std::uint16_t>(number(resource_id_range));
+                load_options();
+                r.menu.items = menu_block(1);
+            } else if (is_keyword("DLGTEMPLATE")) {
+                next();
+                r.type = res::rt_dialog;
+                r.id = static_cast<std::uint16_t>(number(resource_id_range));
+                load_options();
+                r.dialog = dialog_template();
+            } else {
+                unexpected(keyword, "MENU or DLGTEMPLATE");
+            }
+            for (const auto& other : resources) {
+                if (other.type == r.type && other.id == r.id)
+                    fail(r.pos, std::string(r.type == res::rt_menu ? "MENU " : "DLGTEMPLATE ") +
+                                    std::to_string(r.id) + " is defined twice");
+            }
+            resources.push_back(std::move(r));
+        }
+        return resources;
+    }
+
+  private:
+    const Token& peek() const { return m_in.tokens[m_pos]; }
+    const Token& next() {
+        const Token& t = m_in.tokens[m_pos];
+        if (t.kind != TokenKind::end)
+            ++m_pos;
+        return t;
+    }
+    bool is_keyword(const char* word) const {
+        return peek().kind == TokenKind::identifier && peek().text == word;
+    }
+    bool is_punct(const Token& t, char c) const {
+        return t.kind == TokenKind::punct && t.text.size() == 1 && t.text[0] == c;
+    }
+
+    // `keywords`: the expected tokens are keywords, so an identifier is a misspelt one.
+    [[noreturn]] static void unexpected(const Token& t, const std::string& expected,
+                                        bool keywords = true) {
+        switch (t.kind) {
+        case TokenKind::end:
+            fail(t.pos, "unexpected end of file, expected " + expected);
+        case TokenKind::identifier:
+            if (keywords)
+                fail(t.pos, "unknown keyword '" + t.text + "', expected " + expected);
+            fail(t.pos, "unexpected '" + t.text + "', expected " + expected);
+        case TokenKind::number:
+            fail(t.pos, "unexpected number, expected " + expected);
+        case TokenKind::string:
+            fail(t.pos, "unexpected string, expected " + expected);
+        case TokenKind::punct:
+            break;
+        }
+        fail(t.pos, "unexpected '" + t.text + "', expected " + expected);
+    }
+
+    void expect_comma() {
+        if (!is_punct(peek(), ','))
+            unexpected(peek(), "','", false);
+        next();
+    }
+
+    bool optional_comma() {
+        if (!is_punct(peek(), ','))
+            return false;
+        next();
+        return true;
+    }
+
+    std::string string() {
+        if (peek().kind != TokenKind::string)
+            unexpected(peek(), "a string", false);
+        return next().text;
+    }
+
+    void load_options() {
+        static constexpr const char* options[] = {"LOADONCALL", "PRELOAD", "MOVEABLE", "FIXED",
+                                                  "DISCARDABLE"};
+        for (;;) {
+            bool found = false;
+            for (const char* o : options)
+                found = found || is_keyword(o);
+            if (!found)
+                return;
+            next();
+        }
+    }
+
+    // BEGIN or {; gives the opening token for the message about a missing close.
+    Token open_block() {
+        if (!is_keyword("BEGIN") && !is_punct(peek(), '{'))
+            unexpected(peek(), "BEGIN or '{'");
+        return next();
+    }
+    bool at_close() const { return is_keyword("END") || is_punct(peek(), '}'); }
+    void missing_close(const Token& open) const {
+        if (peek().kind == TokenKind::end)
+            fail(peek().pos, "missing END or '}' for the block opened at " +
+                                 std::to_string(open.pos.line) + ":" +
+                                 std::to_string(open.pos.column));
+    }
+
+    std::vector<res::MenuItemTemplate> menu_block(int depth) {
+        const Token open = open_block();
+        if (depth > res::max_menu_depth)
+            fail(open.pos, "menu nested too deeply");
+        std::vector<res::MenuItemTemplate> items;
+        while (!at_close()) {
+            missing_close(open);
+            res::MenuItemTemplate item;
+            if (is_keyword("MENUITEM")) {
+                next();
+                if (is_keyword("SEPARATOR")) {
+                    next();
+                    item.style = MIS_SEPARATOR | MIA_DISABLED;
+                } else {
+                    item_fields(item, MIS_TEXT);
+                }
+            } else if (is_keyword("SUBMENU")) {
+                next();
+                item_fields(item, MIS_TEXT);
+                item.style |= MIS_SUBMENU;
+                item.submenu = menu_block(depth + 1);
+            } else {
+                unexpected(peek(), "MENUITEM, SUBMENU or END");
+            }
+            items.push_back(std::move(item));
+        }
+        next();
+        return items;
+    }
+
+    void item_fields(res::MenuItemTemplate& item, std::uint16_t default_style) {
+        item.text = string();
+        expect_comma();
+        item.id = static_cast<std::uint16_t>(number(item_id_range));
+        item.style = default_style;
+        if (optional_comma()) {
+            item.style = static_cast<std::uint16_t>(number(style16_range));
+            if (optional_comma())
+                item.style = static_cast<std::uint16_t>(item.style | number(style16_range));
+        }
+        if (item.style & MIS_SEPARATOR)
+            fail(peek().pos, "use MENUITEM SEPARATOR for a separator");
+    }
+
+    res::DialogTemplate dialog_template() {
+        const Token open = open_block();
+        res::DialogTemplate dialog;
+        if (!is_keyword("DIALOG")) {
+            missing_close(open);
+            unexpected(peek(), "DIALOG");
+        }
+        next();
+        res::DialogItemTemplate window;
+        window.class_index = WC_DIALOG;
+        window.text = string();
+        expect_comma();
+        common_fields(window);
+        if (optional_comma()) {
+            window.style = static_cast<std::uint32_t>(number(style32_range));
+            if (optional_comma())
+                window.style |= static_cast<std::uint32_t>(number(style32_range));
+        }
+        dialog.items.push_back(std::move(window));
+        const Token open_items = open_block();
+        while (!at_close()) {
+            missing_close(open_items);
+            if (!is_keyword("CONTROL"))
+                unexpected(peek(), "CONTROL or END");
+            next();
+            res::DialogItemTemplate item;
+            item.text = string();
+            expect_comma();
+            common_fields(item);
+            expect_comma();
+            item.class_index = static_cast<std::uint16_t>(number(class_range));
+            expect_comma();
+            item.style = static_cast<std::uint32_t>(number(style32_range));
+            dialog.items.push_back(std::move(item));
+        }
+        next();
+        if (!at_close()) {
+            missing_close(open);
+            unexpected(peek(), "END: a DLGTEMPLATE holds one DIALOG");
+        }
+        next();
+        return dialog;
+    }
+
+    void common_fields(res::DialogItemTemplate& item) {
+        item.id = static_cast<std::uint16_t>(number(item_id_range));
+        expect_comma();
+        item.x = static_cast<std::int16_t>(number(coordinate_range));
+        expect_comma();
+        item.y = static_cast<std::int16_t>(number(coordinate_range));
+        expect_comma();
+        item.cx = static_cast<std::int16_t>(number(coordinate_range));
+        expect_comma();
+        item.cy = static_cast<std::int16_t>(number(coordinate_range));
+    }
+
+    std::int64_t number(const Range& range) {
+        const SourcePos at = peek().pos;
+        const std::int64_t value = Expression(m_in, m_in.tokens, m_pos, 0).parse();
+        if (value < range.low || value > range.high)
+            fail(at, "number out of range: " + std::to_string(value) + " is not " + range.what);
+        return value;
+    }
+
+    // Evaluates one expression over a token sequence: the script's, or a constant's value.
+    class Expression {
+      public:
+        Expression(const Preprocessed& in, const std::vector<Token>& tokens, std::size_t& pos,
+                   int depth)
+            : m_in(in), m_tokens(tokens), m_pos(pos), m_depth(depth) {}
+
+        std::int64_t parse() {
+            std::int64_t value = unary();
+            for (;;) {
+                const Token* op = current();
+                if (!op || op->kind != TokenKind::punct ||
+                    (op->text != "|" && op->text != "+" && op->text != "-"))
+                    return value;
+                ++m_pos;
+                const std::int64_t right = unary();
+                if (op->text == "|")
+                    value |= right;
+                else if (op->text == "+")
+                    value += right;
+                else
+                    value -= right;
+                check(value, *op);
+            }
+        }
+
+      private:
+        const Token* current() const {
+            return m_pos < m_tokens.size() && m_tokens[m_pos].kind != TokenKind::end
+                       ? &m_tokens[m_pos]
+                       : nullptr;
+        }
+
+        void check(std::int64_t value, const Token& at) const {
+            if (value > max_magnitude || value < -max_magnitude)
+                fail(at.pos, "number out of range");
+        }
+
+        std::int64_t unary() {
+            if (++m_depth > max_expression_depth)
+                fail(current() ? current()->pos : m_tokens.back().pos,
+                     "expression nested too deeply");
+            const Token* t = current();
+            if (!t) {
+                const SourcePos at = m_pos < m_tokens.size() ? m_tokens[m_pos].pos
+                                     : m_tokens.empty()      ? SourcePos{}
+                                                             : m_tokens.back().pos;
+                fail(at, "expected a number");
+            }
+            ++m_pos;
+            std::int64_t value = 0;
+            if (t->kind == TokenKind::number) {
+                value = t->value;
+            } else if (t->kind == TokenKind::identifier) {
+                value = constant(*t);
+            } else if (t->kind == TokenKind::punct && t->text == "-") {
+                value = -unary();
+            } else if (t->kind == TokenKind::punct && t->text == "~") {
+                value = ~unary() & 0xFFFFFFFF;
+            } else if (t->kind == TokenKind::punct && t->text == "(") {
+                value = parse();
+                const Token* close = current();
+                if (!close || close->kind != TokenKind::punct || close->text != ")")
+                    fail(close ? close->pos : t->pos, "expected ')'");
+                ++m_pos;
+            } else {
+                fail(t->pos, "expected a number");
+            }
+            --m_depth;
+            return value;
+        }
+
+        std::int64_t constant(const Token& name) {
+            const auto it = m_in.defines.find(name.text);
+            if (it == m_in.defines.end())
+                fail(name.pos, "unknown constant '" + name.text + "'");
+            const auto& value = it->second.value;
+            if (value.empty())
+                fail(name.pos, "constant '" + name.text + "' has no value");
+            std::size_t pos = 0;
+            const std::int64_t v = Expression(m_in, value, pos, m_depth).parse();
+            if (pos != value.size())
+                fail(value[pos].pos, "constant '" + name.text + "' is not a number");
+            return v;
+        }
+
+        const Preprocessed& m_in;
+        const std::vector<Token>& m_tokens;
+        std::size_t& m_pos;
+        int m_depth;
+    };
+
+    const Preprocessed& m_in;
+    std::size_t m_pos = 0;
+};
+
+} // namespace
+
+std::vector<Resource> parse_script(const Preprocessed& input) {
+    return Parser(input).script();
+}
+
+} // namespace pm::rc

@@ -1,0 +1,35 @@
+// The statements of a resource script: MENU and DLGTEMPLATE blocks with their items.
+//
+//   MENU id [load options] BEGIN items END
+//     MENUITEM "text", id [, style [, attributes]]   style defaults to MIS_TEXT
+//     MENUITEM SEPARATOR                              MIS_SEPARATOR | MIA_DISABLED
+//     SUBMENU "text", id [, style [, attributes]] BEGIN items END   MIS_SUBMENU added
+//   DLGTEMPLATE id [load options] BEGIN
+//     DIALOG "text", id, x, y, cx, cy [, style [, frame controls]] BEGIN
+//       CONTROL "text", id, x, y, cx, cy, class, style
+//     END
+//   END
+//
+// { and } may stand for BEGIN and END. Numbers are expressions of decimal and hexadecimal
+// literals and #define constants joined by |, + and -, with unary - and ~ and parentheses.
+#pragma once
+
+#include <vector>
+
+#include "preprocessor.h"
+#include "res/template_format.h"
+
+namespace pm::rc {
+
+struct Resource {
+    std::uint16_t type = 0; // res::rt_menu or res::rt_dialog
+    std::uint16_t id = 0;
+    SourcePos pos;
+    res::MenuTemplate menu;
+    res::DialogTemplate dialog;
+};
+
+// Throws CompileError.
+std::vector<Resource> parse_script(const Preprocessed& input);
+
+} // namespace pm::rc
