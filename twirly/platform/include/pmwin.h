@@ -3,6 +3,7 @@
 // MPARAM and MRESULT are pointer-sized so that a pointer can travel in them too.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "pmstyle.h"

@@ -13,6 +13,7 @@ namespace {
 
 std::unique_ptr<driver::Driver> g_chosen_driver;
 std::unique_ptr<WindowManager> g_manager;
+WindowManager::MessageHook g_chosen_hook;
 std::string g_last_error;
 
 constexpr HAB the_hab = 1;
@@ -37,6 +38,8 @@ bool connected() { return g_manager != nullptr; }
 
 void use_driver(std::unique_ptr<driver::Driver> driver) { g_chosen_driver = std::move(driver); }
 
+void use_message_hook(WindowManager::MessageHook hook) { g_chosen_hook = std::move(hook); }
+
 const std::string& last_error() { return g_last_error; }
 
 } // namespace pm::win
@@ -59,6 +62,8 @@ HAB WinInitialize(USHORT) {
         std::exit(1);
     }
     g_manager = std::make_unique<WindowManager>(std::move(driver));
+    g_manager->set_message_hook(std::move(g_chosen_hook));
+    g_chosen_hook = nullptr;
     return the_hab;
 }
 

@@ -57,6 +57,7 @@ public:
     bool is_visible(HWND hwnd);   // it and all its ancestors have WS_VISIBLE
     bool is_enabled(HWND hwnd);   // it and all its ancestors are enabled
     HWND top_level(HWND hwnd);    // the ancestor whose parent is the desktop
+    HWND top_level_of_surface(driver::SurfaceId surface);
     HWND create_window(HWND parent, const std::string& class_name, const std::string& text,
                        ULONG style, LONG x, LONG y, LONG cx, LONG cy, HWND owner, USHORT id,
                        PVOID create_params, driver::SurfaceKind kind = driver::SurfaceKind::frame);
@@ -113,7 +114,6 @@ private:
     void translate_pointer(const driver::Event& event);
     void translate_key(const driver::Event& event);
     HWND window_at(HWND top, int device_x, int device_y);
-    HWND top_level_of_surface(driver::SurfaceId surface);
     bool next_paint(QMSG& qmsg);
     void present_window(HWND hwnd, const driver::Rect& dirty);
 
@@ -143,6 +143,9 @@ bool connected();
 // Tests and other programs may choose the driver before WinInitialize; without one,
 // WinInitialize opens the real display ("sdl").
 void use_driver(std::unique_ptr<driver::Driver> driver);
+// A message hook for the window manager the next WinInitialize makes (for tests that record
+// every message from the start).
+void use_message_hook(WindowManager::MessageHook hook);
 // Why the last WinInitialize failed.
 const std::string& last_error();
 
