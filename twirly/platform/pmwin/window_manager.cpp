@@ -189,7 +189,7 @@ void WindowManager::set_window_pos(HWND hwnd, LONG x, LONG y, LONG cx, LONG cy) 
         return;
     cx = std::max<LONG>(cx, 0);
     cy = std::max<LONG>(cy, 0);
-    const LONG old_cx = w->cx, old_cy = w->cy;
+    const LONG old_x = w->x, old_y = w->y, old_cx = w->cx, old_cy = w->cy;
     const bool moved = x != w->x || y != w->y;
     const bool sized = cx != old_cx || cy != old_cy;
     if (!moved && !sized)
@@ -200,8 +200,12 @@ void WindowManager::set_window_pos(HWND hwnd, LONG x, LONG y, LONG cx, LONG cy) 
     w->cy = cy;
     if (w->surface != driver::no_surface)
         m_driver->move_surface(w->surface, screen_device_rect(x, y, cx, cy));
-    else if (Window* p = find(w->parent))
-        invalidate(p->handle, nullptr, true);
+    else if (Window* p = find(w->parent)) {
+        // The parent shows again where the window was and paints under where it is now.
+        const RECTL area = unite(RECTL{old_x, old_y, old_x + old_cx, old_y + old_cy},
+                                 RECTL{x, y, x + cx, y + cy});
+        invalidate(p->handle, &area, true);
+    }
     if (sized) {
         send(hwnd, WM_SIZE, MPFROM2SHORT(old_cx, old_cy), MPFROM2SHORT(cx, cy));
         w = find(hwnd);
