@@ -24,15 +24,21 @@ LONG to_window(std::int64_t device) {
     return static_cast<LONG>((device + pm::scale - 1) / pm::scale);
 }
 
-std::int64_t device_width(Font& font, std::u32string_view text) {
+// Every glyph advances a whole number of window pixels, so text widths add up and every
+// character starts on a window pixel, whatever the scale.
+std::int64_t window_advance(const Glyph& glyph) {
+    return (glyph.advance + pm::scale / 2) / pm::scale;
+}
+
+LONG text_width(Font& font, std::u32string_view text) {
     std::int64_t width = 0;
     for (char32_t ch : text) {
         if (is_control(ch))
             continue;
         if (const Glyph* glyph = font.glyph(ch))
-            width += glyph->advance;
+            width += window_advance(*glyph);
     }
-    return width;
+    return static_cast<LONG>(width);
 }
 
 void draw_glyph(pm::gpi::PresentationSpace& ps, const pm::driver::Rect& area, const Glyph& glyph,
@@ -79,9 +85,9 @@ LONG GpiCharStringAt(HPS hps, PPOINTL point, LONG count, PCSZ text) {
             continue;
         if (!area.empty())
             draw_glyph(*ps, area, *glyph, pen, baseline);
-        pen += glyph->advance;
+        pen += window_advance(*glyph) * pm::scale;
     }
-    ps->position = {static_cast<LONG>(point->x + to_window(pen - origin.x)), point->y};
+    ps->position = {static_cast<LONG>(point->x + (pen - origin.x) / pm::scale), point->y};
     return GPI_OK;
 }
 
@@ -93,7 +99,7 @@ LONG GpiQueryTextWidth(HPS hps, LONG count, PCSZ text) {
         return GPI_ERROR;
     const std::u32string unicode = pm::gpi::decode_cp850(
         std::string_view(text == nullptr ? "" : text, static_cast<std::size_t>(count)));
-    return to_window(device_width(*font, unicode));
+    return text_width(*font, unicode);
 }
 
 BOOL GpiQueryFontMetrics(HPS hps, LONG size, PFONTMETRICS metrics) {

@@ -16,12 +16,14 @@ namespace {
 
 constexpr int margin = 3;
 
-// Every window pixel of the canvas, margin included, that is not untouched.
-std::set<std::pair<int, int>> drawn(const Canvas& canvas, int width, int height) {
+// Every window pixel of the canvas, margin included, that has changed. Unless `text` is
+// set, each must have changed as a whole block.
+std::set<std::pair<int, int>> drawn(const Canvas& canvas, int width, int height,
+                                    bool text = false) {
     std::set<std::pair<int, int>> pixels;
     for (int y = -margin; y < height + margin; ++y) {
         for (int x = -margin; x < width + margin; ++x) {
-            if (canvas.at(x, y) != untouched)
+            if (text ? canvas.touched(x, y) : canvas.at(x, y) != untouched)
                 pixels.insert({x, y});
         }
     }
@@ -209,7 +211,7 @@ TEST(Gpi, NothingOutsideTheClipChanges) {
     GpiCharStringAt(hps, &text_at, 11, "Clipped WWW");
 
     const auto inside_clip = rect_pixels(cx, cy, cx + cw - 1, cy + ch - 1);
-    EXPECT_EQ(drawn(canvas, width, height), inside_clip);
+    EXPECT_EQ(drawn(canvas, width, height, true), inside_clip);
 }
 
 TEST(Gpi, ClipOutsideTheWindowDrawsNothing) {

@@ -20,7 +20,7 @@ Ink ink(const Canvas& canvas, int width, int height) {
     Ink result;
     for (int y = -3; y < height + 3; ++y) {
         for (int x = -3; x < width + 3; ++x) {
-            if (canvas.at(x, y) == untouched)
+            if (!canvas.touched(x, y))
                 continue;
             ++result.count;
             result.x_min = std::min(result.x_min, x);
@@ -74,7 +74,7 @@ TEST(GpiCharStringAt, DrawsWithinItsBoxAndMovesToItsEnd) {
     bool full = false;
     for (int x = at.x; x <= at.x + width; ++x) {
         for (int y = at.y; y < at.y + metrics.lMaxAscender; ++y)
-            full = full || canvas.at(x, y) == rgb_of(CLR_BLUE);
+            full = full || canvas.has(x, y, rgb_of(CLR_BLUE));
     }
     EXPECT_TRUE(full);
 
