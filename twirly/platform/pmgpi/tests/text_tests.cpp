@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "canvas.h"
@@ -145,6 +148,32 @@ TEST(Font, UnknownPatternStillFindsAFontOrNone) {
     if (font != nullptr) {
         EXPECT_FALSE(font->file().empty());
     }
+}
+
+// Exit status 0 if, with fontconfig configured to know no fonts, text draws nothing and every
+// text function fails.
+int text_without_fonts(const std::string& config) {
+    ::setenv("FONTCONFIG_FILE", config.c_str(), 1);
+    Canvas canvas(40, 20);
+    POINTL at{2, 5};
+    FONTMETRICS metrics{};
+    const bool refused = GpiCharStringAt(canvas.hps(), &at, 3, "abc") == GPI_ERROR &&
+                         GpiQueryTextWidth(canvas.hps(), 3, "abc") == GPI_ERROR &&
+                         !GpiQueryFontMetrics(canvas.hps(), sizeof metrics, &metrics) &&
+                         ink(canvas, 40, 20).count == 0;
+    return refused ? 0 : 1;
+}
+
+// The font is loaded once per process, so this runs in a fresh one.
+TEST(GpiCharStringAtDeathTest, NoFontDrawsNothingAndFails) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string config = ::testing::TempDir() + "pm_gpi_no_fonts.conf";
+    {
+        std::ofstream out(config);
+        out << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
+    }
+    EXPECT_EXIT(std::exit(text_without_fonts(config)), ::testing::ExitedWithCode(0), "");
+    std::remove(config.c_str());
 }
 
 } // namespace
