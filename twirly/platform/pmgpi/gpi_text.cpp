@@ -8,6 +8,7 @@
 #include "pmgpi.h"
 #include "ps_state.h"
 #include "raster.h"
+#include "text_metrics.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ std::int64_t window_advance(const Glyph& glyph) {
     return (glyph.advance + pm::scale / 2) / pm::scale;
 }
 
-LONG text_width(Font& font, std::u32string_view text) {
+LONG measure(Font& font, std::u32string_view text) {
     std::int64_t width = 0;
     for (char32_t ch : text) {
         if (is_control(ch))
@@ -91,28 +92,42 @@ LONG GpiCharStringAt(HPS hps, PPOINTL point, LONG count, PCSZ text) {
     return GPI_OK;
 }
 
+namespace pm::gpi {
+
+std::optional<LONG> text_width(std::string_view cp850) {
+    Font* font = Font::shared();
+    if (font == nullptr)
+        return std::nullopt;
+    return measure(*font, decode_cp850(cp850));
+}
+
+std::optional<FONTMETRICS> font_metrics() {
+    Font* font = Font::shared();
+    if (font == nullptr)
+        return std::nullopt;
+    const DeviceFontMetrics& device = font->metrics();
+    return FONTMETRICS{to_window(device.ascender), to_window(device.descender),
+                       to_window(device.line_height), to_window(device.average_width)};
+}
+
+} // namespace pm::gpi
+
 LONG GpiQueryTextWidth(HPS hps, LONG count, PCSZ text) {
     if (pm::gpi::find_ps(hps) == nullptr || count < 0 || (count > 0 && text == nullptr))
         return GPI_ERROR;
-    Font* font = Font::shared();
-    if (font == nullptr)
-        return GPI_ERROR;
-    const std::u32string unicode = pm::gpi::decode_cp850(
+    const std::optional<LONG> width = pm::gpi::text_width(
         std::string_view(text == nullptr ? "" : text, static_cast<std::size_t>(count)));
-    return text_width(*font, unicode);
+    return width.value_or(GPI_ERROR);
 }
 
 BOOL GpiQueryFontMetrics(HPS hps, LONG size, PFONTMETRICS metrics) {
     if (pm::gpi::find_ps(hps) == nullptr || size < 0 || (size > 0 && metrics == nullptr))
         return FALSE;
-    Font* font = Font::shared();
-    if (font == nullptr)
+    const std::optional<FONTMETRICS> all = pm::gpi::font_metrics();
+    if (!all)
         return FALSE;
-    const pm::gpi::DeviceFontMetrics& device = font->metrics();
-    const FONTMETRICS all{to_window(device.ascender), to_window(device.descender),
-                          to_window(device.line_height), to_window(device.average_width)};
     if (size > 0)
-        std::memcpy(metrics, &all,
-                    std::min<std::size_t>(static_cast<std::size_t>(size), sizeof all));
+        std::memcpy(metrics, &*all,
+                    std::min<std::size_t>(static_cast<std::size_t>(size), sizeof *all));
     return TRUE;
 }

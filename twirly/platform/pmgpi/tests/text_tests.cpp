@@ -10,6 +10,7 @@
 #include "canvas.h"
 #include "pmgpi.h"
 #include "pmgpi/font.h"
+#include "pmgpi/text_metrics.h"
 
 namespace pm::gpi::testing {
 namespace {
@@ -57,6 +58,9 @@ TEST(GpiCharStringAt, DrawsWithinItsBoxAndMovesToItsEnd) {
     EXPECT_GT(width, 10 * 4);
     EXPECT_LT(width, 10 * 10);
     EXPECT_EQ(GpiQueryTextWidth(canvas.hps(), 0, ""), 0);
+    EXPECT_EQ(text_width(text), width);
+    ASSERT_TRUE(font_metrics().has_value());
+    EXPECT_EQ(font_metrics()->lMaxBaselineExt, metrics.lMaxBaselineExt);
     EXPECT_EQ(GpiQueryTextWidth(canvas.hps(), 2, "ab"),
               GpiQueryTextWidth(canvas.hps(), 1, "a") + GpiQueryTextWidth(canvas.hps(), 1, "b"));
 
@@ -160,7 +164,7 @@ int text_without_fonts(const std::string& config) {
     const bool refused = GpiCharStringAt(canvas.hps(), &at, 3, "abc") == GPI_ERROR &&
                          GpiQueryTextWidth(canvas.hps(), 3, "abc") == GPI_ERROR &&
                          !GpiQueryFontMetrics(canvas.hps(), sizeof metrics, &metrics) &&
-                         ink(canvas, 40, 20).count == 0;
+                         ink(canvas, 40, 20).count == 0 && !text_width("abc") && !font_metrics();
     return refused ? 0 : 1;
 }
 
