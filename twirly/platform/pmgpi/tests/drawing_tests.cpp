@@ -190,6 +190,17 @@ TEST(GpiLine, ExactAndTheSameInBothDirections) {
             counted += hits;
         }
         EXPECT_EQ(pixels.size(), counted) << "pixels off the line";
+
+        // A line inside the window is point-symmetric about its midpoint, but for a tie at
+        // the middle step itself, which has to go one way.
+        if (in_window(a.x) && in_window(a.y) && in_window(b.x) && in_window(b.y)) {
+            const bool middle_tie = std::labs(run) % 2 == 0 && std::labs(rise) % 2 == 1;
+            int unmatched = 0;
+            for (const auto& [x, y] : pixels)
+                unmatched += pixels.count({a.x + b.x - x, a.y + b.y - y}) == 0;
+            EXPECT_EQ(unmatched, middle_tie ? 1 : 0)
+                << a.x << "," << a.y << " to " << b.x << "," << b.y;
+        }
     }
 }
 
