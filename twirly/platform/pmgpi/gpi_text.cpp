@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "cp850.h"
+#include "cp850_text.h"
 #include "font.h"
 #include "pmgpi.h"
 #include "ps_state.h"
