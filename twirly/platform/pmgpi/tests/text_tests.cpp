@@ -93,6 +93,18 @@ TEST(GpiCharStringAt, DrawsWithinItsBoxAndMovesToItsEnd) {
     EXPECT_EQ(canvas.at(at.x + width, at.y - 4), rgb_of(CLR_RED));
 }
 
+// A capital stands on the point's row; nothing of it lies below.
+TEST(GpiCharStringAt, BaselineIsThePointsRow) {
+    Canvas canvas(20, 20);
+    POINTL at{4, 5};
+    ASSERT_EQ(GpiCharStringAt(canvas.hps(), &at, 1, "H"), GPI_OK);
+    const Ink drawn = ink(canvas, 20, 20);
+    EXPECT_EQ(drawn.y_min, at.y);
+    EXPECT_GE(drawn.y_max, at.y + 7); // cap height of 9-point type at 96 dpi: 9 pixels
+    EXPECT_LE(drawn.y_max, at.y + 9);
+    EXPECT_GE(drawn.x_min, at.x);
+}
+
 TEST(GpiCharStringAt, SamePixelsEveryTime) {
     auto render = [] {
         Canvas canvas(60, 20);
