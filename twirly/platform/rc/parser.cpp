@@ -7,6 +7,17 @@ namespace pm::rc {
 namespace {
 
 constexpr int max_expression_depth = 64;
+
+bool is_known_keyword(const std::string& word) {
+    static constexpr const char* keywords[] = {
+        "MENU",  "DLGTEMPLATE", "DIALOG",     "CONTROL", "MENUITEM", "SUBMENU", "SEPARATOR",
+        "BEGIN", "END",         "LOADONCALL", "PRELOAD", "MOVEABLE", "FIXED",   "DISCARDABLE"};
+    for (const char* k : keywords) {
+        if (word == k)
+            return true;
+    }
+    return false;
+}
 // Far beyond any field, so that a long chain of + stays exact in 64 bits.
 constexpr std::int64_t max_magnitude = std::int64_t(1) << 40;
 
@@ -79,7 +90,7 @@ class Parser {
         case TokenKind::end:
             fail(t.pos, "unexpected end of file, expected " + expected);
         case TokenKind::identifier:
-            if (keywords)
+            if (keywords && !is_known_keyword(t.text))
                 fail(t.pos, "unknown keyword '" + t.text + "', expected " + expected);
             fail(t.pos, "unexpected '" + t.text + "', expected " + expected);
         case TokenKind::number:
