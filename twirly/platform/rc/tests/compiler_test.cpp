@@ -41,6 +41,24 @@ TEST(Compiler, TakesOnlyTheBranchesOfConditionalsThatHold) {
               "MENU 2\n");
 }
 
+TEST(Compiler, SkipsLeftOutTextWithoutLexingIt) {
+    EXPECT_EQ(listing({{"t.rc", "#ifdef OFF\n"
+                                "#include <not/there.h>\n"
+                                "#if defined(OFF) && 'x'\n"
+                                "  it's \"unterminated, and $odd\n"
+                                "#elif 1\n"
+                                "#endif\n"
+                                "#endif\n"
+                                "MENU 1 { }\n"}}),
+              "MENU 1\n");
+}
+
+TEST(Compiler, KeepsConditionalsInsideTheirFile) {
+    const auto result = compile_in_memory(
+        {{"t.rc", "#ifndef A\n#include \"h.h\"\nMENU 1 { }\n"}, {"h.h", "#endif\n"}});
+    EXPECT_EQ(result.error, "h.h:1:2: #endif without #ifdef or #ifndef");
+}
+
 TEST(Compiler, GivesMenuItemsTheirDefaultStyles) {
     EXPECT_EQ(listing({{"t.rc", "MENU 1 BEGIN\n"
                                 "  SUBMENU \"~File\", -1\n"
