@@ -49,7 +49,8 @@ void BlockWriter::write_decimal(int value, int width) {
     char* const end = digits + sizeof digits;
     char* first = end;
     // The magnitude is taken unsigned, so that the most negative value has one too.
-    unsigned magnitude = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+    unsigned magnitude =
+        value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
     do {
         *--first = static_cast<char>('0' + magnitude % 10);
         magnitude /= 10;

@@ -19,7 +19,7 @@ BlockWriter output{STDOUT_FILENO, output_buffer};
 
 // Standard input; it sends the held output on its way before each read, since the read may wait.
 class StandardInput {
-public:
+  public:
     std::size_t read(std::span<char> buffer) {
         output.flush();
         for (;;) {
@@ -47,19 +47,29 @@ LineReader<StandardInput> input{standard_input, input_buffer};
 
 } // namespace
 
-void start() { std::signal(SIGPIPE, SIG_IGN); }
+void start() {
+    std::signal(SIGPIPE, SIG_IGN);
+}
 
-bool read_line(char (&line)[LINE_SIZE]) { return input.read_line(line); }
+bool read_line(char (&line)[LINE_SIZE]) {
+    return input.read_line(line);
+}
 
-void write(std::string_view text) { output.write(text); }
+void write(std::string_view text) {
+    output.write(text);
+}
 
 void write_line(std::string_view text) {
     output.write(text);
     output.write("\n");
 }
 
-void write_decimal(int value, int width) { output.write_decimal(value, width); }
+void write_decimal(int value, int width) {
+    output.write_decimal(value, width);
+}
 
-void finish() { output.flush(); }
+void finish() {
+    output.flush();
+}
 
 } // namespace console

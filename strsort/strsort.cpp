@@ -19,7 +19,9 @@ Slot stringTable[MAX_ENTRIES];
 std::int16_t entryCount;
 
 // strcmp compares the bytes as unsigned char, which is the order the listing promises.
-bool comes_before(const Slot& a, const Slot& b) { return std::strcmp(a.text, b.text) < 0; }
+bool comes_before(const Slot& a, const Slot& b) {
+    return std::strcmp(a.text, b.text) < 0;
+}
 
 void write_number_label(int number) {
     console::write_decimal(number, 2);

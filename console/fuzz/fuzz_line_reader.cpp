@@ -13,7 +13,7 @@
 namespace {
 
 class ChunkedSource {
-public:
+  public:
     ChunkedSource(std::string_view data, std::uint32_t seed) : m_data(data), m_state(seed | 1u) {}
 
     std::size_t read(std::span<char> buffer) {
@@ -25,7 +25,7 @@ public:
         return size;
     }
 
-private:
+  private:
     std::string_view m_data;
     std::uint32_t m_state;
 };

@@ -46,11 +46,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // strtoll skips more kinds of white space and reads a sign followed by blanks differently
     // only when no digit follows; short plain numbers must agree with it.
     const std::size_t start = text.find_first_not_of(" \t");
-    if (start == std::string::npos || std::string(" \n\v\f\r").find(text[start]) != std::string::npos) {
+    if (start == std::string::npos ||
+        std::string(" \n\v\f\r").find(text[start]) != std::string::npos) {
         return 0;
     }
-    const std::size_t digits = text.find_first_not_of("0123456789", start + (text[start] == '-' || text[start] == '+'));
-    if (digits - start > 18) {
+    const std::size_t number_end =
+        text.find_first_not_of("0123456789", start + (text[start] == '-' || text[start] == '+'));
+    if ((number_end == std::string::npos ? text.size() : number_end) - start > 18) {
         return 0;
     }
     errno = 0;

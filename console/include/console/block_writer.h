@@ -10,7 +10,7 @@ namespace console {
 // A write that fails (closed pipe, closed descriptor, full disk) drops what it could not write;
 // the caller never hears of it.
 class BlockWriter {
-public:
+  public:
     constexpr BlockWriter(int fd, std::span<char> buffer) : m_fd(fd), m_buffer(buffer) {}
 
     void write(std::string_view text);
@@ -19,7 +19,7 @@ public:
     void write_decimal(int value, int width);
     void flush();
 
-private:
+  private:
     int m_fd;
     std::span<char> m_buffer;
     std::size_t m_length = 0;

@@ -21,7 +21,7 @@ concept ByteSource = requires(T& source, std::span<char> buffer) {
 // is read and dropped, so memory stays constant whatever the length of a line. The source is
 // asked for more only when every byte it gave before has been used.
 template <ByteSource Source> class LineReader {
-public:
+  public:
     constexpr LineReader(Source& source, std::span<char> buffer)
         : m_source(source), m_buffer(buffer) {}
 
@@ -31,7 +31,7 @@ public:
 
     bool at_end() const { return m_ended; }
 
-private:
+  private:
     bool fill();
 
     Source& m_source;
@@ -48,7 +48,9 @@ inline constexpr char carriage_return = '\r';
 inline constexpr char end_of_file = '\x1a';
 
 // Every byte above Ctrl-Z is stored as it comes; only the bytes below need a second look.
-constexpr bool is_ordinary(char c) { return static_cast<unsigned char>(c) > 0x1a; }
+constexpr bool is_ordinary(char c) {
+    return static_cast<unsigned char>(c) > 0x1a;
+}
 
 } // namespace line_bytes
 
