@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -89,6 +90,10 @@ const LineCase line_cases[] = {
     {"return_as_80th_byte_before_more_dropped", x79 + "\rz\nnext\n", {x79, "next"}},
     {"ctrl_z_in_dropped_part_ends_input", x79 + "zz\x1azz\nnext\n", {x79}},
 };
+
+void PrintTo(const LineCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class LineRules : public testing::TestWithParam<LineCase> {};
 
