@@ -2,8 +2,12 @@
 
 #include "console/limits.h"
 
+#include <algorithm>
+#include <bit>
 #include <concepts>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <span>
 
 namespace console {
@@ -47,9 +51,29 @@ inline constexpr char line_feed = '\n';
 inline constexpr char carriage_return = '\r';
 inline constexpr char end_of_file = '\x1a';
 
-// Every byte above Ctrl-Z is stored as it comes; only the bytes below need a second look.
-constexpr bool is_ordinary(char c) {
-    return static_cast<unsigned char>(c) > 0x1a;
+// How many bytes from text on are above Ctrl-Z, and so stored just as they come. Eight bytes are
+// tested at a time: subtracting 0x1b from every byte borrows into the top bit of each byte below
+// 0x1b that had it clear, and the lowest such byte is exact (a borrow only runs upwards), so on a
+// little-endian machine the lowest marked bit names the first byte below 0x1b.
+inline std::size_t ordinary_run(const char* text, std::size_t size) {
+    constexpr std::uint64_t ones = 0x0101010101010101u;
+    constexpr std::uint64_t tops = 0x8080808080808080u;
+    std::size_t k = 0;
+    for (; k + 8 <= size; k += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text + k, sizeof word);
+        const std::uint64_t below = (word - ones * 0x1b) & ~word & tops;
+        if (below != 0) {
+            if constexpr (std::endian::native == std::endian::little) {
+                return k + static_cast<std::size_t>(std::countr_zero(below) / 8);
+            }
+            break;
+        }
+    }
+    while (k<size&& static_cast<unsigned char>(text[k])> 0x1a) {
+        ++k;
+    }
+    return k;
 }
 
 } // namespace line_bytes
@@ -74,27 +98,37 @@ template <ByteSource Source> bool LineReader<Source>::read_line(char (&line)[LIN
     // A carriage return is held back until the next byte shows whether it stands before a line
     // feed; that byte may only come with the next fill.
     bool held_return = false;
-    auto store = [&](char c) {
-        if (length < capacity) {
-            line[length++] = c;
+    auto store = [&](const char* bytes, std::size_t size) {
+        const std::size_t kept = std::min(size, capacity - length);
+        std::memcpy(line + length, bytes, kept);
+        length += kept;
+    };
+    auto store_held_return = [&] {
+        if (held_return) {
+            held_return = false;
+            store(&carriage_return, 1);
         }
     };
 
     while (m_position < m_end || fill()) {
-        const char c = m_buffer[m_position++];
-        if (is_ordinary(c) && !held_return) {
+        const char* const start = m_buffer.data() + m_position;
+        const std::size_t available = m_end - m_position;
+        const std::size_t run = ordinary_run(start, available);
+        if (run > 0) {
+            store_held_return();
+            store(start, run);
             any_character = true;
-            store(c);
-            continue;
+            m_position += run;
+            if (run == available) {
+                continue;
+            }
         }
+        const char c = m_buffer[m_position++];
         if (c == line_feed) {
             line[length] = '\0';
             return true;
         }
-        if (held_return) {
-            held_return = false;
-            store(carriage_return);
-        }
+        store_held_return();
         if (c == end_of_file) {
             m_ended = true;
             m_position = m_end;
@@ -104,12 +138,10 @@ template <ByteSource Source> bool LineReader<Source>::read_line(char (&line)[LIN
         if (c == carriage_return) {
             held_return = true;
         } else {
-            store(c);
+            store(&c, 1);
         }
     }
-    if (held_return) {
-        store(carriage_return);
-    }
+    store_held_return();
     line[length] = '\0';
     return any_character;
 }

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Times strsort and numsort on 4,000,000-line inputs against `cat input > file`, interleaved in
+# the same run, and reports medians, ratios, peak RSS, heap allocations and linearity.
+#   bench/sorters/run.sh [ROUNDS]    (default 5; build dir: BUILD, default build/default)
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+rounds=${1:-5}
+build=${BUILD:-build/default}
+lines=4000000
+out=bench/out/sorters
+mkdir -p "$out"
+
+cmake --build "$build" --target strsort numsort sorters_make_input >/dev/null
+make_input=$build/bench/sorters/sorters_make_input
+declare -A program=([text]=$build/strsort/strsort [numbers]=$build/numsort/numsort)
+declare -A goal=([text]=10 [numbers]=25)
+
+for kind in text numbers; do
+  [ -s "$out/$kind.in" ] || "$make_input" "$kind" "$lines" >"$out/$kind.in"
+  [ -s "$out/$kind-tenth.in" ] || "$make_input" "$kind" $((lines / 10)) >"$out/$kind-tenth.in"
+  head -n 2000 "$out/$kind.in" >"$out/$kind-small.in"
+done
+
+# Microseconds that one command takes, with standard input and output given. The output file is
+# new each time: overwriting a large file would add the cost of freeing its pages.
+elapsed() {
+  local input=$1 output=$2
+  shift 2
+  rm -f "$output"
+  sync -f "$(dirname "$output")"
+  local start=$EPOCHREALTIME
+  "$@" <"$input" >"$output"
+  local end=$EPOCHREALTIME
+  echo $(((${end/./} - ${start/./})))
+}
+median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+ms() { awk -v us="$1" 'BEGIN { printf "%.1f", us / 1000 }'; }
+
+status=0
+for kind in text numbers; do
+  prog=${program[$kind]}
+  name=$(basename "$prog")
+  declare -a cat_full=() prog_full=() prog_tenth=()
+  for ((r = 0; r < rounds; r++)); do
+    cat_full+=("$(elapsed "$out/$kind.in" "$out/cat.out" cat)")
+    prog_full+=("$(elapsed "$out/$kind.in" "$out/$name.out" "$prog")")
+    prog_tenth+=("$(elapsed "$out/$kind-tenth.in" "$out/$name.out" "$prog")")
+  done
+  c=$(median "${cat_full[@]}")
+  p=$(median "${prog_full[@]}")
+  t=$(median "${prog_tenth[@]}")
+  ratio=$(awk -v p="$p" -v c="$c" 'BEGIN { printf "%.2f", p / c }')
+  linear=$(awk -v t="$t" -v p="$p" 'BEGIN { printf "%.3f", 10 * t / p }')
+  rss=$( { /usr/bin/time -f '%M' "$prog" <"$out/$kind.in" >/dev/null; } 2>&1)
+  allocs=$(valgrind "$prog" <"$out/$kind-small.in" 2>&1 >/dev/null |
+    sed -n 's/.*total heap usage: \([0-9,]*\) allocs.*/\1/p')
+  echo "$name: $(wc -l <"$out/$kind.in") lines, $(wc -c <"$out/$kind.in") bytes, $rounds rounds"
+  echo "  median: $name $(ms "$p") ms, cat $(ms "$c") ms, ratio $ratio (goal <= ${goal[$kind]})"
+  echo "  tenth of the lines: $(ms "$t") ms; 10 x tenth / full = $linear (goal 0.85..1.15)"
+  echo "  peak RSS $rss KiB (goal <= 1536), heap allocations $allocs (goal 0)"
+  awk -v r="$ratio" -v g="${goal[$kind]}" -v l="$linear" -v m="$rss" -v a="${allocs//,/}" \
+    'BEGIN { exit !(r <= g && l >= 0.85 && l <= 1.15 && m <= 1536 && a == 0) }' ||
+    { echo "  GOAL MISSED"; status=1; }
+done
+
+# One line of 1 GiB through a pipe: the memory stays that of a short line.
+rss=$( { "$make_input" long $((1 << 30)) | /usr/bin/time -f '%M' "${program[text]}" >/dev/null; } 2>&1)
+echo "strsort on one 1 GiB line: peak RSS $rss KiB"
+exit $status
