@@ -1,5 +1,6 @@
 #include "console/block_writer.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -53,41 +54,41 @@ void BlockWriter::write_past_buffer(std::string_view text) {
 }
 
 void BlockWriter::write_decimal(int value, int width) {
+    // The field is built right-aligned in scratch space and moved into the buffer with one copy of
+    // fixed size; the bytes that copy takes beyond the field are overwritten by what follows.
+    constexpr int field_limit = 16;
+    char scratch[2 * field_limit] = {};
+    char* const end = scratch + field_limit;
+    char* first = end;
     // The magnitude is taken unsigned, so that the most negative value has one too.
     unsigned magnitude =
         value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
-    int digits = 1;
-    for (unsigned bound = 10; digits < 10 && magnitude >= bound; bound *= 10) {
-        ++digits;
+    for (; magnitude >= 100; magnitude /= 100) {
+        first -= 2;
+        std::memcpy(first, &digit_pairs[magnitude % 100 * 2], 2);
     }
-    const int size = digits + (value < 0 ? 1 : 0);
-    const int padding = width > size ? width - size : 0;
-    const auto total = static_cast<std::size_t>(padding + size);
-    if (total > m_buffer.size() - m_length) {
-        flush();
-        if (total > m_buffer.size()) {
-            return;
-        }
-    }
-    // Formatted in place: the field goes straight into the buffer, two digits at a time.
-    char* out = m_buffer.data() + m_length;
-    m_length += total;
-    for (int k = 0; k < padding; ++k) {
-        *out++ = ' ';
+    if (magnitude >= 10) {
+        first -= 2;
+        std::memcpy(first, &digit_pairs[magnitude * 2], 2);
+    } else {
+        *--first = static_cast<char>('0' + magnitude);
     }
     if (value < 0) {
-        *out++ = '-';
+        *--first = '-';
     }
-    char* digit = out + digits;
-    while (magnitude >= 10) {
-        const unsigned pair = magnitude % 100 * 2;
-        magnitude /= 100;
-        *--digit = digit_pairs[pair + 1];
-        *--digit = digit_pairs[pair];
+    while (end - first < std::min(width, field_limit)) {
+        *--first = ' ';
     }
-    if (digit > out) {
-        *--digit = static_cast<char>('0' + magnitude);
+    const auto size = static_cast<std::size_t>(end - first);
+    if (m_buffer.size() - m_length < field_limit) {
+        flush();
     }
+    if (m_buffer.size() < field_limit) {
+        write(std::string_view(first, size));
+        return;
+    }
+    std::memcpy(m_buffer.data() + m_length, first, field_limit);
+    m_length += size;
 }
 
 void BlockWriter::flush() {
