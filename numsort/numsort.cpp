@@ -25,6 +25,8 @@ int main() {
         console::write_line("\nEnter numbers to be sorted...");
         for (entryCount = 0; entryCount < MAX_ENTRIES; ++entryCount) {
             write_number_label(entryCount + 1);
+            // End of input leaves the entry empty, so it ends the entry phase as an empty line
+            // does.
             console::read_line(lineBuffer);
             if (lineBuffer[0] == '\0') {
                 break;

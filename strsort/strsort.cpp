@@ -36,6 +36,8 @@ int main() {
         console::write_line("\nEnter strings to be sorted...");
         for (entryCount = 0; entryCount < MAX_ENTRIES; ++entryCount) {
             write_number_label(entryCount + 1);
+            // End of input leaves the entry empty, so it ends the entry phase as an empty line
+            // does.
             console::read_line(stringTable[entryCount].text);
             if (stringTable[entryCount].text[0] == '\0') {
                 break;

@@ -1,14 +1,24 @@
 #!/usr/bin/env bash
 # Times strsort and numsort on 4,000,000-line inputs against `cat input > file`, interleaved in
 # the same run, and reports medians, ratios, peak RSS, heap allocations and linearity.
-#   bench/sorters/run.sh [ROUNDS]    (default 5; build dir: BUILD, default build/default)
+#   bench/sorters/run.sh [ROUNDS]    (default 7)
+# BUILD names the build directory (default build/default). The inputs are kept in bench/out/;
+# the outputs go to OUTPUT_DIR, by default /dev/shm when there is one: on a disk file system the
+# write-back of earlier runs' output falls at random into later runs and blurs the medians.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-rounds=${1:-5}
+rounds=${1:-7}
 build=${BUILD:-build/default}
 lines=4000000
 out=bench/out/sorters
 mkdir -p "$out"
+if [ -z "${OUTPUT_DIR:-}" ]; then
+  OUTPUT_DIR=$out
+  [ -d /dev/shm ] && [ -w /dev/shm ] && OUTPUT_DIR=/dev/shm/sorters-bench.$$
+fi
+results=$OUTPUT_DIR
+mkdir -p "$results"
+trap 'rm -f "$results"/*.out; [ "$results" = "$out" ] || rmdir "$results"' EXIT
 
 cmake --build "$build" --target strsort numsort sorters_make_input >/dev/null
 make_input=$build/bench/sorters/sorters_make_input
@@ -42,9 +52,13 @@ for kind in text numbers; do
   name=$(basename "$prog")
   declare -a cat_full=() prog_full=() prog_tenth=()
   for ((r = 0; r < rounds; r++)); do
-    cat_full+=("$(elapsed "$out/$kind.in" "$out/cat.out" cat)")
-    prog_full+=("$(elapsed "$out/$kind.in" "$out/$name.out" "$prog")")
-    prog_tenth+=("$(elapsed "$out/$kind-tenth.in" "$out/$name.out" "$prog")")
+    cat_full+=("$(elapsed "$out/$kind.in" "$results/cat.out" cat)")
+    prog_full+=("$(elapsed "$out/$kind.in" "$results/$name.out" "$prog")")
+    # The short runs are the ones that load and other programs disturb most; they take three
+    # samples a round.
+    for ((k = 0; k < 3; k++)); do
+      prog_tenth+=("$(elapsed "$out/$kind-tenth.in" "$results/$name-tenth.out" "$prog")")
+    done
   done
   c=$(median "${cat_full[@]}")
   p=$(median "${prog_full[@]}")
@@ -54,7 +68,7 @@ for kind in text numbers; do
   rss=$( { /usr/bin/time -f '%M' "$prog" <"$out/$kind.in" >/dev/null; } 2>&1)
   allocs=$(valgrind "$prog" <"$out/$kind-small.in" 2>&1 >/dev/null |
     sed -n 's/.*total heap usage: \([0-9,]*\) allocs.*/\1/p')
-  echo "$name: $(wc -l <"$out/$kind.in") lines, $(wc -c <"$out/$kind.in") bytes, $rounds rounds"
+  echo "$name: $(wc -l <"$out/$kind.in") lines, $(wc -c <"$out/$kind.in") bytes, $rounds rounds, output to $results"
   echo "  median: $name $(ms "$p") ms, cat $(ms "$c") ms, ratio $ratio (goal <= ${goal[$kind]})"
   echo "  tenth of the lines: $(ms "$t") ms; 10 x tenth / full = $linear (goal 0.85..1.15)"
   echo "  peak RSS $rss KiB (goal <= 1536), heap allocations $allocs (goal 0)"
