@@ -135,7 +135,7 @@ Result run(const std::vector<std::string>& argv, std::string_view input, Output 
     return result;
 }
 
-Dialogue::Dialogue(const std::string& program, Link link) {
+Dialogue::Dialogue(const std::string& program, Link link) : m_link(link) {
     int err_pipe[2];
     require(pipe(err_pipe) == 0, "pipe");
     int child_in = -1;
@@ -229,15 +229,30 @@ void Dialogue::send(std::string_view text) {
 }
 
 Result Dialogue::finish() {
-    Result result;
-    // The slave side of a terminal reports EIO once the program has gone; a pipe reports its end.
+    // The end of its input ends a program that still waits for an entry: a closed pipe, or the
+    // end-of-file character at the start of a terminal line.
+    if (m_link == Link::pipes) {
+        close(m_input);
+        m_input = -1;
+    } else {
+        [[maybe_unused]] const ssize_t ignored = write(m_input, "\x04", 1);
+    }
+    // A terminal reports EIO once the program has gone; a pipe reports its end.
     while (read_some(10000)) {
     }
+    Result result;
+    int status = 0;
+    for (int waited = 0; waitpid(m_pid, &status, WNOHANG) == 0; ++waited) {
+        if (waited == 1000) {
+            kill(m_pid, SIGKILL);
+        }
+        usleep(10000);
+    }
+    m_pid = -1;
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     std::string ignored;
     drain(m_error, &result.err, -1, &ignored);
     m_error = -1;
-    result.status = exit_status(m_pid);
-    m_pid = -1;
     result.out = m_transcript;
     return result;
 }

@@ -38,7 +38,8 @@ class Dialogue {
     bool expect(std::string_view text,
                 std::chrono::milliseconds timeout = std::chrono::seconds(10));
     void send(std::string_view text);
-    // Waits for the program to end and collects the rest of its output.
+    // Ends the program's input, waits for the program to end (killing it after ten seconds) and
+    // collects the rest of its output.
     Result finish();
 
     const std::string& transcript() const { return m_transcript; }
@@ -46,6 +47,7 @@ class Dialogue {
   private:
     bool read_some(int timeout_ms);
 
+    Link m_link;
     int m_pid = -1;
     int m_input = -1;
     int m_output = -1;
