@@ -52,7 +52,7 @@ for kind in text numbers; do
   name=$(basename "$prog")
   declare -a cat_full=() prog_full=() prog_tenth=()
   for ((r = 0; r < rounds; r++)); do
-    cat_full+=("$(elapsed "$out/$kind.in" "$results/cat.out" cat)")
+    cat_full+=("$(elapsed /dev/null "$results/cat.out" cat "$out/$kind.in")")
     prog_full+=("$(elapsed "$out/$kind.in" "$results/$name.out" "$prog")")
     # The short runs are the ones that load and other programs disturb most; they take three
     # samples a round.
