@@ -18,8 +18,12 @@ struct Slot {
 Slot stringTable[MAX_ENTRIES];
 std::int16_t entryCount;
 
-// strcmp compares the bytes as unsigned char, which is the order the listing promises.
+// strcmp compares the bytes as unsigned char, which is the order the listing promises. Most
+// entries differ in their first byte already, and that test costs less than the call.
 bool comes_before(const Slot& a, const Slot& b) {
+    if (a.text[0] != b.text[0]) {
+        return static_cast<unsigned char>(a.text[0]) < static_cast<unsigned char>(b.text[0]);
+    }
     return std::strcmp(a.text, b.text) < 0;
 }
 
