@@ -43,34 +43,40 @@ elapsed() {
   local end=$EPOCHREALTIME
   echo $(((${end/./} - ${start/./})))
 }
-median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 ms() { awk -v us="$1" 'BEGIN { printf "%.1f", us / 1000 }'; }
 
 status=0
 for kind in text numbers; do
   prog=${program[$kind]}
   name=$(basename "$prog")
-  declare -a cat_full=() prog_full=() prog_tenth=()
+  declare -a cat_full=() prog_full=() prog_tenth=() ratios=() linears=()
   for ((r = 0; r < rounds; r++)); do
-    cat_full+=("$(elapsed /dev/null "$results/cat.out" cat "$out/$kind.in")")
-    prog_full+=("$(elapsed "$out/$kind.in" "$results/$name.out" "$prog")")
+    c=$(elapsed /dev/null "$results/cat.out" cat "$out/$kind.in")
+    p=$(elapsed "$out/$kind.in" "$results/$name.out" "$prog")
     # The short runs are the ones that load and other programs disturb most; they take three
     # samples a round.
+    tenths=()
     for ((k = 0; k < 3; k++)); do
-      prog_tenth+=("$(elapsed "$out/$kind-tenth.in" "$results/$name-tenth.out" "$prog")")
+      tenths+=("$(elapsed "$out/$kind-tenth.in" "$results/$name-tenth.out" "$prog")")
     done
+    t=$(median "${tenths[@]}")
+    cat_full+=("$c") prog_full+=("$p") prog_tenth+=("${tenths[@]}")
+    # Ratios within a round compare runs made moments apart, under the same load.
+    ratios+=("$(awk -v p="$p" -v c="$c" 'BEGIN { printf "%.3f", p / c }')")
+    linears+=("$(awk -v t="$t" -v p="$p" 'BEGIN { printf "%.3f", 10 * t / p }')")
   done
   c=$(median "${cat_full[@]}")
   p=$(median "${prog_full[@]}")
   t=$(median "${prog_tenth[@]}")
-  ratio=$(awk -v p="$p" -v c="$c" 'BEGIN { printf "%.2f", p / c }')
-  linear=$(awk -v t="$t" -v p="$p" 'BEGIN { printf "%.3f", 10 * t / p }')
+  ratio=$(median "${ratios[@]}")
+  linear=$(median "${linears[@]}")
   rss=$( { /usr/bin/time -f '%M' "$prog" <"$out/$kind.in" >/dev/null; } 2>&1)
   allocs=$(valgrind "$prog" <"$out/$kind-small.in" 2>&1 >/dev/null |
     sed -n 's/.*total heap usage: \([0-9,]*\) allocs.*/\1/p')
   echo "$name: $(wc -l <"$out/$kind.in") lines, $(wc -c <"$out/$kind.in") bytes, $rounds rounds, output to $results"
-  echo "  median: $name $(ms "$p") ms, cat $(ms "$c") ms, ratio $ratio (goal <= ${goal[$kind]})"
-  echo "  tenth of the lines: $(ms "$t") ms; 10 x tenth / full = $linear (goal 0.85..1.15)"
+  echo "  median: $name $(ms "$p") ms, cat $(ms "$c") ms; median ratio of a round $ratio (goal <= ${goal[$kind]})"
+  echo "  tenth of the lines: median $(ms "$t") ms; median of 10 x tenth / full in a round $linear (goal 0.85..1.15)"
   echo "  peak RSS $rss KiB (goal <= 1536), heap allocations $allocs (goal 0)"
   awk -v r="$ratio" -v g="${goal[$kind]}" -v l="$linear" -v m="$rss" -v a="${allocs//,/}" \
     'BEGIN { exit !(r <= g && l >= 0.85 && l <= 1.15 && m <= 1536 && a == 0) }' ||
