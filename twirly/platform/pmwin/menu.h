@@ -17,3 +17,9 @@
 // mp1 low word: a code page 850 character. Opens the bar item whose mnemonic it is
 // (Alt with a letter); returns TRUE when an item had that mnemonic.
 #define PMM_MNEMONIC 0x0F02
+
+// The source of a WM_COMMAND or WM_SYSCOMMAND a menu issues: mp2 is
+// MPFROM2SHORT(CMDSRC_MENU, FALSE).
+#ifndef CMDSRC_MENU
+#define CMDSRC_MENU 2
+#endif
