@@ -344,6 +344,21 @@ MRESULT EXPENTRY menu_proc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
             choose(hwnd, *d, d->items[i]);
         return MRFROMSHORT(TRUE);
     }
+    case PMM_QUERYITEMRECT: {
+        const int index = SHORT1FROMMP(mp1), sub = SHORT2FROMMP(mp1);
+        auto* rect = static_cast<RECTL*>(PVOIDFROMMP(mp2));
+        if (!d || !rect || index >= static_cast<int>(d->items.size()))
+            return MRFROMSHORT(FALSE);
+        if (sub == 0) {
+            *rect = d->bar.items[index];
+            return MRFROMSHORT(TRUE);
+        }
+        if (!d->state.open || d->state.bar != index ||
+            sub > static_cast<int>(d->pulldown_layout.items.size()))
+            return MRFROMSHORT(FALSE);
+        *rect = d->pulldown_layout.items[sub - 1];
+        return MRFROMSHORT(TRUE);
+    }
     case MM_SETITEMATTR:
         return d ? set_item_attr(hwnd, *d, mp1, mp2) : MRFROMSHORT(FALSE);
     case MM_QUERYITEMATTR: {
