@@ -458,11 +458,39 @@ TEST_F(MenuTest, AColourCommandIsOneCommandTwoAttributeChangesAndOnePaint) {
     }
 }
 
-TEST_F(MenuTest, ColourPullDownShowsTwoColumnsAndTheCheckMark) {
+// The items [first, first + count) of the open Background pull-down that have more than
+// `least` pixels of the colour in their leftmost `width` pixels (all of them if 0).
+std::vector<int> rows_with(Session& s, int first, int count, std::uint32_t colour, int least,
+                           LONG width = 0) {
+    std::vector<int> rows;
+    const HWND pulldown = pulldown_window(s);
+    if (pulldown == NULLHANDLE)
+        return rows;
+    const SurfaceId surface = open_pulldowns(s).front();
+    for (int item = first; item < first + count; ++item) {
+        RECTL r{};
+        WinSendMsg(s.menu(), PMM_QUERYITEMRECT, MPFROM2SHORT(background_menu, item + 1),
+                   MPFROMP(&r));
+        const LONG right = width ? r.xLeft + width : r.xRight;
+        int n = 0;
+        for (LONG y = r.yBottom; y < r.yTop; ++y)
+            for (LONG x = r.xLeft; x < right; ++x) {
+                int sx, sy;
+                s.window_to_surface(pulldown, x, y, sx, sy);
+                n += s.driver().pixel(surface, sx, sy) == colour;
+            }
+        if (n > least)
+            rows.push_back(item);
+    }
+    return rows;
+}
+
+TEST_F(MenuTest, ColourPullDownShowsTwoColumnsTheCheckMarkAndTheCurrentItem) {
     Session s;
     Outcome out;
     RECTL black{}, white{}, dark_gray{}, light_gray{};
-    std::vector<int> marked_rows;
+    std::vector<int> marked_rows, highlighted_rows;
+    bool white_on_blue = false;
     s.then([](Session& s) { click_item(s, background_menu, -1); });
     s.then([&](Session& s) {
         s.save_pngs("background-open");
@@ -471,28 +499,23 @@ TEST_F(MenuTest, ColourPullDownShowsTwoColumnsAndTheCheckMark) {
         WinSendMsg(menu, PMM_QUERYITEMRECT, MPFROM2SHORT(1, 8), MPFROMP(&white));
         WinSendMsg(menu, PMM_QUERYITEMRECT, MPFROM2SHORT(1, 9), MPFROMP(&dark_gray));
         WinSendMsg(menu, PMM_QUERYITEMRECT, MPFROM2SHORT(1, 16), MPFROMP(&light_gray));
-        // Black pixels in the check area left of the text: only on the checked row.
-        const HWND pulldown = pulldown_window(s);
-        const SurfaceId surface = open_pulldowns(s).front();
-        for (int item = 0; item < 16; ++item) {
-            RECTL r{};
-            WinSendMsg(menu, PMM_QUERYITEMRECT, MPFROM2SHORT(1, item + 1), MPFROMP(&r));
-            int dark = 0;
-            for (LONG y = r.yBottom; y < r.yTop; ++y)
-                for (LONG x = r.xLeft; x < r.xLeft + 16; ++x) {
-                    int sx, sy;
-                    s.window_to_surface(pulldown, x, y, sx, sy);
-                    dark += s.driver().pixel(surface, sx, sy) == 0x000000;
-                }
-            if (dark > 6)
-                marked_rows.push_back(item);
-        }
+        // Black in the check area left of the text: only on the checked row.
+        marked_rows = rows_with(s, 0, 16, rgb(CLR_BLACK), 6, 16);
+        s.driver().key_press(Key::down);
+        s.driver().key_press(Key::down);
+    });
+    s.then([&](Session& s) {
+        s.save_pngs("blue-selected");
+        highlighted_rows = rows_with(s, 0, 16, rgb(CLR_DARKBLUE), 100);
+        white_on_blue = rows_with(s, 1, 1, rgb(CLR_WHITE), 10).size() == 1;
         s.driver().key_press(Key::escape);
         s.driver().key_press(Key::escape);
     });
     finish(s, out);
     EXPECT_EQ(s.run(), 0);
     EXPECT_EQ(marked_rows, (std::vector<int>{7}));
+    EXPECT_EQ(highlighted_rows, (std::vector<int>{1}));
+    EXPECT_TRUE(white_on_blue);
     // Black above White in the first column, Dark Gray heading a second one beside it.
     EXPECT_EQ(black.xLeft, white.xLeft);
     EXPECT_GT(black.yBottom, white.yBottom);
