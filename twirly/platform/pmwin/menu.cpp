@@ -306,6 +306,9 @@ POINTL point_of(MPARAM mp1) {
 }
 
 MRESULT EXPENTRY menu_proc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
+    // WinTerminate destroys the windows still left after the connection is gone.
+    if (!connected())
+        return nullptr;
     MenuData* d = extra_of<MenuData>(hwnd);
     switch (msg) {
     case WM_CREATE: {
@@ -399,6 +402,8 @@ MRESULT EXPENTRY menu_proc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
 }
 
 MRESULT EXPENTRY pulldown_proc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
+    if (!connected())
+        return nullptr;
     const HWND bar = WinQueryWindow(hwnd, QW_OWNER, FALSE);
     MenuData* d = extra_of<MenuData>(bar);
     switch (msg) {
