@@ -493,7 +493,6 @@ TEST_F(MenuTest, ColourPullDownShowsTwoColumnsTheCheckMarkAndTheCurrentItem) {
     bool white_on_blue = false;
     s.then([](Session& s) { click_item(s, background_menu, -1); });
     s.then([&](Session& s) {
-        s.save_pngs("background-open");
         const HWND menu = s.menu();
         WinSendMsg(menu, PMM_QUERYITEMRECT, MPFROM2SHORT(1, 1), MPFROMP(&black));
         WinSendMsg(menu, PMM_QUERYITEMRECT, MPFROM2SHORT(1, 8), MPFROMP(&white));
@@ -501,13 +500,16 @@ TEST_F(MenuTest, ColourPullDownShowsTwoColumnsTheCheckMarkAndTheCurrentItem) {
         WinSendMsg(menu, PMM_QUERYITEMRECT, MPFROM2SHORT(1, 16), MPFROMP(&light_gray));
         // Black in the check area left of the text: only on the checked row.
         marked_rows = rows_with(s, 0, 16, rgb(CLR_BLACK), 6, 16);
+        if (marked_rows != std::vector<int>{7})
+            s.save_pngs("background-open");
         s.driver().key_press(Key::down);
         s.driver().key_press(Key::down);
     });
     s.then([&](Session& s) {
-        s.save_pngs("blue-selected");
         highlighted_rows = rows_with(s, 0, 16, rgb(CLR_DARKBLUE), 100);
         white_on_blue = rows_with(s, 1, 1, rgb(CLR_WHITE), 10).size() == 1;
+        if (highlighted_rows != std::vector<int>{1} || !white_on_blue)
+            s.save_pngs("blue-selected");
         s.driver().key_press(Key::escape);
         s.driver().key_press(Key::escape);
     });
