@@ -116,6 +116,14 @@ TEST_F(MenuWindow, AttributeChangesRedrawOnlyTheShownItemThatChanged) {
     ASSERT_NE(shown, NULLHANDLE);
     ASSERT_TRUE(valid(shown));
     ASSERT_TRUE(valid(m_menu));
+    // It hangs from its bar item: the owner's lower-left corner is at (100, 100) on the
+    // screen and the bar at the top of its 300 pixels.
+    RECTL title{};
+    WinSendMsg(m_menu, PMM_QUERYITEMRECT, MPFROM2SHORT(1, 0), MPFROMP(&title));
+    const pm::win::Window* p = pm::win::manager().find(shown);
+    const pm::win::Window* bar = pm::win::manager().find(m_menu);
+    EXPECT_EQ(p->x, 100 + title.xLeft);
+    EXPECT_EQ(p->y + p->cy, 100 + bar->y);
 
     set(25, true, MIA_CHECKED, MIA_CHECKED);
     RECTL dark_blue{};
