@@ -316,6 +316,11 @@ TEST_F(MenuTest, ColoursPickedWithTheKeyboard) {
          {{Key('b'), mod_alt}, {esc}, {esc}, {down}, {enter}, {Key('l')}},
          23,
          32},
+        {"Alt alone with a pull-down open keeps it: hosts repeat a held Alt when a window "
+         "appears",
+         {{Key('b'), mod_alt}, {alt}, {Key('l')}},
+         17,
+         32},
         {"a lone Alt leaves menu mode too", {{f10}, {alt}, {down}, {enter}}, 23, 32},
         {"the mnemonic of the checked colour keeps it", {{Key('f'), mod_alt}, {Key('b')}}, 23, 32},
     };

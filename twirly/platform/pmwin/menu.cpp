@@ -254,8 +254,10 @@ void on_char(HWND bar, MenuData& d, MPARAM mp1, MPARAM mp2) {
     const USHORT flags = SHORT1FROMMP(mp1);
     const USHORT vk = (flags & KC_VIRTUALKEY) ? SHORT2FROMMP(mp2) : 0;
     if (flags & KC_KEYUP) {
-        // Alt pressed and released alone leaves menu mode, as it entered it.
-        if (vk == VK_ALT && d.alt_alone)
+        // Alt pressed and released alone leaves menu mode from the bar, as it entered it.
+        // Not with a pull-down open: a host may report a held Alt as released and pressed
+        // again when the pull-down's window appears, and Alt+mnemonic would close at once.
+        if (vk == VK_ALT && d.alt_alone && !d.state.open)
             set_state(bar, d, MenuState{});
         d.alt_alone = false;
         return;
