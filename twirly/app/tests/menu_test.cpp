@@ -1,9 +1,7 @@
 // The menu bar as a user meets it: colours picked by pointer and by keyboard, the check marks
 // that follow them, Exit, the items that issue nothing, and the exact messages a colour
 // command causes.
-#include <algorithm>
 #include <functional>
-#include <set>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -45,14 +43,25 @@ bool item_spot(Session& s, int bar, int item, SurfaceId& surface, int& x, int& y
     return true;
 }
 
-void click_item(Session& s, int bar, int item) {
+enum class Button { stays, goes_down, goes_up, clicks };
+
+// The pointer moves over the item, and the button does what is asked there.
+void point_at(Session& s, int bar, int item, Button button = Button::stays) {
     SurfaceId surface;
     int x, y;
     if (!item_spot(s, bar, item, surface, x, y)) {
         ADD_FAILURE() << "menu item " << bar << "/" << item << " is not shown";
         return;
     }
-    s.driver().click(surface, x, y);
+    s.driver().pointer_move(surface, x, y);
+    if (button == Button::goes_down || button == Button::clicks)
+        s.driver().pointer_down(surface, x, y);
+    if (button == Button::goes_up || button == Button::clicks)
+        s.driver().pointer_up(surface, x, y);
+}
+
+void click_item(Session& s, int bar, int item) {
+    point_at(s, bar, item, Button::clicks);
 }
 
 // A colour picked as a user does it with the pointer: a click on the bar item, then one on
@@ -170,27 +179,12 @@ TEST_F(MenuTest, DarkBlueFillsWithItsColourTableEntry) {
 TEST_F(MenuTest, PressOnTheBarDragAndReleaseOnAnItemChoosesIt) {
     Session s;
     Outcome out;
-    s.then([](Session& s) {
-        SurfaceId surface;
-        int x, y;
-        ASSERT_TRUE(item_spot(s, options_menu, -1, surface, x, y));
-        s.driver().pointer_move(surface, x, y);
-        s.driver().pointer_down(surface, x, y);
-    });
+    s.then([](Session& s) { point_at(s, options_menu, -1, Button::goes_down); });
     s.then([](Session& s) {
         // Across the bar while the button is held: the pull-down follows.
-        SurfaceId surface;
-        int x, y;
-        ASSERT_TRUE(item_spot(s, foreground_menu, -1, surface, x, y));
-        s.driver().pointer_move(surface, x, y);
+        point_at(s, foreground_menu, -1);
     });
-    s.then([](Session& s) {
-        SurfaceId surface;
-        int x, y;
-        ASSERT_TRUE(item_spot(s, foreground_menu, 4, surface, x, y));
-        s.driver().pointer_move(surface, x, y);
-        s.driver().pointer_up(surface, x, y);
-    });
+    s.then([](Session& s) { point_at(s, foreground_menu, 4, Button::goes_up); });
     finish(s, out);
     EXPECT_EQ(s.run(), 0);
     EXPECT_EQ(out.checked, (std::vector<int>{23, 36}));
@@ -205,10 +199,7 @@ TEST_F(MenuTest, MovingAcrossTheBarWithAPullDownOpenFollowsAndAClickOutsideClose
     s.then([](Session& s) { click_item(s, options_menu, -1); });
     s.then([&](Session& s) {
         open_after_click = open_pulldowns(s).size();
-        SurfaceId surface;
-        int x, y;
-        ASSERT_TRUE(item_spot(s, background_menu, -1, surface, x, y));
-        s.driver().pointer_move(surface, x, y);
+        point_at(s, background_menu, -1);
     });
     s.then([&](Session& s) {
         open_after_move = open_pulldowns(s).size();
@@ -247,10 +238,7 @@ TEST_F(MenuTest, SeparatorTitlesAndDisabledItemsIssueNothing) {
     s.then([&](Session& s) {
         open_after_separator = open_pulldowns(s).size();
         // Over the title of another submenu: it opens in place of the first.
-        SurfaceId surface;
-        int x, y;
-        ASSERT_TRUE(item_spot(s, background_menu, -1, surface, x, y));
-        s.driver().pointer_move(surface, x, y);
+        point_at(s, background_menu, -1);
     });
     s.then([](Session& s) { click_item(s, background_menu, 9); });
     s.then([&](Session& s) {
