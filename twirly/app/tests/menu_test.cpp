@@ -71,6 +71,33 @@ void pick_by_pointer(Session& s, int bar, int item) {
     s.then([=](Session& s) { click_item(s, bar, item); });
 }
 
+// The items [first, first + count) of the open Background pull-down that have more than
+// `least` pixels of the colour in their leftmost `width` pixels (all of them if 0).
+std::vector<int> rows_with(Session& s, int first, int count, std::uint32_t colour, int least,
+                           LONG width = 0) {
+    std::vector<int> rows;
+    const HWND pulldown = pulldown_window(s);
+    if (pulldown == NULLHANDLE)
+        return rows;
+    const SurfaceId surface = open_pulldowns(s).front();
+    for (int item = first; item < first + count; ++item) {
+        RECTL r{};
+        WinSendMsg(s.menu(), PMM_QUERYITEMRECT, MPFROM2SHORT(background_menu, item + 1),
+                   MPFROMP(&r));
+        const LONG right = width ? r.xLeft + width : r.xRight;
+        int n = 0;
+        for (LONG y = r.yBottom; y < r.yTop; ++y)
+            for (LONG x = r.xLeft; x < right; ++x) {
+                int sx, sy;
+                s.window_to_surface(pulldown, x, y, sx, sy);
+                n += s.driver().pixel(surface, sx, sy) == colour;
+            }
+        if (n > least)
+            rows.push_back(item);
+    }
+    return rows;
+}
+
 std::vector<int> checked_items(Session& s) {
     std::vector<int> checked;
     for (int id = 0; id <= 64; ++id)
@@ -227,6 +254,7 @@ TEST_F(MenuTest, SeparatorTitlesAndDisabledItemsIssueNothing) {
     Outcome out;
     HWND frame = NULLHANDLE;
     std::size_t open_after_separator = 0, open_after_disabled = 0;
+    bool disabled_gray = false;
     s.then([&](Session& s) {
         frame = s.frame();
         s.clear_received();
@@ -240,10 +268,16 @@ TEST_F(MenuTest, SeparatorTitlesAndDisabledItemsIssueNothing) {
         // Over the title of another submenu: it opens in place of the first.
         point_at(s, background_menu, -1);
     });
-    s.then([](Session& s) { click_item(s, background_menu, 9); });
+    s.then([&](Session& s) {
+        // The disabled item is drawn in gray, its neighbour in black.
+        disabled_gray = rows_with(s, 9, 1, rgb(CLR_DARKGRAY), 10).size() == 1 &&
+                        rows_with(s, 9, 1, rgb(CLR_BLACK), 0).empty() &&
+                        rows_with(s, 10, 1, rgb(CLR_BLACK), 10).size() == 1;
+        click_item(s, background_menu, 9);
+    });
     s.then([&](Session& s) {
         open_after_disabled = open_pulldowns(s).size();
-        s.driver().key_press(Key::enter); // nothing selected by keys yet: nothing happens
+        s.driver().key_press(Key::enter); // on the disabled item, which the click selected
         s.driver().key_press(Key::escape);
         s.driver().key_press(Key::escape);
     });
@@ -251,6 +285,7 @@ TEST_F(MenuTest, SeparatorTitlesAndDisabledItemsIssueNothing) {
     EXPECT_EQ(s.run(), 0);
     EXPECT_EQ(open_after_separator, 1u);
     EXPECT_EQ(open_after_disabled, 1u);
+    EXPECT_TRUE(disabled_gray);
     EXPECT_EQ(out.pulldowns, 0u);
     for (const Received& r : s.received())
         EXPECT_FALSE(r.hwnd == frame && (r.msg == WM_COMMAND || r.msg == WM_SYSCOMMAND) &&
@@ -478,33 +513,6 @@ std::vector<Row> colour_command_messages(bool by_keyboard) {
         if (row.msg == WM_PAINT)
             row.mp1 = row.mp2 = 0;
     return actual;
-}
-
-// The items [first, first + count) of the open Background pull-down that have more than
-// `least` pixels of the colour in their leftmost `width` pixels (all of them if 0).
-std::vector<int> rows_with(Session& s, int first, int count, std::uint32_t colour, int least,
-                           LONG width = 0) {
-    std::vector<int> rows;
-    const HWND pulldown = pulldown_window(s);
-    if (pulldown == NULLHANDLE)
-        return rows;
-    const SurfaceId surface = open_pulldowns(s).front();
-    for (int item = first; item < first + count; ++item) {
-        RECTL r{};
-        WinSendMsg(s.menu(), PMM_QUERYITEMRECT, MPFROM2SHORT(background_menu, item + 1),
-                   MPFROMP(&r));
-        const LONG right = width ? r.xLeft + width : r.xRight;
-        int n = 0;
-        for (LONG y = r.yBottom; y < r.yTop; ++y)
-            for (LONG x = r.xLeft; x < right; ++x) {
-                int sx, sy;
-                s.window_to_surface(pulldown, x, y, sx, sy);
-                n += s.driver().pixel(surface, sx, sy) == colour;
-            }
-        if (n > least)
-            rows.push_back(item);
-    }
-    return rows;
 }
 
 TEST_F(MenuTest, ColourPullDownShowsTwoColumnsTheCheckMarkAndTheCurrentItem) {
