@@ -71,6 +71,8 @@ HAB WinInitialize(USHORT) {
 BOOL WinTerminate(HAB hab) {
     if (hab != pm::win::the_hab || !pm::win::g_manager)
         return FALSE;
+    // Window procedures still run while the last windows go, and may use the manager.
+    pm::win::g_manager->destroy_all_windows();
     pm::win::g_manager.reset();
     return TRUE;
 }

@@ -40,7 +40,9 @@ WindowManager::WindowManager(std::unique_ptr<driver::Driver> driver) : m_driver(
     register_builtin_classes(*this);
 }
 
-WindowManager::~WindowManager() {
+WindowManager::~WindowManager() { destroy_all_windows(); }
+
+void WindowManager::destroy_all_windows() {
     while (!m_top_levels.empty())
         destroy_window(m_top_levels.back());
 }
