@@ -4,7 +4,9 @@
 #   tests/xvfb/run.sh [--screen WxHxD] [--] command [args...]
 #
 # Xvfb chooses a free display itself (-displayfd), so runs may go in parallel. The command
-# sees DISPLAY set and WAYLAND_DISPLAY unset, and its exit status becomes ours. Exits 77 (the
+# sees DISPLAY set and WAYLAND_DISPLAY unset, and its exit status becomes ours. Without a
+# session bus, DBUS_SESSION_BUS_ADDRESS is set to "disabled:" so that the libraries under test
+# do not try to start one for the new display. Exits 77 (the
 # skip status the tests register with ctest) when Xvfb is not installed, and 2 when the display
 # does not come up.
 set -euo pipefail
@@ -58,5 +60,6 @@ if [ -z "$display" ]; then
 fi
 
 status=0
-env -u WAYLAND_DISPLAY DISPLAY=":$display" "$@" || status=$?
+env -u WAYLAND_DISPLAY DISPLAY=":$display" \
+  DBUS_SESSION_BUS_ADDRESS="${DBUS_SESSION_BUS_ADDRESS:-disabled:}" "$@" || status=$?
 exit "$status"
