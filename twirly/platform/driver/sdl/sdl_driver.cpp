@@ -80,6 +80,7 @@ SdlDriver::SdlDriver(std::unique_ptr<VideoSession> session) : m_session(std::mov
 }
 
 SdlDriver::~SdlDriver() {
+    m_crossing_mute.unmute();
     m_surfaces.clear();
     g_driver_open = false;
 }
@@ -133,6 +134,7 @@ void SdlDriver::destroy_surface(SurfaceId id) {
         return;
     if (surface->visible)
         hand_back_focus(id);
+    m_crossing_mute.forget(surface->window.get());
     m_by_window.erase(SDL_GetWindowID(surface->window.get()));
     m_surfaces.erase(id);
     if (m_focus == id)
@@ -262,7 +264,12 @@ void SdlDriver::set_focus(SurfaceId id) {
 }
 
 void SdlDriver::capture_pointer(bool on) {
+    // SDL captures with the window that has the keyboard.
+    if (on)
+        m_crossing_mute.mute(SDL_GetKeyboardFocus());
     SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE);
+    if (!on)
+        m_crossing_mute.unmute();
 }
 
 SdlDriver::Surface* SdlDriver::find(SurfaceId id) {

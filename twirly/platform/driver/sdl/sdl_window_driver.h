@@ -3,6 +3,7 @@
 #pragma once
 
 #include "driver/driver.h"
+#include "driver/sdl/crossing_mute.h"
 #include "driver/sdl/first_present.h"
 
 #include <SDL.h>
@@ -77,6 +78,7 @@ class SdlDriver final : public Driver {
     std::uint8_t m_mods = mod_none;
     std::deque<Event> m_pending;
     FirstPresentReport m_first_present;
+    CrossingMute m_crossing_mute;
 };
 
 } // namespace pm::driver::sdl

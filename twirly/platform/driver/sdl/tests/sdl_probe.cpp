@@ -1,6 +1,7 @@
 // A small program on the SDL driver alone, for the real-window tests: a frame, a dialog and a
 // pull-down filled with known colours, and one line on standard output for each event that
-// arrives (pointer motion left out). The frame's close button ends it.
+// arrives (pointer motion left out). F2 captures the pointer, F3 releases it; the frame's
+// close button ends the program.
 #include "driver/driver.h"
 #include "driver/sdl/sdl_driver.h"
 
@@ -139,6 +140,8 @@ int main() {
             break;
         case EventType::key_down:
         case EventType::key_up:
+            if (event.type == EventType::key_down && (event.key == Key::f2 || event.key == Key::f3))
+                driver->capture_pointer(event.key == Key::f2);
             std::printf("%s s%u %s%s\n", event.type == EventType::key_down ? "key_down" : "key_up",
                         s, key_name(event.key).c_str(), mods_text(event.mods).c_str());
             break;
