@@ -37,6 +37,8 @@ void SdlDriver::translate(const SDL_Event& host) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
         m_mods = translate_mods(host.key.keysym.mod);
+        if (host.type == SDL_KEYDOWN)
+            m_last_pressed = host.key.keysym.sym;
         const Key key = translate_key(host.key.keysym.sym);
         if (key == Key::none)
             break;
@@ -51,13 +53,11 @@ void SdlDriver::translate(const SDL_Event& host) {
         break;
     }
     case SDL_TEXTINPUT: {
-        // The host still types a letter for Alt+F or Ctrl+C; those are commands, and the
-        // window manager sees them as keys.
-        if (m_mods & (mod_ctrl | mod_alt))
-            break;
+        // The host still types the letter of Alt+F; that is a command, and the window manager
+        // has it as a key already.
         const SurfaceId surface = surface_of_window(host.text.windowID);
         for (char32_t ch : decode_utf8(host.text.text)) {
-            if (ch < 0x20 || ch == 0x7F)
+            if (ch < 0x20 || ch == 0x7F || is_command_text(ch, m_last_pressed, m_mods))
                 continue;
             m_pending.push_back(
                 Event{.type = EventType::text, .surface = surface, .mods = m_mods, .ch = ch});

@@ -87,4 +87,11 @@ std::uint8_t translate_mods(Uint16 sdl_mods) {
     return mods;
 }
 
+bool is_command_text(char32_t ch, SDL_Keycode pressed, std::uint8_t mods) {
+    if (!(mods & (mod_ctrl | mod_alt)))
+        return false;
+    const char32_t lower = ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch;
+    return lower == static_cast<char32_t>(pressed);
+}
+
 } // namespace pm::driver::sdl

@@ -76,6 +76,7 @@ class SdlDriver final : public Driver {
     // Modifiers as of the last key event, in event order; SDL_GetModState() runs ahead of
     // the events still queued.
     std::uint8_t m_mods = mod_none;
+    SDL_Keycode m_last_pressed = SDLK_UNKNOWN; // the key whose press the host's text follows
     std::deque<Event> m_pending;
     FirstPresentReport m_first_present;
     CrossingMute m_crossing_mute;

@@ -71,6 +71,29 @@ TEST(SdlKeys, EitherSideOfAModifierCounts) {
     EXPECT_EQ(translate_mods(KMOD_NUM | KMOD_CAPS | KMOD_GUI), mod_none);
 }
 
+TEST(SdlKeys, TextTypedWithCtrlOrAltIsACommandUnlessTheModifierChangedIt) {
+    const struct {
+        char32_t ch;
+        SDL_Keycode pressed;
+        std::uint8_t mods;
+        bool command;
+    } cases[] = {
+        {'f', SDLK_f, mod_alt, true},
+        {'F', SDLK_f, mod_alt | mod_shift, true},
+        {'7', SDLK_7, mod_alt, true},
+        {'s', SDLK_s, mod_ctrl, true},
+        {'f', SDLK_f, mod_none, false},
+        {'F', SDLK_f, mod_shift, false},
+        {'@', SDLK_q, mod_alt, false},    // AltGr+Q on a German layout
+        {'{', SDLK_7, mod_alt, false},    // AltGr+7
+        {0x20AC, SDLK_e, mod_alt, false}, // AltGr+E: the euro sign
+        {'@', SDLK_2, mod_ctrl | mod_alt, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(is_command_text(c.ch, c.pressed, c.mods), c.command)
+            << "U+" << std::hex << unsigned(c.ch) << " after keycode 0x" << c.pressed;
+}
+
 TEST(Utf8Decode, DecodesEachCharacterAndReplacesMalformedBytes) {
     const struct {
         std::string utf8;
