@@ -46,6 +46,10 @@ std::unique_ptr<Driver> make_sdl_driver(std::string& error) {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // Closing the last window is the window manager's decision, reported as close_request.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // SDL would grab the pointer for the window that has the keyboard at every button press,
+    // taking the release away from the window that had the press; the X server's own
+    // implicit grab keeps them together.
+    SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
 
     // Named explicitly, with override priority: left to itself (or to SDL_VIDEODRIVER) SDL
     // falls back to an off-screen driver without a word when no display is reachable.
@@ -77,6 +81,7 @@ VideoSession::~VideoSession() {
 SdlDriver::SdlDriver(std::unique_ptr<VideoSession> session) : m_session(std::move(session)) {
     g_driver_open = true;
     SDL_StartTextInput();
+    m_x11_buttons = read_x11_events();
 }
 
 SdlDriver::~SdlDriver() {
@@ -119,6 +124,9 @@ SurfaceId SdlDriver::create_surface(const SurfaceSpec& spec) {
     surface.window.reset(window);
     surface.framebuffer.resize(width, height);
     m_by_window[SDL_GetWindowID(window)] = id;
+    surface.xwindow = x11_window(window);
+    if (surface.xwindow)
+        m_by_xwindow[surface.xwindow] = id;
 
     // Hosts with a window manager keep a dialog above its owner and out of the task list.
     if (spec.kind == SurfaceKind::dialog) {
@@ -136,6 +144,7 @@ void SdlDriver::destroy_surface(SurfaceId id) {
         hand_back_focus(id);
     m_crossing_mute.forget(surface->window.get());
     m_by_window.erase(SDL_GetWindowID(surface->window.get()));
+    m_by_xwindow.erase(surface->xwindow);
     m_surfaces.erase(id);
     if (m_focus == id)
         m_focus = no_surface;

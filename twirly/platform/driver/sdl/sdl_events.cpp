@@ -76,25 +76,35 @@ void SdlDriver::translate(const SDL_Event& host) {
         break;
     }
     case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: {
-        const SurfaceId surface = surface_of_window(host.button.windowID);
-        const int button = host.button.button;
-        if (surface == no_surface || button < SDL_BUTTON_LEFT || button > SDL_BUTTON_RIGHT)
-            break;
-        m_pending.push_back(Event{
-            .type =
-                host.type == SDL_MOUSEBUTTONDOWN ? EventType::pointer_down : EventType::pointer_up,
-            .surface = surface,
-            .x = host.button.x,
-            .y = host.button.y,
-            .button = button,
-            .mods = m_mods,
-        });
+    case SDL_MOUSEBUTTONUP:
+        if (!m_x11_buttons)
+            push_button(surface_of_window(host.button.windowID), host.button.x, host.button.y,
+                        host.button.button, host.type == SDL_MOUSEBUTTONDOWN);
         break;
-    }
+    case SDL_SYSWMEVENT:
+        if (const auto button = x11_button(host.syswm.msg)) {
+            auto it = m_by_xwindow.find(button->xwindow);
+            if (it != m_by_xwindow.end())
+                push_button(it->second, button->x, button->y, button->button, button->pressed);
+        }
+        break;
     default:
         break;
     }
+}
+
+// Buttons 1 to 3 are left, middle and right in both SDL's numbering and X's.
+void SdlDriver::push_button(SurfaceId surface, int x, int y, int button, bool pressed) {
+    if (surface == no_surface || button < 1 || button > 3)
+        return;
+    m_pending.push_back(Event{
+        .type = pressed ? EventType::pointer_down : EventType::pointer_up,
+        .surface = surface,
+        .x = x,
+        .y = y,
+        .button = button,
+        .mods = m_mods,
+    });
 }
 
 void SdlDriver::translate_window_event(const SDL_WindowEvent& host) {

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "driver/driver.h"
-#include "driver/sdl/crossing_mute.h"
 #include "driver/sdl/first_present.h"
+#include "driver/sdl/x11_pointer.h"
 
 #include <SDL.h>
 
@@ -56,6 +56,7 @@ class SdlDriver final : public Driver {
         SurfaceKind kind = SurfaceKind::frame;
         SurfaceId owner = no_surface;
         std::unique_ptr<SDL_Window, WindowDeleter> window;
+        unsigned long xwindow = 0;
         Framebuffer framebuffer;
         bool visible = false;
     };
@@ -66,11 +67,15 @@ class SdlDriver final : public Driver {
     void hand_back_focus(SurfaceId leaving);
     void translate(const SDL_Event& event);
     void translate_window_event(const SDL_WindowEvent& event);
+    void push_button(SurfaceId surface, int x, int y, int button, bool pressed);
 
     // Declared first so that it closes SDL after every window is gone.
     std::unique_ptr<VideoSession> m_session;
     std::map<SurfaceId, Surface> m_surfaces;
     std::unordered_map<Uint32, SurfaceId> m_by_window;
+    std::unordered_map<unsigned long, SurfaceId> m_by_xwindow;
+    // Buttons come from the X server's events when SDL runs on X11 (see x11_pointer.h).
+    bool m_x11_buttons = false;
     SurfaceId m_next_id = 1;
     SurfaceId m_focus = no_surface;
     // Modifiers as of the last key event, in event order; SDL_GetModState() runs ahead of

@@ -64,9 +64,11 @@ xvfb_click "$popup" 10 20 3
 xvfb_wait_for_line "$work/events" '^pointer_up s3'
 
 # F2 makes the probe capture the pointer, F3 lets it go. Captured, every click belongs to the
-# frame, in the frame's coordinates, even one on no window or on the pull-down.
+# frame, in the frame's coordinates, even one on no window or on the pull-down; the first
+# click comes where the pointer already stands, over the pull-down.
 xdotool key F2
 xvfb_wait_for_line "$work/events" '^key_up s1 f2'
+xdotool click 1
 xdotool mousemove 600 500 click 1
 xvfb_click "$popup" 10 20
 xvfb_wait_for_line "$work/events" '^pointer_up s1 360 260'
@@ -76,6 +78,10 @@ sleep 0.1 # the release of the grab travels on the probe's own connection
 xdotool mousemove 600 500 click 1
 xvfb_click "$popup" 10 20
 xvfb_wait_for_line "$work/events" '^pointer_up s3 10 20 b1'
+# Not captured, the release still belongs to the window that had the press.
+xdotool mousemove --window "$popup" 10 20 mousedown 1
+xdotool mousemove --window "$frame" 10 10 mouseup 1
+xvfb_wait_for_line "$work/events" '^pointer_up s3 -340 -230'
 
 # Grows to the right and down, clear of the dialog and the pull-down.
 xdotool windowsize "$frame" 240 180
