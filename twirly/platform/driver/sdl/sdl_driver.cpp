@@ -296,5 +296,10 @@ SurfaceId SdlDriver::surface_of_window(Uint32 window_id) const {
     return it == m_by_window.end() ? no_surface : it->second;
 }
 
+SurfaceId SdlDriver::surface_of_xwindow(unsigned long xwindow) const {
+    auto it = m_by_xwindow.find(xwindow);
+    return it == m_by_xwindow.end() ? no_surface : it->second;
+}
+
 } // namespace sdl
 } // namespace pm::driver

@@ -64,17 +64,10 @@ void SdlDriver::translate(const SDL_Event& host) {
         }
         break;
     }
-    case SDL_MOUSEMOTION: {
-        const SurfaceId surface = surface_of_window(host.motion.windowID);
-        if (surface == no_surface)
-            break;
-        m_pending.push_back(Event{.type = EventType::pointer_move,
-                                  .surface = surface,
-                                  .x = host.motion.x,
-                                  .y = host.motion.y,
-                                  .mods = m_mods});
+    case SDL_MOUSEMOTION:
+        if (!m_motion_from_x11)
+            push_motion(surface_of_window(host.motion.windowID), host.motion.x, host.motion.y);
         break;
-    }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
         if (!m_x11_buttons)
@@ -82,15 +75,26 @@ void SdlDriver::translate(const SDL_Event& host) {
                         host.button.button, host.type == SDL_MOUSEBUTTONDOWN);
         break;
     case SDL_SYSWMEVENT:
+        // SDL sends this before its own events for the same X event.
+        m_motion_from_x11 = false;
         if (const auto button = x11_button(host.syswm.msg)) {
-            auto it = m_by_xwindow.find(button->xwindow);
-            if (it != m_by_xwindow.end())
-                push_button(it->second, button->x, button->y, button->button, button->pressed);
+            push_button(surface_of_xwindow(button->xwindow), button->x, button->y, button->button,
+                        button->pressed);
+        } else if (const auto motion = x11_motion(host.syswm.msg)) {
+            m_motion_from_x11 = true;
+            push_motion(surface_of_xwindow(motion->xwindow), motion->x, motion->y);
         }
         break;
     default:
         break;
     }
+}
+
+void SdlDriver::push_motion(SurfaceId surface, int x, int y) {
+    if (surface == no_surface)
+        return;
+    m_pending.push_back(
+        Event{.type = EventType::pointer_move, .surface = surface, .x = x, .y = y, .mods = m_mods});
 }
 
 // Buttons 1 to 3 are left, middle and right in both SDL's numbering and X's.

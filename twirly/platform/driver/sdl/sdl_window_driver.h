@@ -68,6 +68,8 @@ class SdlDriver final : public Driver {
     void translate(const SDL_Event& event);
     void translate_window_event(const SDL_WindowEvent& event);
     void push_button(SurfaceId surface, int x, int y, int button, bool pressed);
+    void push_motion(SurfaceId surface, int x, int y);
+    SurfaceId surface_of_xwindow(unsigned long xwindow) const;
 
     // Declared first so that it closes SDL after every window is gone.
     std::unique_ptr<VideoSession> m_session;
@@ -76,6 +78,9 @@ class SdlDriver final : public Driver {
     std::unordered_map<unsigned long, SurfaceId> m_by_xwindow;
     // Buttons come from the X server's events when SDL runs on X11 (see x11_pointer.h).
     bool m_x11_buttons = false;
+    // The X event just read was a motion taken from the X server; SDL's own report of the
+    // same motion, which follows it, is dropped.
+    bool m_motion_from_x11 = false;
     SurfaceId m_next_id = 1;
     SurfaceId m_focus = no_surface;
     // Modifiers as of the last key event, in event order; SDL_GetModState() runs ahead of

@@ -47,6 +47,20 @@ std::optional<X11Button> x11_button(const SDL_SysWMmsg* message) {
 #endif
 }
 
+std::optional<X11Motion> x11_motion(const SDL_SysWMmsg* message) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (!message || message->subsystem != SDL_SYSWM_X11)
+        return std::nullopt;
+    const XEvent& event = message->msg.x11.event;
+    if (event.type != MotionNotify)
+        return std::nullopt;
+    return X11Motion{.xwindow = event.xmotion.window, .x = event.xmotion.x, .y = event.xmotion.y};
+#else
+    (void)message;
+    return std::nullopt;
+#endif
+}
+
 void CrossingMute::mute(SDL_Window* window) {
     unmute();
 #if defined(SDL_VIDEO_DRIVER_X11)

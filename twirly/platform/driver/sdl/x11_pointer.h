@@ -19,12 +19,21 @@ struct X11Button {
     bool pressed = false;
 };
 
+// While the pointer is grabbed (a button held, or a capture) the X server reports its motion
+// to the grabbing window as it is, even outside; SDL pins such a position to the window's
+// edge. Outside a grab the X server sends no such event, and SDL's account is sound.
+struct X11Motion {
+    unsigned long xwindow = 0;
+    int x = 0, y = 0;
+};
+
 // Asks SDL for the raw X events when the video driver is X11; returns whether it is.
 bool read_x11_events();
 // The X window behind an SDL window; 0 when the video driver is not X11.
 unsigned long x11_window(SDL_Window* window);
 // The button press or release an SDL_SYSWMEVENT carries, if it carries one.
 std::optional<X11Button> x11_button(const SDL_SysWMmsg* message);
+std::optional<X11Motion> x11_motion(const SDL_SysWMmsg* message);
 
 // SDL 2.26 answers every EnterNotify on its X11 windows by releasing the pointer grab. When a
 // capture starts with the pointer outside the capturing window, the grab itself moves the

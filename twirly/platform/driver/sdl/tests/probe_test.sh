@@ -78,7 +78,8 @@ sleep 0.1 # the release of the grab travels on the probe's own connection
 xdotool mousemove 600 500 click 1
 xvfb_click "$popup" 10 20
 xvfb_wait_for_line "$work/events" '^pointer_up s3 10 20 b1'
-# Not captured, the release still belongs to the window that had the press.
+# Not captured, the drag and the release still belong to the window that had the press, at
+# their true positions outside it.
 xdotool mousemove --window "$popup" 10 20 mousedown 1
 xdotool mousemove --window "$frame" 10 10 mouseup 1
 xvfb_wait_for_line "$work/events" '^pointer_up s3 -340 -230'
