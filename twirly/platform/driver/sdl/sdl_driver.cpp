@@ -53,6 +53,8 @@ std::unique_ptr<Driver> make_sdl_driver(std::string& error) {
 
     // Named explicitly, with override priority: left to itself (or to SDL_VIDEODRIVER) SDL
     // falls back to an off-screen driver without a word when no display is reachable.
+    // Before SDL starts, so that SDL's own handler passes errors on to it (see x11_errors.h).
+    auto errors = std::make_unique<sdl::StaleWindowErrors>();
     std::string reasons;
     for (const char* video : {"x11", "wayland"}) {
         std::string reason;
@@ -62,7 +64,8 @@ std::unique_ptr<Driver> make_sdl_driver(std::string& error) {
         }
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, video, SDL_HINT_OVERRIDE);
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
-            return std::make_unique<sdl::SdlDriver>(std::make_unique<sdl::VideoSession>());
+            return std::make_unique<sdl::SdlDriver>(
+                std::make_unique<sdl::VideoSession>(std::move(errors)));
         reasons += (reasons.empty() ? "" : "; ") + reason + ": " + SDL_GetError();
     }
     SDL_Quit();
@@ -76,6 +79,7 @@ VideoSession::~VideoSession() {
     SDL_StopTextInput();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     SDL_Quit();
+    m_stale_window_errors.reset();
 }
 
 SdlDriver::SdlDriver(std::unique_ptr<VideoSession> session) : m_session(std::move(session)) {

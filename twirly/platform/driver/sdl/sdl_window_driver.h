@@ -4,6 +4,7 @@
 
 #include "driver/driver.h"
 #include "driver/sdl/first_present.h"
+#include "driver/sdl/x11_errors.h"
 #include "driver/sdl/x11_pointer.h"
 
 #include <SDL.h>
@@ -18,10 +19,15 @@ namespace pm::driver::sdl {
 // SDL's video subsystem, open for as long as the driver lives.
 class VideoSession {
   public:
-    VideoSession() = default;
+    explicit VideoSession(std::unique_ptr<StaleWindowErrors> errors)
+        : m_stale_window_errors(std::move(errors)) {}
     VideoSession(const VideoSession&) = delete;
     VideoSession& operator=(const VideoSession&) = delete;
     ~VideoSession();
+
+  private:
+    // Outlives SDL_Quit, which is where the errors surface.
+    std::unique_ptr<StaleWindowErrors> m_stale_window_errors;
 };
 
 struct WindowDeleter {

@@ -56,7 +56,9 @@ check_pixels "$popup" popup "0 0 FEDCBA" "79 59 FEDCBA"
 
 xvfb_focus "$frame"
 xdotool key F5 a shift+b ctrl+c alt alt+f KP_8 slash
-xdotool type 'é'
+# xdotool types a letter the keymap lacks by binding it to a spare key for a moment; the
+# delay keeps the binding until the probe has read the key.
+xdotool type --delay 200 'é'
 xdotool key F10 Return KP_Enter Escape Left Next Delete
 xvfb_wait_for_line "$work/events" '^key_up s1 delete'
 xvfb_click "$frame" 30 40
