@@ -51,6 +51,12 @@ check "focus after showing" "$frame" "$(xdotool getwindowfocus)"
 
 check_pixels "$frame" frame "0 0 FF0000" "99 74 FF0000" "100 0 00FF00" "199 74 00FF00" \
   "0 75 0000FF" "99 149 0000FF" "100 75 123456" "199 149 123456"
+# Every pixel of the frame, against the same quadrants drawn by ImageMagick.
+"$xvfb_convert" -size 200x150 xc:'#0000FF' +antialias \
+  -fill '#FF0000' -draw 'rectangle 0,0 99,74' -fill '#00FF00' -draw 'rectangle 100,0 199,74' \
+  -fill '#123456' -draw 'rectangle 100,75 199,149' "$work/expected-frame.png"
+check "frame pixels unlike the painted quadrants" 0 \
+  "$(xvfb_differing_pixels "$work/frame.png" "$work/expected-frame.png")"
 check_pixels "$dialog" dialog "0 0 ABCDEF" "119 79 ABCDEF"
 check_pixels "$popup" popup "0 0 FEDCBA" "79 59 FEDCBA"
 
