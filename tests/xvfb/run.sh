@@ -28,7 +28,12 @@ fi
 
 workdir=$(mktemp -d "${TMPDIR:-/tmp}/xvfb-run.XXXXXX")
 xvfb_pid=
+command_pid=
 cleanup() {
+  if [ -n "$command_pid" ]; then
+    kill "$command_pid" 2>/dev/null || true
+    wait "$command_pid" 2>/dev/null || true
+  fi
   if [ -n "$xvfb_pid" ]; then
     kill "$xvfb_pid" 2>/dev/null || true
     wait "$xvfb_pid" 2>/dev/null || true
@@ -59,7 +64,12 @@ if [ -z "$display" ]; then
   exit 2
 fi
 
-status=0
+# In the background, so that a signal to this script (a test's timeout) is handled at once
+# rather than when the command ends; standard input stays the command's all the same.
 env -u WAYLAND_DISPLAY DISPLAY=":$display" \
-  DBUS_SESSION_BUS_ADDRESS="${DBUS_SESSION_BUS_ADDRESS:-disabled:}" "$@" || status=$?
+  DBUS_SESSION_BUS_ADDRESS="${DBUS_SESSION_BUS_ADDRESS:-disabled:}" "$@" <&0 &
+command_pid=$!
+status=0
+wait "$command_pid" || status=$?
+command_pid=
 exit "$status"
