@@ -39,7 +39,7 @@ void SdlDriver::translate(const SDL_Event& host) {
         m_mods = translate_mods(host.key.keysym.mod);
         if (host.type == SDL_KEYDOWN)
             m_last_pressed = host.key.keysym.sym;
-        const Key key = translate_key(host.key.keysym.sym);
+        const Key key = translate_key(host.key.keysym.sym, host.key.keysym.mod);
         if (key == Key::none)
             break;
         // Keys go out even without a surface of ours: the window manager routes them by its

@@ -54,12 +54,29 @@ TEST(SdlKeys, TranslatesEachKeyTheWindowManagerUses) {
         {SDLK_F13, Key::none},
         {SDLK_CAPSLOCK, Key::none},
         {SDLK_LGUI, Key::none},
-        {SDLK_KP_8, Key::none},
         {0xE9, Key::none}, // a layout's non-ASCII key: it comes as text only
         {SDLK_UNKNOWN, Key::none},
     };
     for (const auto& c : cases)
         EXPECT_EQ(translate_key(c.sdl), c.key) << "SDL keycode 0x" << std::hex << c.sdl;
+}
+
+TEST(SdlKeys, TheKeypadMovesWithNumLockOffAndTypesWithItOn) {
+    const struct {
+        SDL_Keycode sdl;
+        Key key;
+    } cases[] = {
+        {SDLK_KP_8, Key::up},       {SDLK_KP_2, Key::down},      {SDLK_KP_4, Key::left},
+        {SDLK_KP_6, Key::right},    {SDLK_KP_7, Key::home},      {SDLK_KP_1, Key::end},
+        {SDLK_KP_9, Key::page_up},  {SDLK_KP_3, Key::page_down}, {SDLK_KP_0, Key::insert},
+        {SDLK_KP_PERIOD, Key::del}, {SDLK_KP_5, Key::none},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(translate_key(c.sdl, KMOD_NONE), c.key) << "SDL keycode 0x" << std::hex << c.sdl;
+        EXPECT_EQ(translate_key(c.sdl, KMOD_NUM), Key::none)
+            << "SDL keycode 0x" << std::hex << c.sdl;
+    }
+    EXPECT_EQ(translate_key(SDLK_KP_ENTER, KMOD_NUM), Key::enter);
 }
 
 TEST(SdlKeys, EitherSideOfAModifierCounts) {
