@@ -5,6 +5,13 @@
 #include <cassert>
 #include <cstdlib>
 
+// Read by LeakSanitizer, when the program is built with it, in every program that uses this
+// driver. SDL opens D-Bus (input methods, the screen saver) and, being a library, leaves
+// libdbus's global state for the program to free with dbus_shutdown(); none of it is ours.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n";
+}
+
 namespace pm::driver {
 
 namespace {
