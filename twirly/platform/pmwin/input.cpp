@@ -2,7 +2,7 @@
 // capture), keys to the focus window, host requests to the frame they concern.
 #include <algorithm>
 
-#include "cp850.h"
+#include "codepage850.h"
 #include "pmgpi/scale.h"
 #include "pmwin/window_manager.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cassert>
 
-#include "pmgpi/cp850_text.h"
+#include "res/cp850.h"
 #include "pmgpi/presentation_space.h"
 #include "pmgpi/scale.h"
 
@@ -129,7 +129,7 @@ HWND WindowManager::create_window(HWND parent, const std::string& class_name,
     } else {
         driver::SurfaceSpec spec;
         spec.kind = kind;
-        spec.title = gpi::cp850_to_utf8(text);
+        spec.title = res::cp850_to_utf8(text);
         spec.rect = screen_device_rect(w.x, w.y, w.cx, w.cy);
         if (Window* o = find(top_level(owner)))
             spec.owner = o->surface;
