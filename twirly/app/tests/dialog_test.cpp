@@ -182,6 +182,16 @@ TEST_F(DialogTest, TheMouseSelectsByDraggingAndConfirmsWithTheOkButton) {
         s.driver().type_text(U"7");
     });
     s.then([](Session& s) {
+        // Pressed on Cancel but released elsewhere: no click.
+        const HWND cancel = WinWindowFromID(dialog(s), DID_CANCEL);
+        int sx = 0, sy = 0;
+        s.window_to_surface(cancel, 5, 5, sx, sy);
+        s.driver().pointer_move(surface_of(cancel), sx, sy);
+        s.driver().pointer_down(surface_of(cancel), sx, sy);
+        s.driver().pointer_move(surface_of(cancel), sx, sy + 40);
+        s.driver().pointer_up(surface_of(cancel), sx, sy + 40);
+    });
+    s.then([](Session& s) {
         s.clear_received();
         click_on(s, WinWindowFromID(dialog(s), DID_OK));
     });
@@ -309,27 +319,56 @@ TEST_F(DialogTest, AThirdCharacterCannotBeTyped) {
 TEST_F(DialogTest, OkWithTheValuesUnchangedClosesAndRepaints) {
     Session s;
     bool closed = false;
-    int paints = -1;
-    s.then([](Session& s) { post_command(s, IDM_NUMINC); });
-    s.then([](Session& s) {
+    HWND client = NULLHANDLE, the_dialog = NULLHANDLE;
+    std::vector<Received> record;
+    s.then([&](Session& s) {
+        client = s.client();
         s.clear_received();
+        post_command(s, IDM_NUMINC);
+    });
+    s.then([&](Session& s) {
+        the_dialog = dialog(s);
         click_on(s, WinWindowFromID(dialog(s), DID_OK));
     });
     s.then([&](Session& s) {
         closed = dialog_surfaces(s).empty();
-        paints = s.client_paints();
+        record = s.received();
         s.driver().request_close(s.frame_surface());
     });
     EXPECT_EQ(s.run(), 0);
     EXPECT_TRUE(closed);
-    EXPECT_EQ(paints, 1);
     expect_initial_state();
+    // The command, the dialog's start and its OK, then one paint of the client, and none
+    // while the dialog ran.
+    struct Row {
+        HWND hwnd;
+        USHORT msg;
+        bool posted;
+        std::uintptr_t mp1;
+    };
+    const std::vector<Row> expected{{client, WM_COMMAND, true, IDM_NUMINC},
+                                    {the_dialog, WM_INITDLG, false, 0},
+                                    {the_dialog, WM_COMMAND, true, DID_OK},
+                                    {client, WM_PAINT, true, 0}};
+    std::vector<Row> seen;
+    for (const Received& r : record)
+        if ((r.hwnd == client && (r.msg == WM_COMMAND || r.msg == WM_PAINT)) ||
+            (r.hwnd == the_dialog && (r.msg == WM_COMMAND || r.msg == WM_INITDLG)))
+            seen.push_back({r.hwnd, r.msg, r.posted, r.msg == WM_COMMAND ? r.mp1 : 0});
+    ASSERT_EQ(seen.size(), expected.size());
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(seen[i].hwnd, expected[i].hwnd);
+        EXPECT_EQ(seen[i].msg, expected[i].msg);
+        EXPECT_EQ(seen[i].posted, expected[i].posted);
+        EXPECT_EQ(seen[i].mp1, expected[i].mp1);
+    }
 }
 
 TEST_F(DialogTest, CancelAndEscChangeNothingRepaintNothingAndReopenWithTheOldValues) {
-    enum class Way { esc, cancel_click, cancel_by_tab_and_space, cancel_by_tab_and_enter };
+    enum class Way { esc, cancel_click, cancel_by_tab_and_space, cancel_by_tab_and_enter, close };
     for (const Way way : {Way::esc, Way::cancel_click, Way::cancel_by_tab_and_space,
-                          Way::cancel_by_tab_and_enter}) {
+                          Way::cancel_by_tab_and_enter, Way::close}) {
         SCOPED_TRACE(static_cast<int>(way));
         reset_drawing_state();
         Session s;
@@ -360,6 +399,10 @@ TEST_F(DialogTest, CancelAndEscChangeNothingRepaintNothingAndReopenWithTheOldVal
                 s.driver().key_press(Key::tab, pm::driver::mod_shift);
                 s.driver().key_press(Key::tab, pm::driver::mod_shift);
                 s.driver().key_press(Key::enter);
+                break;
+            case Way::close: // a dialog's WM_CLOSE stands for DID_CANCEL
+                WinPostMsg(dialog(s), WM_CLOSE, MPVOID, MPVOID);
+                s.driver().pointer_move(s.frame_surface(), 2, 2);
                 break;
             }
         });
