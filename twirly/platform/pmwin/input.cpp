@@ -138,6 +138,10 @@ void WindowManager::translate_key(const driver::Event& event) {
     const HWND target = m_focus;
     if (target == NULLHANDLE || modal_blocked(top_level(target)))
         return;
+    // Keys the host gave to a window under a modal one go nowhere, not to the modal's focus.
+    if (const HWND from = top_level_of_surface(event.surface);
+        from != NULLHANDLE && modal_blocked(from))
+        return;
     USHORT flags = key_flags(event.mods);
     USHORT ch = 0, vk = 0;
     if (event.type == driver::EventType::text) {
