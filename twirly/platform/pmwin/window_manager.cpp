@@ -325,6 +325,8 @@ bool WindowManager::get_message(QMSG& qmsg) {
             return true;
         if (m_driver->next_event(event, true))
             translate(event);
+        else
+            post(NULLHANDLE, WM_QUIT, MPVOID, MPVOID); // the display is gone
     }
 }
 
