@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/stats.h"
 #include "driver/driver.h"
 #include "pmwin.h"
 #include "pmwin/window_manager.h"
@@ -62,11 +63,6 @@ private:
     SurfaceId m_dialog = no_surface;
 };
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -119,6 +115,6 @@ int main(int argc, char** argv) {
     }
     std::printf("options dialog, command to first painted frame, %zu rounds\n", t.size());
     std::printf("first %.2f ms, median %.2f ms, max %.2f ms (goal <= 50)\n", t.front(),
-                median(t), *std::max_element(t.begin(), t.end()));
+                bench::median(t), *std::max_element(t.begin(), t.end()));
     return 0;
 }
