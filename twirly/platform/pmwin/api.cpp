@@ -53,7 +53,7 @@ HAB WinInitialize(USHORT) {
     std::unique_ptr<pm::driver::Driver> driver = std::move(g_chosen_driver);
     if (!driver) {
         g_last_error.clear();
-        driver = pm::driver::make_driver("sdl", g_last_error);
+        driver = pm::driver::make_driver(pm::driver::default_driver_name(), g_last_error);
     }
     if (!driver) {
         // A program with no display has nothing to show and nothing that would end it.
