@@ -1,8 +1,7 @@
 // Debian's Chromium (or the one named by CHROMIUM), headless, through playwright-core: the
 // browser found on PATH, never one downloaded for the tests.
 import { chromium } from 'playwright-core';
-import { accessSync, constants, mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { accessSync, constants } from 'node:fs';
 import { delimiter, join } from 'node:path';
 
 export function findChromium() {
@@ -27,19 +26,9 @@ const quietFlags = [
   '--disable-extensions', '--metrics-recording-only', '--no-default-browser-check',
 ];
 
+// Playwright gives each launch a new, empty profile of its own.
 export async function launchBrowser() {
-  const profile = mkdtempSync(join(tmpdir(), 'twirly-chromium-'));
   const args = [...quietFlags];
   if (process.getuid?.() === 0) args.push('--no-sandbox'); // Chromium refuses root otherwise
-  const context = await chromium.launchPersistentContext(profile, {
-    executablePath: findChromium(),
-    headless: true,
-    args,
-    viewport: { width: 800, height: 600 },
-  });
-  const close = async () => {
-    await context.close();
-    rmSync(profile, { recursive: true, force: true });
-  };
-  return { context, close };
+  return chromium.launch({ executablePath: findChromium(), headless: true, args });
 }

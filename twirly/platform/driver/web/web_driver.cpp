@@ -29,7 +29,10 @@ int web_host_next_input(int* record, char* code, char* key, int capacity);
 EM_ASYNC_JS(void, web_host_wait_input, (), {
     if (webHost.queue.length > 0)
         return;
+    webHost.waiting = true;
     await new Promise(function(resolve) { webHost.wake = resolve; });
+    webHost.waiting = false;
+    webHost.wakeups++;
 });
 
 namespace pm::driver {

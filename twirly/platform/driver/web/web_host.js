@@ -7,6 +7,8 @@ mergeInto(LibraryManager.library, {
     surfaces: {},        // id -> { canvas, context, image, kind, visible }
     queue: [],           // raw input records, oldest first
     wake: null,          // resolves the driver's wait for input
+    waiting: false,      // the program is idle, waiting for input
+    wakeups: 0,          // how often input woke the program
     layer: 0,            // z-index of the surface shown or raised last
     firstPaint: false,
 
@@ -79,6 +81,8 @@ mergeInto(LibraryManager.library, {
 
   web_host_init__deps: ['$webHost'],
   web_host_init: function () {
+    // Tests and measurements look at the queue, the waits and the first paint here.
+    window.twirlyHost = webHost;
     window.addEventListener('keydown', webHost.onKey);
     window.addEventListener('keyup', webHost.onKey);
     window.addEventListener('resize', function () {

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# The browser test of TWIRLY's web build: builds the web preset and the native reference
+# renderer, renders the keyboard session on the headless driver, then plays the same session
+# in headless Chromium (Debian's, found on PATH) and compares every window pixel for pixel.
+# Screenshots and the reference pictures go to build/web-test/.
+# Needs: emscripten, chromium, nodejs/npm (Debian), playwright-core (npm, from package-lock.json).
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+out=build/web-test
+rm -rf "$out"
+mkdir -p "$out"
+
+cmake --preset web >"$out/configure-web.log"
+cmake --build --preset web >"$out/build-web.log" || { tail -50 "$out/build-web.log"; exit 1; }
+cmake --preset default >"$out/configure-default.log"
+cmake --build --preset default --target twirly_reference >"$out/build-reference.log" ||
+  { tail -50 "$out/build-reference.log"; exit 1; }
+
+reference=build/default/web/reference/twirly_reference
+"$reference" web/test/session.txt "$out/reference" 800 600
+printf 'start:\n' >"$out/start.txt"
+"$reference" "$out/start.txt" "$out/reference-500x400" 500 400
+
+if [ ! -d web/node_modules/playwright-core ]; then
+  (cd web && npm ci --no-audit --no-fund --loglevel=error)
+fi
+node web/test/session.mjs build/web/site "$out/reference" "$out/reference-500x400" \
+  "$out/screenshots"
