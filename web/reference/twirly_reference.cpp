@@ -1,4 +1,5 @@
-// twirly_reference SESSION OUTDIR WIDTH HEIGHT
+// twirly_reference SESSION OUTDIR WIDTH HEIGHT (and text_probe_reference, the same for the
+// text probe)
 // Runs TWIRLY on the headless driver with its frame at WIDTH x HEIGHT, plays the keyboard
 // session, and after each step (once the program is idle) writes every visible window's
 // pixels to OUTDIR as <step>-<kind>-<n>.ppm (binary PPM, easy to read anywhere) and .png,
@@ -16,7 +17,7 @@
 #include "pmwin/window_manager.h"
 #include "session_script.h"
 
-int twirly_main(); // the program's main, compiled under this name
+int program_main(); // the program's main (TWIRLY's, or the text probe's), compiled under this name
 
 namespace {
 
@@ -167,7 +168,7 @@ int main(int argc, char** argv) {
     auto driver = std::make_unique<HeadlessDriver>();
     driver->set_idle_handler([&reference](HeadlessDriver& d) { reference.idle(d); });
     pm::win::use_driver(std::move(driver));
-    const int result = twirly_main();
+    const int result = program_main();
 
     std::ofstream(out / "manifest.json") << reference.manifest();
     if (!reference.finished()) {

@@ -27,20 +27,28 @@ export async function canvasPixels(page) {
       if (canvas.style.display === 'none') continue;
       const { width, height } = canvas;
       const rgba = canvas.getContext('2d').getImageData(0, 0, width, height).data;
-      const rgb = new Array(width * height * 3);
-      for (let i = 0, j = 0; i < rgba.length; i += 4, j += 3) {
-        rgb[j] = rgba[i];
-        rgb[j + 1] = rgba[i + 1];
-        rgb[j + 2] = rgba[i + 2];
-      }
+      // Handed over as base64: an array of numbers this size is slow to pass.
+      let binary = '';
+      for (let i = 0; i < rgba.length; i += 0x8000)
+        binary += String.fromCharCode.apply(null, rgba.subarray(i, i + 0x8000));
+      const rgba64 = btoa(binary);
       const kind = canvas.classList.contains('pm-frame') ? 'frame'
         : canvas.classList.contains('pm-dialog') ? 'dialog' : 'popup';
-      out.push({ kind, width, height, rgb, left: canvas.style.left, top: canvas.style.top,
+      out.push({ kind, width, height, rgba64, left: canvas.style.left, top: canvas.style.top,
                  cssWidth: canvas.style.width, cssHeight: canvas.style.height });
     }
     return out;
   });
-  return surfaces.map((s) => ({ ...s, rgb: Uint8Array.from(s.rgb) }));
+  return surfaces.map(({ rgba64, ...s }) => {
+    const rgba = Buffer.from(rgba64, 'base64');
+    const rgb = new Uint8Array(s.width * s.height * 3);
+    for (let i = 0, j = 0; i < rgba.length; i += 4, j += 3) {
+      rgb[j] = rgba[i];
+      rgb[j + 1] = rgba[i + 1];
+      rgb[j + 2] = rgba[i + 2];
+    }
+    return { ...s, rgb };
+  });
 }
 
 // Empty when the two pictures agree pixel for pixel; otherwise what differs first.

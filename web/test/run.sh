@@ -13,16 +13,19 @@ mkdir -p "$out"
 cmake --preset web >"$out/configure-web.log"
 cmake --build --preset web >"$out/build-web.log" || { tail -50 "$out/build-web.log"; exit 1; }
 cmake --preset default >"$out/configure-default.log"
-cmake --build --preset default --target twirly_reference >"$out/build-reference.log" ||
+cmake --build --preset default --target twirly_reference text_probe_reference \
+  >"$out/build-reference.log" ||
   { tail -50 "$out/build-reference.log"; exit 1; }
 
 reference=build/default/web/reference/twirly_reference
 "$reference" web/test/session.txt "$out/reference" 800 600
 printf 'start:\n' >"$out/start.txt"
 "$reference" "$out/start.txt" "$out/reference-500x400" 500 400
+build/default/web/reference/text_probe_reference "$out/start.txt" "$out/probe-reference" 640 200
 
 if [ ! -d web/node_modules/playwright-core ]; then
   (cd web && npm ci --no-audit --no-fund --loglevel=error)
 fi
-node web/test/session.mjs build/web/site "$out/reference" "$out/reference-500x400" \
-  "$out/screenshots"
+node web/test/session.mjs --site build/web/site --reference "$out/reference" \
+  --resized-reference "$out/reference-500x400" --probe-site build/web/probe-site \
+  --probe-reference "$out/probe-reference" --out "$out/screenshots"

@@ -1,10 +1,12 @@
 // The browser test: TWIRLY's web build in headless Chromium, played from the keyboard as a
 // user would, every window compared pixel for pixel with the headless driver's rendering of
 // the same session (twirly_reference).
-//   node web/test/session.mjs SITE REFERENCE RESIZED_REFERENCE OUT
-// SITE is the web build's site folder; REFERENCE holds twirly_reference's output for
-// session.txt at 800x600 and RESIZED_REFERENCE for its start at 500x400; screenshots go to
-// OUT. Prints one line a check and ends with "N passed, N failed".
+//   node web/test/session.mjs --site DIR --reference DIR --resized-reference DIR \
+//        --probe-site DIR --probe-reference DIR --out DIR
+// --site is the web build's site folder; --reference holds twirly_reference's output for
+// session.txt at 800x600, --resized-reference for its start at 500x400; --probe-site and
+// --probe-reference are the text probe's site and text_probe_reference's picture at 640x200.
+// Screenshots go to --out. Prints one line a check and ends with "N passed, N failed".
 import { readFileSync, mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -12,11 +14,16 @@ import { startServer } from '../serve.mjs';
 import { launchBrowser } from './browser.mjs';
 import { canvasPixels, pictureDifference, readPpm } from './pixels.mjs';
 
-const [site, reference, resizedReference, out] = process.argv.slice(2);
-if (!out) {
-  console.error('usage: session.mjs SITE REFERENCE RESIZED_REFERENCE OUT');
+const options = {};
+for (let i = 2; i + 1 < process.argv.length; i += 2)
+  options[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
+const required = ['site', 'reference', 'resized-reference', 'probe-site', 'probe-reference', 'out'];
+if (required.some((name) => !options[name])) {
+  console.error(`usage: session.mjs ${required.map((n) => `--${n} DIR`).join(' ')}`);
   process.exit(2);
 }
+const { site, reference, out } = options;
+const resizedReference = options['resized-reference'];
 mkdirSync(out, { recursive: true });
 const here = fileURLToPath(new URL('.', import.meta.url));
 
@@ -165,6 +172,43 @@ try {
               ? '' : JSON.stringify(c));
       await dense.close();
     }
+  }
+  // Text: the glyphs FreeType rasterises in the browser are the native build's.
+  {
+    const probeServer = await startServer(options['probe-site']);
+    const probe = await browser.newContext({ viewport: { width: 640, height: 200 } });
+    const page = await probe.newPage();
+    page.on('pageerror', (e) => errors.push(e.message));
+    await page.goto(probeServer.url);
+    await page.waitForFunction(() => window.twirlyFirstPaint !== undefined, null,
+                               { timeout: 10000 });
+    await idle(page);
+    await page.screenshot({ path: join(out, 'text-probe.png') });
+    const folder = options['probe-reference'];
+    const manifest = JSON.parse(readFileSync(join(folder, 'manifest.json'), 'utf8'));
+    check('text probe: glyphs as the native build draws them',
+          await compareStep(page, 'start', manifest.steps[0], folder));
+    await probe.close();
+    await probeServer.close();
+  }
+
+  // Alt, F10 and Tab are the program's: the browser does nothing of its own with them.
+  {
+    const page = await context.newPage();
+    await page.goto(server.url);
+    await page.waitForFunction(() => window.twirlyFirstPaint !== undefined, null,
+                               { timeout: 10000 });
+    await page.evaluate(() => {
+      window.keysSeen = [];
+      window.addEventListener('keydown', (e) => window.keysSeen.push([e.key, e.defaultPrevented]));
+    });
+    for (const key of ['Alt', 'F10', 'Tab', 'Shift+Tab']) await page.keyboard.press(key);
+    const seen = await page.evaluate(() => ({ keys: window.keysSeen,
+                                              focus: document.activeElement.tagName }));
+    const kept = seen.keys.filter(([key, prevented]) => !prevented);
+    check('Alt, F10 and Tab kept from the browser',
+          kept.length === 0 && seen.focus === 'BODY' ? '' : JSON.stringify(seen));
+    await page.close();
   }
   check('no page errors', errors.join('; '));
 } finally {

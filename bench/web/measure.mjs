@@ -1,0 +1,88 @@
+// The web build's benchmark: page load to the first painted frame in headless Chromium, what
+// the page transfers (raw and gzip-compressed), and the program's wake-ups while idle.
+//   node bench/web/measure.mjs SITE [LOADS]
+import { readdirSync, readFileSync, statSync } from 'node:fs';
+import { join } from 'node:path';
+import { gzipSync } from 'node:zlib';
+import { startServer } from '../../web/serve.mjs';
+import { launchBrowser } from '../../web/test/browser.mjs';
+
+const site = process.argv[2];
+const loads = Number(process.argv[3] || 20);
+const fontFile = process.env.WEB_FONT_FILE || '/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf';
+const goals = { firstFrameMs: 250, compressedBytes: 900 * 1024 };
+
+const kb = (n) => `${(n / 1024).toFixed(1)} KB`;
+const gz = (data) => gzipSync(data, { level: 9 }).length;
+
+// Sizes
+console.log('transferred files (raw / gzip -9):');
+let raw = 0, compressed = 0;
+for (const name of readdirSync(site).sort()) {
+  const data = readFileSync(join(site, name));
+  raw += data.length;
+  compressed += gz(data);
+  console.log(`  ${name.padEnd(12)} ${kb(data.length).padStart(10)} / ${kb(gz(data)).padStart(10)}`);
+}
+console.log(`  ${'all'.padEnd(12)} ${kb(raw).padStart(10)} / ${kb(compressed).padStart(10)}` +
+            `   goal: under ${kb(goals.compressedBytes)} compressed`);
+const font = readFileSync(fontFile);
+const wasm = readFileSync(join(site, 'twirly.wasm'));
+const fontLinked = wasm.indexOf(font.subarray(0, 64)) >= 0;
+console.log(`  the font (${fontFile.split('/').pop()}): ${kb(font.length)} / ${kb(gz(font))}, ` +
+            (fontLinked ? 'inside twirly.wasm' : 'not linked (nothing draws text yet)'));
+
+// First frame
+const server = await startServer(site);
+const browser = await launchBrowser();
+const times = [];
+let idleReport = '';
+try {
+  for (let i = 0; i <= loads; i++) {
+    const context = await browser.newContext({ viewport: { width: 800, height: 600 } });
+    const page = await context.newPage();
+    if (i === loads) {
+      // Count every timer and animation frame the page asks for once it is idle.
+      await page.addInitScript(() => {
+        window.timerCalls = 0;
+        for (const name of ['setTimeout', 'setInterval', 'requestAnimationFrame']) {
+          const original = window[name].bind(window);
+          window[name] = (...args) => { window.timerCalls++; return original(...args); };
+        }
+      });
+    }
+    await page.goto(server.url);
+    await page.waitForFunction(() => window.twirlyFirstPaint !== undefined, null,
+                               { timeout: 10000, polling: 'raf' });
+    const firstPaint = await page.evaluate(() => window.twirlyFirstPaint);
+    if (i > 0 || loads === 0) times.push(firstPaint); // the first load warms the caches
+    if (i === loads) {
+      await page.waitForFunction(() => window.twirlyHost.waiting, null, { timeout: 5000 });
+      const before = await page.evaluate(() => [window.twirlyHost.wakeups, window.timerCalls]);
+      await page.waitForTimeout(3000);
+      const after = await page.evaluate(() => [window.twirlyHost.wakeups, window.timerCalls]);
+      const wakeups = after[0] - before[0], timers = after[1] - before[1];
+      idleReport = `idle for 3 s after the first frame: ${wakeups} wake-ups of the program, ` +
+                   `${timers} timers or animation frames asked for   goal: 0`;
+      // One key press wakes it exactly as often as it has input.
+      await page.keyboard.press('Shift');
+      await page.waitForFunction(() => window.twirlyHost.waiting &&
+                                       window.twirlyHost.queue.length === 0);
+      const afterKey = await page.evaluate(() => window.twirlyHost.wakeups);
+      idleReport += `\n  a key press (down and up) woke it ${afterKey - after[0]} time(s)`;
+    }
+    await context.close();
+  }
+} finally {
+  await browser.close();
+  await server.close();
+}
+times.sort((a, b) => a - b);
+const median = times[Math.floor(times.length / 2)];
+console.log(`navigation to first painted frame over ${times.length} loads: median ` +
+            `${median.toFixed(1)} ms, min ${times[0].toFixed(1)}, max ` +
+            `${times[times.length - 1].toFixed(1)}   goal: within ${goals.firstFrameMs} ms`);
+console.log(idleReport);
+const ok = median <= goals.firstFrameMs && compressed < goals.compressedBytes &&
+           /: 0 wake-ups of the program, 0 timers/.test(idleReport);
+console.log(ok ? 'all goals met' : 'GOALS MISSED');
