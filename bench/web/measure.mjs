@@ -27,10 +27,10 @@ for (const name of readdirSync(site).sort()) {
 console.log(`  ${'all'.padEnd(12)} ${kb(raw).padStart(10)} / ${kb(compressed).padStart(10)}` +
             `   goal: under ${kb(goals.compressedBytes)} compressed`);
 const font = readFileSync(fontFile);
-const wasm = readFileSync(join(site, 'twirly.wasm'));
+const wasm = readFileSync(join(site, readdirSync(site).find((n) => n.endsWith('.wasm'))));
 const fontLinked = wasm.indexOf(font.subarray(0, 64)) >= 0;
 console.log(`  the font (${fontFile.split('/').pop()}): ${kb(font.length)} / ${kb(gz(font))}, ` +
-            (fontLinked ? 'inside twirly.wasm' : 'not linked (nothing draws text yet)'));
+            (fontLinked ? 'inside the .wasm' : 'not linked (nothing draws text yet)'));
 
 // First frame
 const server = await startServer(site);
