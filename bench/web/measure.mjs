@@ -35,12 +35,17 @@ console.log(`  the font (${fontFile.split('/').pop()}): ${kb(font.length)} / ${k
 // First frame
 const server = await startServer(site);
 const browser = await launchBrowser();
-const times = [];
+const times = [], presents = [];
 let idleReport = '';
 try {
   for (let i = 0; i <= loads; i++) {
     const context = await browser.newContext({ viewport: { width: 800, height: 600 } });
     const page = await context.newPage();
+    // The frame on screen: the first animation frame after the first present.
+    await page.addInitScript(() => {
+      window.addEventListener('twirly-first-paint', () =>
+        requestAnimationFrame(() => { window.twirlyFirstFrame = performance.now(); }));
+    });
     if (i === loads) {
       // Count every timer and animation frame the page asks for once it is idle.
       await page.addInitScript(() => {
@@ -52,10 +57,14 @@ try {
       });
     }
     await page.goto(server.url);
-    await page.waitForFunction(() => window.twirlyFirstPaint !== undefined, null,
-                               { timeout: 10000, polling: 'raf' });
-    const firstPaint = await page.evaluate(() => window.twirlyFirstPaint);
-    if (i > 0 || loads === 0) times.push(firstPaint); // the first load warms the caches
+    await page.waitForFunction(() => window.twirlyFirstFrame !== undefined, null,
+                               { timeout: 10000 });
+    const [presented, shown] = await page.evaluate(() => [window.twirlyFirstPaint,
+                                                          window.twirlyFirstFrame]);
+    if (i > 0 || loads === 0) { // the first load warms the caches
+      times.push(shown);
+      presents.push(presented);
+    }
     if (i === loads) {
       await page.waitForFunction(() => window.twirlyHost.waiting, null, { timeout: 5000 });
       const before = await page.evaluate(() => [window.twirlyHost.wakeups, window.timerCalls]);
@@ -77,11 +86,16 @@ try {
   await browser.close();
   await server.close();
 }
-times.sort((a, b) => a - b);
+const spread = (list) => {
+  list.sort((a, b) => a - b);
+  return `median ${list[Math.floor(list.length / 2)].toFixed(1)} ms, min ${list[0].toFixed(1)}, ` +
+         `max ${list[list.length - 1].toFixed(1)}`;
+};
+console.log(`navigation to the first frame handed to the canvas over ${presents.length} loads: ` +
+            spread(presents));
+console.log(`navigation to that frame on screen (next animation frame): ${spread(times)}` +
+            `   goal: within ${goals.firstFrameMs} ms`);
 const median = times[Math.floor(times.length / 2)];
-console.log(`navigation to first painted frame over ${times.length} loads: median ` +
-            `${median.toFixed(1)} ms, min ${times[0].toFixed(1)}, max ` +
-            `${times[times.length - 1].toFixed(1)}   goal: within ${goals.firstFrameMs} ms`);
 console.log(idleReport);
 const ok = median <= goals.firstFrameMs && compressed < goals.compressedBytes &&
            /: 0 wake-ups of the program, 0 timers/.test(idleReport);
