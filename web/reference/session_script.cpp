@@ -1,6 +1,7 @@
 #include "session_script.h"
 
 #include <array>
+#include <cstdio>
 #include <sstream>
 #include <utility>
 
@@ -81,6 +82,18 @@ KeyStroke parse_key(const std::string& name) {
     return {};
 }
 
+bool parse_click(const std::string& word, SessionAction& action) {
+    int x = 0, y = 0, length = 0;
+    if (std::sscanf(word.c_str(), "click(%d,%d)%n", &x, &y, &length) != 2 ||
+        static_cast<std::size_t>(length) != word.size() || x < 0 || y < 0)
+        return false;
+    action = SessionAction{};
+    action.click = true;
+    action.x = x;
+    action.y = y;
+    return true;
+}
+
 bool parse_session(const std::string& text, std::vector<SessionStep>& steps, std::string& error) {
     std::istringstream lines(text);
     std::string line;
@@ -97,12 +110,15 @@ bool parse_session(const std::string& text, std::vector<SessionStep>& steps, std
         step.name = trim(line.substr(0, colon));
         std::istringstream words(line.substr(colon + 1));
         for (std::string word; words >> word;) {
-            const KeyStroke stroke = parse_key(word);
-            if (stroke.key == Key::none) {
-                error = "line " + std::to_string(number) + ": unknown key \"" + word + "\"";
-                return false;
+            SessionAction action;
+            if (!parse_click(word, action)) {
+                action.stroke = parse_key(word);
+                if (action.stroke.key == Key::none) {
+                    error = "line " + std::to_string(number) + ": unknown action \"" + word + "\"";
+                    return false;
+                }
             }
-            step.keys.push_back(stroke);
+            step.actions.push_back(action);
         }
         steps.push_back(std::move(step));
     }

@@ -1,10 +1,10 @@
 // twirly_reference SESSION OUTDIR WIDTH HEIGHT (and text_probe_reference, the same for the
 // text probe)
-// Runs TWIRLY on the headless driver with its frame at WIDTH x HEIGHT, plays the keyboard
-// session, and after each step (once the program is idle) writes every visible window's
-// pixels to OUTDIR as <step>-<kind>-<n>.ppm (binary PPM, easy to read anywhere) and .png,
-// and lists them in OUTDIR/manifest.json. Exits 1 if the session cannot be read or the
-// program ends before the session does.
+// Runs TWIRLY on the headless driver with its frame at WIDTH x HEIGHT, plays the session, and after
+// each step (once the program is idle) writes every visible window's pixels to OUTDIR as
+// <step>-<kind>-<n>.ppm (binary PPM, easy to read anywhere) and .png, and lists them in
+// OUTDIR/manifest.json. Exits 1 if the session cannot be read or the program ends before the
+// session does.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -86,8 +86,15 @@ class Reference {
             m_finished = true;
             return; // an empty queue ends the program
         }
-        for (const auto& stroke : m_steps[m_next].keys)
-            driver.key_press(stroke.key, stroke.mods);
+        for (const auto& action : m_steps[m_next].actions) {
+            if (!action.click) {
+                driver.key_press(action.stroke.key, action.stroke.mods);
+                continue;
+            }
+            const auto frames = driver.visible_surfaces(SurfaceKind::frame);
+            if (!frames.empty())
+                driver.click(frames.front(), action.x, action.y);
+        }
         ++m_next;
         // A step without keys is recorded at the next idle all the same.
         if (driver.pending_events() == 0)

@@ -1,6 +1,6 @@
-// The browser test: TWIRLY's web build in headless Chromium, played from the keyboard as a
-// user would, every window compared pixel for pixel with the headless driver's rendering of
-// the same session (twirly_reference).
+// The browser test: TWIRLY's web build in headless Chromium, played from the keyboard (and a
+// click) as a user would, every window compared pixel for pixel with the headless driver's
+// rendering of the same session (twirly_reference).
 //   node web/test/session.mjs --site DIR --reference DIR --resized-reference DIR \
 //        --probe-site DIR --probe-reference DIR --out DIR
 // --site is the web build's site folder; --reference holds twirly_reference's output for
@@ -106,7 +106,13 @@ try {
     const steps = parseSession(readFileSync(join(here, 'session.txt'), 'utf8'));
     const shown = [];
     for (const [i, step] of steps.entries()) {
-      for (const key of step.keys) await page.keyboard.press(key);
+      for (const action of step.keys) {
+        const click = /^click\((\d+),(\d+)\)$/.exec(action);
+        // The frame's top-left corner is the page's; at a device pixel ratio of 1 a CSS
+        // pixel is a framebuffer pixel.
+        if (click) await page.mouse.click(Number(click[1]), Number(click[2]));
+        else await page.keyboard.press(action);
+      }
       await idle(page);
       await page.screenshot({ path: join(out, `${String(i).padStart(2, '0')}-${step.name}.png`) });
       const expected = manifest.steps.find((s) => s.name === step.name);

@@ -44,12 +44,22 @@ TEST(SessionScript, StepsSkipCommentsAndBlankLinesAndNameTheBadLine) {
     ASSERT_TRUE(parse_session("# comment\n\nstart:\ncolour: Alt+b r\n", steps, error)) << error;
     ASSERT_EQ(steps.size(), 2u);
     EXPECT_EQ(steps[0].name, "start");
-    EXPECT_TRUE(steps[0].keys.empty());
-    EXPECT_EQ(steps[1].keys.size(), 2u);
+    EXPECT_TRUE(steps[0].actions.empty());
+    EXPECT_EQ(steps[1].actions.size(), 2u);
 
     steps.clear();
     EXPECT_FALSE(parse_session("start:\nno colon here\n", steps, error));
     EXPECT_EQ(error, "line 2: expected \"name: keys\"");
     EXPECT_FALSE(parse_session("x: Alt+b Hyper+q\n", steps, error));
-    EXPECT_EQ(error, "line 1: unknown key \"Hyper+q\"");
+    EXPECT_EQ(error, "line 1: unknown action \"Hyper+q\"");
+}
+
+TEST(SessionScript, ClicksAtAPointOfTheFrame) {
+    twirly_web::SessionAction action;
+    ASSERT_TRUE(twirly_web::parse_click("click(12,340)", action));
+    EXPECT_TRUE(action.click);
+    EXPECT_EQ(action.x, 12);
+    EXPECT_EQ(action.y, 340);
+    for (const char* bad : {"click(1)", "click(1,2", "click(1,2)x", "click(-1,2)", "click"})
+        EXPECT_FALSE(twirly_web::parse_click(bad, action)) << bad;
 }
