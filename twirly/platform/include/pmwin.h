@@ -109,6 +109,7 @@ typedef QMSG* PQMSG;
 #define WM_BUTTON1UP 0x0072
 #define WM_CHAR 0x007A
 #define WM_SETWINDOWTEXT 0x0080 // mp1: const char* (code page 850)
+#define WM_USER 0x1000
 
 // Menu messages
 #define MM_SETITEMATTR 0x0192

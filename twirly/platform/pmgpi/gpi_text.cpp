@@ -3,11 +3,12 @@
 #include <cstring>
 #include <string_view>
 
-#include "cp850.h"
+#include "cp850_text.h"
 #include "font.h"
 #include "pmgpi.h"
 #include "ps_state.h"
 #include "raster.h"
+#include "text_metrics.h"
 
 namespace {
 
@@ -24,15 +25,21 @@ LONG to_window(std::int64_t device) {
     return static_cast<LONG>((device + pm::scale - 1) / pm::scale);
 }
 
-std::int64_t device_width(Font& font, std::u32string_view text) {
+// Every glyph advances a whole number of window pixels, so text widths add up and every
+// character starts on a window pixel, whatever the scale.
+std::int64_t window_advance(const Glyph& glyph) {
+    return (glyph.advance + pm::scale / 2) / pm::scale;
+}
+
+LONG measure(Font& font, std::u32string_view text) {
     std::int64_t width = 0;
     for (char32_t ch : text) {
         if (is_control(ch))
             continue;
         if (const Glyph* glyph = font.glyph(ch))
-            width += glyph->advance;
+            width += window_advance(*glyph);
     }
-    return width;
+    return static_cast<LONG>(width);
 }
 
 void draw_glyph(pm::gpi::PresentationSpace& ps, const pm::driver::Rect& area, const Glyph& glyph,
@@ -79,34 +86,48 @@ LONG GpiCharStringAt(HPS hps, PPOINTL point, LONG count, PCSZ text) {
             continue;
         if (!area.empty())
             draw_glyph(*ps, area, *glyph, pen, baseline);
-        pen += glyph->advance;
+        pen += window_advance(*glyph) * pm::scale;
     }
-    ps->position = {static_cast<LONG>(point->x + to_window(pen - origin.x)), point->y};
+    ps->position = {static_cast<LONG>(point->x + (pen - origin.x) / pm::scale), point->y};
     return GPI_OK;
 }
+
+namespace pm::gpi {
+
+std::optional<LONG> text_width(std::string_view cp850) {
+    Font* font = Font::shared();
+    if (font == nullptr)
+        return std::nullopt;
+    return measure(*font, decode_cp850(cp850));
+}
+
+std::optional<FONTMETRICS> font_metrics() {
+    Font* font = Font::shared();
+    if (font == nullptr)
+        return std::nullopt;
+    const DeviceFontMetrics& device = font->metrics();
+    return FONTMETRICS{to_window(device.ascender), to_window(device.descender),
+                       to_window(device.line_height), to_window(device.average_width)};
+}
+
+} // namespace pm::gpi
 
 LONG GpiQueryTextWidth(HPS hps, LONG count, PCSZ text) {
     if (pm::gpi::find_ps(hps) == nullptr || count < 0 || (count > 0 && text == nullptr))
         return GPI_ERROR;
-    Font* font = Font::shared();
-    if (font == nullptr)
-        return GPI_ERROR;
-    const std::u32string unicode = pm::gpi::decode_cp850(
+    const std::optional<LONG> width = pm::gpi::text_width(
         std::string_view(text == nullptr ? "" : text, static_cast<std::size_t>(count)));
-    return to_window(device_width(*font, unicode));
+    return width.value_or(GPI_ERROR);
 }
 
 BOOL GpiQueryFontMetrics(HPS hps, LONG size, PFONTMETRICS metrics) {
     if (pm::gpi::find_ps(hps) == nullptr || size < 0 || (size > 0 && metrics == nullptr))
         return FALSE;
-    Font* font = Font::shared();
-    if (font == nullptr)
+    const std::optional<FONTMETRICS> all = pm::gpi::font_metrics();
+    if (!all)
         return FALSE;
-    const pm::gpi::DeviceFontMetrics& device = font->metrics();
-    const FONTMETRICS all{to_window(device.ascender), to_window(device.descender),
-                          to_window(device.line_height), to_window(device.average_width)};
     if (size > 0)
-        std::memcpy(metrics, &all,
-                    std::min<std::size_t>(static_cast<std::size_t>(size), sizeof all));
+        std::memcpy(metrics, &*all,
+                    std::min<std::size_t>(static_cast<std::size_t>(size), sizeof *all));
     return TRUE;
 }

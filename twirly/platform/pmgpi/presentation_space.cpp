@@ -44,7 +44,10 @@ HPS create_ps(driver::Framebuffer& framebuffer, const driver::Rect& window,
     auto free_slot =
         std::find_if(table.begin(), table.end(), [](const Slot& s) { return !s.ps.has_value(); });
     if (free_slot == table.end()) {
-        assert(table.size() < max_slots && "presentation spaces are never released");
+        if (table.size() >= max_slots) {
+            assert(!"presentation spaces are made and never destroyed");
+            return NULLHANDLE;
+        }
         table.emplace_back();
         free_slot = table.end() - 1;
     }

@@ -43,14 +43,10 @@ void fill_device(PresentationSpace& ps, const driver::Rect& area, i64 x0, i64 y0
     }
 }
 
-// Plots one window pixel already known to lie within `range`.
-inline void plot(PresentationSpace& ps, const driver::Rect& area, i64 x, i64 y) {
+// Plots the block of one window pixel, cut to the drawable area.
+[[maybe_unused]] void plot(PresentationSpace& ps, const driver::Rect& area, i64 x, i64 y) {
     const DevicePoint d = to_device(ps, x, y);
-    if constexpr (scale == 1) {
-        ps.framebuffer->at(static_cast<int>(d.x), static_cast<int>(d.y)) = ps.rgb;
-    } else {
-        fill_device(ps, area, d.x, d.y, d.x + scale, d.y + scale);
-    }
+    fill_device(ps, area, d.x, d.y, d.x + scale, d.y + scale);
 }
 
 // Minor-axis offset of step k on a line of `len` major steps and `rise` minor steps:
@@ -108,18 +104,41 @@ void draw_line(PresentationSpace& ps, POINTL a, POINTL b) {
     // Invariant: error == 2 * k * rise - (2 * m + 1) * len, with m the minor offset of step k.
     i64 m = minor_offset(k_begin, len, rise);
     i64 error = static_cast<i64>(i128{2} * k_begin * rise - (i128{2} * m + 1) * len);
-    for (i64 k = k_begin; k <= k_end; ++k) {
-        const i64 minor = minor0 + step * m;
-        if (minor >= minor_lo && minor <= minor_hi) {
-            if (x_major)
-                plot(ps, area, major0 + k, minor);
-            else
-                plot(ps, area, minor, major0 + k);
+    i64 minor = minor0 + step * m;
+    if constexpr (scale == 1) {
+        // One device pixel per window pixel: walk an index through the framebuffer.
+        driver::Framebuffer& fb = *ps.framebuffer;
+        const i64 row = fb.width;
+        const DevicePoint first = x_major ? to_device(ps, major0 + k_begin, minor)
+                                          : to_device(ps, minor, major0 + k_begin);
+        i64 index = first.y * row + first.x;
+        const i64 major_stride = x_major ? 1 : -row;
+        const i64 minor_stride = x_major ? -step * row : step;
+        std::uint32_t* pixels = fb.pixels.data();
+        for (i64 k = k_begin; k <= k_end; ++k) {
+            if (minor >= minor_lo && minor <= minor_hi)
+                pixels[index] = ps.rgb;
+            index += major_stride;
+            error += 2 * rise;
+            if (error > 0 || (error == 0 && 2 * (k + 1) > len)) {
+                minor += step;
+                index += minor_stride;
+                error -= 2 * len;
+            }
         }
-        error += 2 * rise;
-        if (error > 0 || (error == 0 && 2 * (k + 1) > len)) {
-            ++m;
-            error -= 2 * len;
+    } else {
+        for (i64 k = k_begin; k <= k_end; ++k) {
+            if (minor >= minor_lo && minor <= minor_hi) {
+                if (x_major)
+                    plot(ps, area, major0 + k, minor);
+                else
+                    plot(ps, area, minor, major0 + k);
+            }
+            error += 2 * rise;
+            if (error > 0 || (error == 0 && 2 * (k + 1) > len)) {
+                minor += step;
+                error -= 2 * len;
+            }
         }
     }
 }

@@ -10,8 +10,9 @@ namespace pm::gpi {
 // Fills the window pixels between the two corners, both included, in any order.
 void fill_rect(PresentationSpace& ps, POINTL a, POINTL b);
 
-// A straight line from a to b with both ends drawn. The pixels do not depend on the
-// direction: a to b and b to a give the same line, symmetric about its midpoint.
+// A straight line from a to b with both ends drawn: one pixel per step of the longer axis,
+// the nearest to the exact line, a tie going to the nearer end. a to b and b to a give the
+// same pixels, point-symmetric about the midpoint (but for a tie at the middle step itself).
 void draw_line(PresentationSpace& ps, POINTL a, POINTL b);
 
 // Blends `coverage` (0 to 255) of the current colour over one device pixel, which must lie

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "pmgpi/cp850_text.h"
 #include "pmwin/window_manager.h"
 
 namespace pm::win {
@@ -70,6 +71,8 @@ HAB WinInitialize(USHORT) {
 BOOL WinTerminate(HAB hab) {
     if (hab != pm::win::the_hab || !pm::win::g_manager)
         return FALSE;
+    // Window procedures still run while the last windows go, and may use the manager.
+    pm::win::g_manager->destroy_all_windows();
     pm::win::g_manager.reset();
     return TRUE;
 }
@@ -295,7 +298,7 @@ MRESULT EXPENTRY WinDefWindowProc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2)
         if (pm::win::Window* w = wm.find(hwnd)) {
             w->text = static_cast<const char*>(PVOIDFROMMP(mp1));
             if (w->surface != pm::driver::no_surface)
-                wm.driver().set_title(w->surface, w->text);
+                wm.driver().set_title(w->surface, pm::gpi::cp850_to_utf8(w->text));
             wm.invalidate(hwnd, nullptr, false);
         }
         return nullptr;

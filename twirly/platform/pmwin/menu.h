@@ -17,3 +17,13 @@
 // mp1 low word: a code page 850 character. Opens the bar item whose mnemonic it is
 // (Alt with a letter); returns TRUE when an item had that mnemonic.
 #define PMM_MNEMONIC 0x0F02
+// mp1: MPFROM2SHORT(bar item index, 0 for the bar item itself or 1 + the index of an item
+// of its pull-down); mp2: PRECTL. Gives the item's rectangle in the coordinates of the bar
+// or of the open pull-down; returns FALSE when that item is not shown.
+#define PMM_QUERYITEMRECT 0x0F03
+
+// The source of a WM_COMMAND or WM_SYSCOMMAND a menu issues: mp2 is
+// MPFROM2SHORT(CMDSRC_MENU, FALSE).
+#ifndef CMDSRC_MENU
+#define CMDSRC_MENU 2
+#endif

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 
+#include "pmgpi/cp850_text.h"
 #include "pmgpi/presentation_space.h"
 #include "pmgpi/scale.h"
 
@@ -39,7 +40,9 @@ WindowManager::WindowManager(std::unique_ptr<driver::Driver> driver) : m_driver(
     register_builtin_classes(*this);
 }
 
-WindowManager::~WindowManager() {
+WindowManager::~WindowManager() { destroy_all_windows(); }
+
+void WindowManager::destroy_all_windows() {
     while (!m_top_levels.empty())
         destroy_window(m_top_levels.back());
 }
@@ -126,7 +129,7 @@ HWND WindowManager::create_window(HWND parent, const std::string& class_name,
     } else {
         driver::SurfaceSpec spec;
         spec.kind = kind;
-        spec.title = text;
+        spec.title = gpi::cp850_to_utf8(text);
         spec.rect = screen_device_rect(w.x, w.y, w.cx, w.cy);
         if (Window* o = find(top_level(owner)))
             spec.owner = o->surface;
@@ -189,7 +192,7 @@ void WindowManager::set_window_pos(HWND hwnd, LONG x, LONG y, LONG cx, LONG cy) 
         return;
     cx = std::max<LONG>(cx, 0);
     cy = std::max<LONG>(cy, 0);
-    const LONG old_cx = w->cx, old_cy = w->cy;
+    const LONG old_x = w->x, old_y = w->y, old_cx = w->cx, old_cy = w->cy;
     const bool moved = x != w->x || y != w->y;
     const bool sized = cx != old_cx || cy != old_cy;
     if (!moved && !sized)
@@ -200,8 +203,12 @@ void WindowManager::set_window_pos(HWND hwnd, LONG x, LONG y, LONG cx, LONG cy) 
     w->cy = cy;
     if (w->surface != driver::no_surface)
         m_driver->move_surface(w->surface, screen_device_rect(x, y, cx, cy));
-    else if (Window* p = find(w->parent))
-        invalidate(p->handle, nullptr, true);
+    else if (Window* p = find(w->parent)) {
+        // The parent shows again where the window was and paints under where it is now.
+        const RECTL area = unite(RECTL{old_x, old_y, old_x + old_cx, old_y + old_cy},
+                                 RECTL{x, y, x + cx, y + cy});
+        invalidate(p->handle, &area, true);
+    }
     if (sized) {
         send(hwnd, WM_SIZE, MPFROM2SHORT(old_cx, old_cy), MPFROM2SHORT(cx, cy));
         w = find(hwnd);

@@ -62,6 +62,8 @@ public:
                        ULONG style, LONG x, LONG y, LONG cx, LONG cy, HWND owner, USHORT id,
                        PVOID create_params, driver::SurfaceKind kind = driver::SurfaceKind::frame);
     void destroy_window(HWND hwnd);
+    // Every window that is left, newest top-level window first.
+    void destroy_all_windows();
     void set_window_pos(HWND hwnd, LONG x, LONG y, LONG cx, LONG cy);
     void show_window(HWND hwnd, bool show);
     // The window's rectangle in its surface's framebuffer, device pixels, top-left origin.

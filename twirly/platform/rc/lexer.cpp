@@ -63,7 +63,42 @@ Token Lexer::next() {
         m_has_peeked = false;
         return std::move(m_peeked);
     }
-    return lex();
+    if (!m_lenient)
+        return lex();
+    const SourcePos start = here();
+    const bool first = m_at_line_start;
+    try {
+        return lex();
+    } catch (const CompileError&) {
+        rest_of_line();
+        Token skipped;
+        skipped.kind = TokenKind::punct;
+        skipped.text = "?";
+        skipped.pos = start;
+        skipped.first_on_line = first;
+        return skipped;
+    }
+}
+
+bool Lexer::at_end_of_line() {
+    if (m_has_peeked)
+        return m_peeked.kind == TokenKind::end || m_peeked.first_on_line;
+    for (;;) {
+        const char c = current();
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v') {
+            advance();
+        } else if (c == '/' && ahead(1) == '/') {
+            while (m_pos < m_text.size() && current() != '\n')
+                advance();
+        } else if (c == '/' && ahead(1) == '*') {
+            const int line = m_line;
+            skip_space_and_comments();
+            if (m_line != line)
+                return true;
+        } else {
+            return m_pos >= m_text.size() || c == '\n';
+        }
+    }
 }
 
 std::string Lexer::rest_of_line() {

@@ -29,6 +29,11 @@ class Lexer {
     // The raw text from the current position to the end of the line, consumed; for
     // #include <name>.
     std::string rest_of_line();
+    // Whether only blanks and comments remain on the current line; for the end of a directive.
+    // Looks at the text, not at a token, so nothing of the next line is lexed yet.
+    bool at_end_of_line();
+    // In text that #ifdef leaves out, a line that does not lex is skipped, not an error.
+    void set_lenient(bool lenient) { m_lenient = lenient; }
 
   private:
     Token lex();
@@ -47,6 +52,7 @@ class Lexer {
     int m_column = 1;
     bool m_at_line_start = true;
     bool m_has_peeked = false;
+    bool m_lenient = false;
     Token m_peeked;
 };
 

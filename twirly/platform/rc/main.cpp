@@ -8,47 +8,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <sstream>
 #include <unistd.h>
 
 #include "compiler.h"
+#include "file_loader.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::optional<std::string> read_file(const fs::path& path) {
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec))
-        return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-pm::rc::SourceLoader file_loader(std::vector<std::string> include_dirs) {
-    return [dirs = std::move(include_dirs)](
-               const std::string& name, bool angled,
-               const std::string& from) -> std::optional<pm::rc::SourceFile> {
-        std::vector<fs::path> candidates;
-        if (from.empty())
-            candidates.push_back(name);
-        else if (!angled)
-            candidates.push_back(fs::path(from).parent_path() / name);
-        if (!from.empty()) {
-            for (const auto& dir : dirs)
-                candidates.push_back(fs::path(dir) / name);
-        }
-        for (const auto& path : candidates) {
-            if (auto text = read_file(path))
-                return pm::rc::SourceFile{path.lexically_normal().string(), std::move(*text)};
-        }
-        return std::nullopt;
-    };
-}
 
 // Writes beside the target and renames, so that a failed run never leaves a partial file.
 bool write_atomically(const std::string& path, const std::string& text) {
@@ -109,7 +76,7 @@ int main(int argc, char** argv) {
         std::cerr << "pmrc: cannot open " << script << "\n";
         return 1;
     }
-    const auto result = pm::rc::compile_script(script, file_loader(include_dirs));
+    const auto result = pm::rc::compile_script(script, pm::rc::file_loader(include_dirs));
     if (!result.ok) {
         std::cerr << result.error << "\n";
         return 1;

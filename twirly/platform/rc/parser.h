@@ -10,8 +10,7 @@
 //     END
 //   END
 //
-// { and } may stand for BEGIN and END. Numbers are expressions of decimal and hexadecimal
-// literals and #define constants joined by |, + and -, with unary - and ~ and parentheses.
+// { and } may stand for BEGIN and END. Numbers are expressions (expression.h).
 #pragma once
 
 #include <vector>

@@ -31,13 +31,16 @@ void Preprocessor::process_file(const SourceFile& file, int depth) {
     const std::string* name = &m_files.back();
     if (std::find(m_once.begin(), m_once.end(), file.path) != m_once.end())
         return;
-    const std::size_t outer_conditionals = m_conditionals.size();
+    const std::size_t outer_conditionals = m_file_conditionals;
+    m_file_conditionals = m_conditionals.size();
     Lexer lexer(file.text, name);
     for (;;) {
+        lexer.set_lenient(!active());
         Token token = lexer.next();
         if (token.kind == TokenKind::end) {
-            if (m_conditionals.size() > outer_conditionals)
+            if (m_conditionals.size() > m_file_conditionals)
                 fail(m_conditionals.back().pos, "#if without #endif");
+            m_file_conditionals = outer_conditionals;
             if (depth == 0) {
                 token.pos.file = name;
                 m_out.tokens.push_back(token);
@@ -55,13 +58,13 @@ void Preprocessor::process_file(const SourceFile& file, int depth) {
 
 std::vector<Token> Preprocessor::rest_of_directive(Lexer& lexer) {
     std::vector<Token> tokens;
-    while (lexer.peek().kind != TokenKind::end && !lexer.peek().first_on_line)
+    while (!lexer.at_end_of_line())
         tokens.push_back(lexer.next());
     return tokens;
 }
 
 void Preprocessor::directive(Lexer& lexer, const Token& hash, const std::string& path, int depth) {
-    if (lexer.peek().kind != TokenKind::identifier || lexer.peek().first_on_line)
+    if (lexer.at_end_of_line() || lexer.peek().kind != TokenKind::identifier)
         fail(hash.pos, "expected a directive after '#'");
     const Token name = lexer.next();
     const std::string& d = name.text;
@@ -87,7 +90,7 @@ void Preprocessor::directive(Lexer& lexer, const Token& hash, const std::string&
         auto rest = rest_of_directive(lexer);
         if (!rest.empty())
             fail(rest[0].pos, "unexpected text after #" + d);
-        if (m_conditionals.empty())
+        if (m_conditionals.size() <= m_file_conditionals)
             fail(name.pos, "#" + d + " without #ifdef or #ifndef");
         if (d == "endif") {
             m_conditionals.pop_back();
@@ -101,10 +104,21 @@ void Preprocessor::directive(Lexer& lexer, const Token& hash, const std::string&
         return;
     }
     if (d == "if" || d == "elif") {
+        // Left-out text may hold conditions we cannot evaluate; only their nesting counts.
+        if (d == "if" && !active()) {
+            lexer.rest_of_line();
+            m_conditionals.push_back({name.pos, false, false, false});
+            return;
+        }
+        if (d == "elif" && m_conditionals.size() > m_file_conditionals &&
+            !m_conditionals.back().parent_active) {
+            lexer.rest_of_line();
+            return;
+        }
         fail(name.pos, "#" + d + " is not supported; use #ifdef or #ifndef");
     }
     if (!active()) {
-        rest_of_directive(lexer);
+        lexer.rest_of_line();
         return;
     }
     if (d == "define") {
@@ -126,13 +140,15 @@ void Preprocessor::directive(Lexer& lexer, const Token& hash, const std::string&
     if (d == "include") {
         std::string included;
         bool angled = false;
+        if (lexer.at_end_of_line())
+            fail(name.pos, "expected \"name\" or <name> after #include");
         const Token& next = lexer.peek();
-        if (next.kind == TokenKind::string && !next.first_on_line) {
+        if (next.kind == TokenKind::string) {
             included = lexer.next().text;
             auto rest = rest_of_directive(lexer);
             if (!rest.empty())
                 fail(rest[0].pos, "unexpected text after #include");
-        } else if (next.kind == TokenKind::punct && next.text == "<" && !next.first_on_line) {
+        } else if (next.kind == TokenKind::punct && next.text == "<") {
             const SourcePos at = next.pos;
             std::string line = lexer.rest_of_line();
             const auto close = line.find('>');

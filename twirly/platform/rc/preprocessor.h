@@ -60,6 +60,7 @@ class Preprocessor {
     std::deque<std::string> m_files;
     std::vector<std::string> m_once;
     std::vector<Conditional> m_conditionals;
+    std::size_t m_file_conditionals = 0; // how many of them the current file inherited
     Preprocessed m_out;
     int m_include_count = 0;
 };

@@ -230,6 +230,7 @@ void HeadlessDriver::key_press(Key key, std::uint8_t mods) {
         Event e;
         e.type = EventType::text;
         e.surface = m_focus;
+        e.mods = mods;
         const auto ch = static_cast<char32_t>(key);
         e.ch = (mods & mod_shift) != 0 ? shifted(ch) : ch;
         push_event(e);

@@ -54,7 +54,28 @@ class Canvas {
         return colour;
     }
 
+    // Whether any device pixel of window pixel (x, y)'s block has changed; text is drawn at
+    // the device resolution, so its blocks need not be uniform.
+    bool touched(int x, int y) const {
+        return any_of(x, y, [](std::uint32_t c) { return c != untouched; });
+    }
+    bool has(int x, int y, std::uint32_t colour) const {
+        return any_of(x, y, [colour](std::uint32_t c) { return c == colour; });
+    }
+
   private:
+    template <typename Test> bool any_of(int x, int y, Test test) const {
+        const int left = m_window.x + x * scale;
+        const int top = m_window.y + m_window.height - (y + 1) * scale;
+        for (int dy = 0; dy < scale; ++dy) {
+            for (int dx = 0; dx < scale; ++dx) {
+                if (test(m_fb.at(left + dx, top + dy)))
+                    return true;
+            }
+        }
+        return false;
+    }
+
     void open(const driver::Rect& clip) { m_hps = create_ps(m_fb, m_window, clip); }
 
     driver::Framebuffer m_fb;

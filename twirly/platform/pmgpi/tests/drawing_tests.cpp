@@ -16,12 +16,14 @@ namespace {
 
 constexpr int margin = 3;
 
-// Every window pixel of the canvas, margin included, that is not untouched.
-std::set<std::pair<int, int>> drawn(const Canvas& canvas, int width, int height) {
+// Every window pixel of the canvas, margin included, that has changed. Unless `text` is
+// set, each must have changed as a whole block.
+std::set<std::pair<int, int>> drawn(const Canvas& canvas, int width, int height,
+                                    bool text = false) {
     std::set<std::pair<int, int>> pixels;
     for (int y = -margin; y < height + margin; ++y) {
         for (int x = -margin; x < width + margin; ++x) {
-            if (canvas.at(x, y) != untouched)
+            if (text ? canvas.touched(x, y) : canvas.at(x, y) != untouched)
                 pixels.insert({x, y});
         }
     }
@@ -188,6 +190,17 @@ TEST(GpiLine, ExactAndTheSameInBothDirections) {
             counted += hits;
         }
         EXPECT_EQ(pixels.size(), counted) << "pixels off the line";
+
+        // A line inside the window is point-symmetric about its midpoint, but for a tie at
+        // the middle step itself, which has to go one way.
+        if (in_window(a.x) && in_window(a.y) && in_window(b.x) && in_window(b.y)) {
+            const bool middle_tie = std::labs(run) % 2 == 0 && std::labs(rise) % 2 == 1;
+            int unmatched = 0;
+            for (const auto& [x, y] : pixels)
+                unmatched += pixels.count({a.x + b.x - x, a.y + b.y - y}) == 0;
+            EXPECT_EQ(unmatched, middle_tie ? 1 : 0)
+                << a.x << "," << a.y << " to " << b.x << "," << b.y;
+        }
     }
 }
 
@@ -209,7 +222,7 @@ TEST(Gpi, NothingOutsideTheClipChanges) {
     GpiCharStringAt(hps, &text_at, 11, "Clipped WWW");
 
     const auto inside_clip = rect_pixels(cx, cy, cx + cw - 1, cy + ch - 1);
-    EXPECT_EQ(drawn(canvas, width, height), inside_clip);
+    EXPECT_EQ(drawn(canvas, width, height, true), inside_clip);
 }
 
 TEST(Gpi, ClipOutsideTheWindowDrawsNothing) {

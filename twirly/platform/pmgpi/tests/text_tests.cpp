@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "canvas.h"
 #include "pmgpi.h"
 #include "pmgpi/font.h"
+#include "pmgpi/text_metrics.h"
 
 namespace pm::gpi::testing {
 namespace {
@@ -20,7 +24,7 @@ Ink ink(const Canvas& canvas, int width, int height) {
     Ink result;
     for (int y = -3; y < height + 3; ++y) {
         for (int x = -3; x < width + 3; ++x) {
-            if (canvas.at(x, y) == untouched)
+            if (!canvas.touched(x, y))
                 continue;
             ++result.count;
             result.x_min = std::min(result.x_min, x);
@@ -54,6 +58,9 @@ TEST(GpiCharStringAt, DrawsWithinItsBoxAndMovesToItsEnd) {
     EXPECT_GT(width, 10 * 4);
     EXPECT_LT(width, 10 * 10);
     EXPECT_EQ(GpiQueryTextWidth(canvas.hps(), 0, ""), 0);
+    EXPECT_EQ(text_width(text), width);
+    ASSERT_TRUE(font_metrics().has_value());
+    EXPECT_EQ(font_metrics()->lMaxBaselineExt, metrics.lMaxBaselineExt);
     EXPECT_EQ(GpiQueryTextWidth(canvas.hps(), 2, "ab"),
               GpiQueryTextWidth(canvas.hps(), 1, "a") + GpiQueryTextWidth(canvas.hps(), 1, "b"));
 
@@ -74,7 +81,7 @@ TEST(GpiCharStringAt, DrawsWithinItsBoxAndMovesToItsEnd) {
     bool full = false;
     for (int x = at.x; x <= at.x + width; ++x) {
         for (int y = at.y; y < at.y + metrics.lMaxAscender; ++y)
-            full = full || canvas.at(x, y) == rgb_of(CLR_BLUE);
+            full = full || canvas.has(x, y, rgb_of(CLR_BLUE));
     }
     EXPECT_TRUE(full);
 
@@ -84,6 +91,18 @@ TEST(GpiCharStringAt, DrawsWithinItsBoxAndMovesToItsEnd) {
     GpiLine(canvas.hps(), &below);
     EXPECT_EQ(canvas.at(at.x + width, at.y - 5), rgb_of(CLR_RED));
     EXPECT_EQ(canvas.at(at.x + width, at.y - 4), rgb_of(CLR_RED));
+}
+
+// A capital stands on the point's row; nothing of it lies below.
+TEST(GpiCharStringAt, BaselineIsThePointsRow) {
+    Canvas canvas(20, 20);
+    POINTL at{4, 5};
+    ASSERT_EQ(GpiCharStringAt(canvas.hps(), &at, 1, "H"), GPI_OK);
+    const Ink drawn = ink(canvas, 20, 20);
+    EXPECT_EQ(drawn.y_min, at.y);
+    EXPECT_GE(drawn.y_max, at.y + 7); // cap height of 9-point type at 96 dpi: 9 pixels
+    EXPECT_LE(drawn.y_max, at.y + 9);
+    EXPECT_GE(drawn.x_min, at.x);
 }
 
 TEST(GpiCharStringAt, SamePixelsEveryTime) {
@@ -145,6 +164,32 @@ TEST(Font, UnknownPatternStillFindsAFontOrNone) {
     if (font != nullptr) {
         EXPECT_FALSE(font->file().empty());
     }
+}
+
+// Exit status 0 if, with fontconfig configured to know no fonts, text draws nothing and every
+// text function fails.
+int text_without_fonts(const std::string& config) {
+    ::setenv("FONTCONFIG_FILE", config.c_str(), 1);
+    Canvas canvas(40, 20);
+    POINTL at{2, 5};
+    FONTMETRICS metrics{};
+    const bool refused = GpiCharStringAt(canvas.hps(), &at, 3, "abc") == GPI_ERROR &&
+                         GpiQueryTextWidth(canvas.hps(), 3, "abc") == GPI_ERROR &&
+                         !GpiQueryFontMetrics(canvas.hps(), sizeof metrics, &metrics) &&
+                         ink(canvas, 40, 20).count == 0 && !text_width("abc") && !font_metrics();
+    return refused ? 0 : 1;
+}
+
+// The font is loaded once per process, so this runs in a fresh one.
+TEST(GpiCharStringAtDeathTest, NoFontDrawsNothingAndFails) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string config = ::testing::TempDir() + "pm_gpi_no_fonts.conf";
+    {
+        std::ofstream out(config);
+        out << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
+    }
+    EXPECT_EXIT(std::exit(text_without_fonts(config)), ::testing::ExitedWithCode(0), "");
+    std::remove(config.c_str());
 }
 
 } // namespace

@@ -142,12 +142,11 @@ void expect_keys(HeadlessDriver& driver, SurfaceId focus, const std::vector<KeyR
     for (std::size_t i = 0; i < rows.size(); ++i) {
         EXPECT_EQ(events[i].type, rows[i].type) << i;
         EXPECT_EQ(events[i].surface, focus) << i;
-        if (rows[i].type == EventType::text) {
+        EXPECT_EQ(events[i].mods, rows[i].mods) << i;
+        if (rows[i].type == EventType::text)
             EXPECT_EQ(events[i].ch, rows[i].ch) << i;
-        } else {
+        else
             EXPECT_EQ(events[i].key, rows[i].key) << i;
-            EXPECT_EQ(events[i].mods, rows[i].mods) << i;
-        }
     }
 }
 
@@ -182,7 +181,7 @@ TEST(HeadlessDriver, KeyPressesAsAKeyboardMakesThem) {
     expect_keys(driver, s,
                 {{T::key_down, Key::shift, mod_shift, 0},
                  {T::key_down, Key{'a'}, mod_shift, 0},
-                 {T::text, Key::none, 0, U'A'},
+                 {T::text, Key::none, mod_shift, U'A'},
                  {T::key_up, Key{'a'}, mod_shift, 0},
                  {T::key_up, Key::shift, mod_none, 0},
                  {T::key_down, Key{'1'}, mod_none, 0},
@@ -190,7 +189,7 @@ TEST(HeadlessDriver, KeyPressesAsAKeyboardMakesThem) {
                  {T::key_up, Key{'1'}, mod_none, 0},
                  {T::key_down, Key::shift, mod_shift, 0},
                  {T::key_down, Key{'/'}, mod_shift, 0},
-                 {T::text, Key::none, 0, U'?'},
+                 {T::text, Key::none, mod_shift, U'?'},
                  {T::key_up, Key{'/'}, mod_shift, 0},
                  {T::key_up, Key::shift, mod_none, 0},
                  {T::text, Key::none, 0, U'é'}});

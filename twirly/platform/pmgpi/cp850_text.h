@@ -1,4 +1,5 @@
-// Code page 850, the encoding of resource and program texts, to Unicode.
+// Code page 850 text, the encoding of resource and program texts, decoded to Unicode or UTF-8
+// with the shared table of cp850.h.
 #pragma once
 
 #include <string>

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "pmgpi/cp850.h"
+#include "pmgpi/cp850_text.h"
 
 namespace pm::gpi {
 namespace {

@@ -1,0 +1,99 @@
+#include "console/block_writer.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <poll.h>
+#include <unistd.h>
+
+namespace console {
+
+namespace {
+
+// "00", "01", ... "99", for writing two digits at a time.
+constexpr auto digit_pairs = [] {
+    std::array<char, 200> pairs{};
+    for (int k = 0; k < 100; ++k) {
+        pairs[2 * k] = static_cast<char>('0' + k / 10);
+        pairs[2 * k + 1] = static_cast<char>('0' + k % 10);
+    }
+    return pairs;
+}();
+
+// Writes all of data unless the descriptor refuses it; what is refused is dropped.
+void write_all(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size);
+        if (written > 0) {
+            data += written;
+            size -= static_cast<std::size_t>(written);
+        } else if (written < 0 && errno == EINTR) {
+            continue;
+        } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd ready{fd, POLLOUT, 0};
+            if (::poll(&ready, 1, -1) < 0 && errno != EINTR) {
+                return;
+            }
+        } else {
+            return;
+        }
+    }
+}
+
+} // namespace
+
+void BlockWriter::write_past_buffer(std::string_view text) {
+    flush();
+    if (text.size() >= m_buffer.size()) {
+        write_all(m_fd, text.data(), text.size());
+    } else {
+        std::memcpy(m_buffer.data(), text.data(), text.size());
+        m_length = text.size();
+    }
+}
+
+void BlockWriter::write_decimal(int value, int width) {
+    // The field is built right-aligned in scratch space and moved into the buffer with one copy of
+    // fixed size; the bytes that copy takes beyond the field are overwritten by what follows.
+    constexpr int field_limit = 16;
+    char scratch[2 * field_limit] = {};
+    char* const end = scratch + field_limit;
+    char* first = end;
+    // The magnitude is taken unsigned, so that the most negative value has one too.
+    unsigned magnitude =
+        value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+    for (; magnitude >= 100; magnitude /= 100) {
+        first -= 2;
+        std::memcpy(first, &digit_pairs[magnitude % 100 * 2], 2);
+    }
+    if (magnitude >= 10) {
+        first -= 2;
+        std::memcpy(first, &digit_pairs[magnitude * 2], 2);
+    } else {
+        *--first = static_cast<char>('0' + magnitude);
+    }
+    if (value < 0) {
+        *--first = '-';
+    }
+    while (end - first < std::min(width, field_limit)) {
+        *--first = ' ';
+    }
+    const auto size = static_cast<std::size_t>(end - first);
+    if (m_buffer.size() - m_length < field_limit) {
+        flush();
+    }
+    if (m_buffer.size() < field_limit) {
+        write(std::string_view(first, size));
+        return;
+    }
+    std::memcpy(m_buffer.data() + m_length, first, field_limit);
+    m_length += size;
+}
+
+void BlockWriter::flush() {
+    write_all(m_fd, m_buffer.data(), m_length);
+    m_length = 0;
+}
+
+} // namespace console

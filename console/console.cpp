@@ -1,0 +1,75 @@
+#include "console/console.h"
+
+#include "console/block_writer.h"
+#include "console/line_reader.h"
+
+#include <cerrno>
+#include <csignal>
+#include <poll.h>
+#include <unistd.h>
+
+namespace console {
+
+namespace {
+
+constexpr std::size_t block_size = 64 * 1024;
+
+char output_buffer[block_size];
+BlockWriter output{STDOUT_FILENO, output_buffer};
+
+// Standard input; it sends the held output on its way before each read, since the read may wait.
+class StandardInput {
+  public:
+    std::size_t read(std::span<char> buffer) {
+        output.flush();
+        for (;;) {
+            const ssize_t count = ::read(STDIN_FILENO, buffer.data(), buffer.size());
+            if (count >= 0) {
+                return static_cast<std::size_t>(count);
+            }
+            if (errno == EINTR) {
+                continue;
+            }
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                pollfd ready{STDIN_FILENO, POLLIN, 0};
+                if (::poll(&ready, 1, -1) >= 0 || errno == EINTR) {
+                    continue;
+                }
+            }
+            return 0;
+        }
+    }
+};
+
+StandardInput standard_input;
+char input_buffer[block_size];
+LineReader<StandardInput> input{standard_input, input_buffer};
+
+} // namespace
+
+void start() {
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
+bool read_line(char (&line)[LINE_SIZE]) {
+    return input.read_line(line);
+}
+
+void write(std::string_view text) {
+    output.write(text);
+}
+
+void write_line(std::string_view text) {
+    output.write(text);
+    output.write("\n");
+}
+
+void write_decimal(int value, int width) {
+    output.write_decimal(value, width);
+}
+
+void finish() {
+    output.flush();
+}
+
+} // namespace console

@@ -1,0 +1,149 @@
+#pragma once
+
+#include "console/limits.h"
+
+#include <algorithm>
+#include <bit>
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <span>
+
+namespace console {
+
+// Where a LineReader gets its bytes from. A read returns how many bytes it put into the buffer;
+// 0 means end of input, and is also what a source reports when it cannot be read.
+template <typename T>
+concept ByteSource = requires(T& source, std::span<char> buffer) {
+    { source.read(buffer) } -> std::same_as<std::size_t>;
+};
+
+// Splits a byte stream into lines by the DOS text-mode rules: a line feed ends a line, a carriage
+// return directly before a line feed is dropped, a Ctrl-Z ends the input for good, and a last line
+// without a line feed is still a line. A line keeps its first LINE_SIZE - 1 bytes; the rest of it
+// is read and dropped, so memory stays constant whatever the length of a line. The source is
+// asked for more only when every byte it gave before has been used.
+template <ByteSource Source> class LineReader {
+  public:
+    constexpr LineReader(Source& source, std::span<char> buffer)
+        : m_source(source), m_buffer(buffer) {}
+
+    // Stores the next line, zero-terminated, in line. Returns false when the input ended before
+    // any character of a line; line is then empty.
+    bool read_line(char (&line)[LINE_SIZE]);
+
+    bool at_end() const { return m_ended; }
+
+  private:
+    bool fill();
+
+    Source& m_source;
+    std::span<char> m_buffer;
+    std::size_t m_position = 0;
+    std::size_t m_end = 0;
+    bool m_ended = false;
+};
+
+namespace line_bytes {
+
+inline constexpr char line_feed = '\n';
+inline constexpr char carriage_return = '\r';
+inline constexpr char end_of_file = '\x1a';
+
+// How many bytes from text on are above Ctrl-Z, and so stored just as they come. Eight bytes are
+// tested at a time: subtracting 0x1b from every byte borrows into the top bit of each byte below
+// 0x1b that had it clear, and the lowest such byte is exact (a borrow only runs upwards), so on a
+// little-endian machine the lowest marked bit names the first byte below 0x1b.
+inline std::size_t ordinary_run(const char* text, std::size_t size) {
+    constexpr std::uint64_t ones = 0x0101010101010101u;
+    constexpr std::uint64_t tops = 0x8080808080808080u;
+    std::size_t k = 0;
+    for (; k + 8 <= size; k += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text + k, sizeof word);
+        const std::uint64_t below = (word - ones * 0x1b) & ~word & tops;
+        if (below != 0) {
+            if constexpr (std::endian::native == std::endian::little) {
+                return k + static_cast<std::size_t>(std::countr_zero(below) / 8);
+            }
+            break;
+        }
+    }
+    while (k<size&& static_cast<unsigned char>(text[k])> 0x1a) {
+        ++k;
+    }
+    return k;
+}
+
+} // namespace line_bytes
+
+template <ByteSource Source> bool LineReader<Source>::fill() {
+    if (m_ended) {
+        return false;
+    }
+    m_position = 0;
+    m_end = m_source.read(m_buffer);
+    if (m_end == 0) {
+        m_ended = true;
+    }
+    return m_end != 0;
+}
+
+template <ByteSource Source> bool LineReader<Source>::read_line(char (&line)[LINE_SIZE]) {
+    using namespace line_bytes;
+    constexpr std::size_t capacity = LINE_SIZE - 1;
+    std::size_t length = 0;
+    bool any_character = false;
+    // A carriage return is held back until the next byte shows whether it stands before a line
+    // feed; that byte may only come with the next fill.
+    bool held_return = false;
+    auto store = [&](const char* bytes, std::size_t size) {
+        const std::size_t kept = std::min(size, capacity - length);
+        std::memcpy(line + length, bytes, kept);
+        length += kept;
+    };
+    auto store_held_return = [&] {
+        if (held_return) {
+            held_return = false;
+            store(&carriage_return, 1);
+        }
+    };
+
+    while (m_position < m_end || fill()) {
+        const char* const start = m_buffer.data() + m_position;
+        const std::size_t available = m_end - m_position;
+        const std::size_t run = ordinary_run(start, available);
+        if (run > 0) {
+            store_held_return();
+            store(start, run);
+            any_character = true;
+            m_position += run;
+            if (run == available) {
+                continue;
+            }
+        }
+        const char c = m_buffer[m_position++];
+        if (c == line_feed) {
+            line[length] = '\0';
+            return true;
+        }
+        store_held_return();
+        if (c == end_of_file) {
+            m_ended = true;
+            m_position = m_end;
+            break;
+        }
+        any_character = true;
+        if (c == carriage_return) {
+            held_return = true;
+        } else {
+            store(&c, 1);
+        }
+    }
+    store_held_return();
+    line[length] = '\0';
+    return any_character;
+}
+
+} // namespace console

@@ -1,0 +1,70 @@
+#include "console/block_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+// Runs the writer on one end of a pipe and returns what came out of the other.
+class PipeWriter : public testing::Test {
+  protected:
+    void SetUp() override { ASSERT_EQ(pipe(m_fds), 0); }
+    void TearDown() override {
+        close(m_fds[0]);
+        close(m_fds[1]);
+    }
+
+    std::string drain() {
+        close(m_fds[1]);
+        m_fds[1] = -1;
+        std::string out;
+        char chunk[4096];
+        for (ssize_t n; (n = read(m_fds[0], chunk, sizeof chunk)) > 0;) {
+            out.append(chunk, static_cast<std::size_t>(n));
+        }
+        return out;
+    }
+
+    int m_fds[2] = {-1, -1};
+};
+
+TEST_F(PipeWriter, DecimalFieldsAsTheDialoguesWriteThem) {
+    char buffer[256];
+    console::BlockWriter writer(m_fds[1], buffer);
+    const struct {
+        int value;
+        int width;
+    } cases[] = {{1, 2},  {9, 2},   {10, 2},    {25, 2},    {0, 0},
+                 {-5, 2}, {123, 2}, {32767, 0}, {-32768, 0}};
+    for (const auto& c : cases) {
+        writer.write_decimal(c.value, c.width);
+        writer.write("|");
+    }
+    writer.flush();
+    EXPECT_EQ(drain(), " 1| 9|10|25|0|-5|123|32767|-32768|");
+}
+
+TEST_F(PipeWriter, HoldsOutputUntilFullOrFlushed) {
+    char buffer[8];
+    console::BlockWriter writer(m_fds[1], buffer);
+    writer.write("abc");
+    writer.write("defgh");
+    writer.write("ij");
+    writer.write("a text longer than the buffer");
+    writer.write("z");
+    writer.flush();
+    EXPECT_EQ(drain(), "abcdefghija text longer than the bufferz");
+}
+
+TEST(FailedWrites, AreDroppedWithoutComplaint) {
+    char buffer[4];
+    console::BlockWriter writer(-1, buffer);
+    writer.write("more than four");
+    writer.write_decimal(7, 2);
+    writer.flush();
+    writer.flush();
+}
+
+} // namespace

@@ -1,0 +1,195 @@
+#include "console/line_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+using namespace std::string_literals;
+
+namespace {
+
+// Hands out its text in chunks of at most chunk bytes, as a pipe may.
+class TextSource {
+  public:
+    TextSource(std::string_view text, std::size_t chunk) : m_text(text), m_chunk(chunk) {}
+
+    std::size_t read(std::span<char> buffer) {
+        ++m_reads;
+        const std::size_t size = std::min({m_text.size(), buffer.size(), m_chunk});
+        std::memcpy(buffer.data(), m_text.data(), size);
+        m_text.remove_prefix(size);
+        return size;
+    }
+
+    int reads() const { return m_reads; }
+
+  private:
+    std::string_view m_text;
+    std::size_t m_chunk;
+    int m_reads = 0;
+};
+
+// Returns the stored bytes of each line, up to the terminating zero that follows the stored length.
+std::vector<std::string> read_all(std::string_view input, std::size_t chunk, std::size_t capacity) {
+    TextSource source(input, chunk);
+    std::vector<char> buffer(capacity);
+    console::LineReader<TextSource> reader(source, buffer);
+    std::vector<std::string> lines;
+    char line[LINE_SIZE];
+    std::memset(line, 'F', sizeof line);
+    while (reader.read_line(line)) {
+        // A zero byte inside a line is stored too, so the length is where the reader put its zero:
+        // the last zero before the untouched filler.
+        std::size_t length = LINE_SIZE - 1;
+        while (length > 0 && line[length] != '\0') {
+            --length;
+        }
+        lines.emplace_back(line, length);
+        std::memset(line, 'F', sizeof line);
+    }
+    EXPECT_EQ(line[0], '\0') << "a read that delivers no line leaves it empty";
+    return lines;
+}
+
+struct LineCase {
+    const char* name;
+    std::string input;
+    std::vector<std::string> lines;
+};
+
+const std::string x79(79, 'x');
+const std::string y79(79, 'y');
+
+const LineCase line_cases[] = {
+    {"line_feed_ends_a_line", "ab\ncd\n", {"ab", "cd"}},
+    {"empty_lines", "\n\na\n", {"", "", "a"}},
+    {"carriage_return_before_line_feed_dropped", "ab\r\ncd\r\n", {"ab", "cd"}},
+    {"carriage_return_elsewhere_kept", "a\rb\n\r\r\n\r", {"a\rb", "\r", "\r"}},
+    {"only_the_last_of_two_returns_dropped", "a\r\r\n", {"a\r"}},
+    {"ctrl_z_ends_input_for_good",
+     "ab\x1a"
+     "cd\nef\n",
+     {"ab"}},
+    {"ctrl_z_at_line_start_gives_no_line",
+     "ab\n\x1a"
+     "cd\n",
+     {"ab"}},
+    {"carriage_return_before_ctrl_z_kept", "ab\r\x1a\n", {"ab\r"}},
+    {"last_line_without_line_feed", "ab\ncd", {"ab", "cd"}},
+    {"empty_input_gives_no_line", "", {}},
+    {"zero_bytes_stored", "a\0b\n\0c\n"s, {"a\0b"s, "\0c"s}},
+    {"other_control_bytes_stored", "\t\x01\x19\x1b\x7f\xff\n", {"\t\x01\x19\x1b\x7f\xff"}},
+    {"seventy_nine_bytes_kept_whole", x79 + "\n" + y79, {x79, y79}},
+    {"long_line_keeps_first_79", x79 + "zzzz\nnext\n", {x79, "next"}},
+    {"return_after_79_bytes_dropped", x79 + "\r\nnext\n", {x79, "next"}},
+    {"return_as_80th_byte_before_more_dropped", x79 + "\rz\nnext\n", {x79, "next"}},
+    {"ctrl_z_in_dropped_part_ends_input", x79 + "zz\x1azz\nnext\n", {x79}},
+};
+
+void PrintTo(const LineCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class LineRules : public testing::TestWithParam<LineCase> {};
+
+TEST_P(LineRules, SameLinesWhateverTheChunkAndBufferSize) {
+    const LineCase& c = GetParam();
+    for (std::size_t chunk : {1, 2, 3, 79, 81, 4096}) {
+        for (std::size_t capacity : {1, 2, 5, 80, 65536}) {
+            EXPECT_EQ(read_all(c.input, chunk, capacity), c.lines)
+                << "chunk " << chunk << ", buffer " << capacity;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LineRules, testing::ValuesIn(line_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Produces one very long line without holding it anywhere.
+class LongLineSource {
+  public:
+    explicit LongLineSource(std::size_t length, char end) : m_left(length), m_end(end) {}
+
+    std::size_t read(std::span<char> buffer) {
+        if (m_left == 0) {
+            if (m_tail_sent) {
+                return 0;
+            }
+            m_tail_sent = true;
+            std::string_view tail = m_end == '\n' ? "\nafter\n"
+                                                  : "\x1a"
+                                                    "after\n";
+            std::memcpy(buffer.data(), tail.data(), tail.size());
+            return tail.size();
+        }
+        const std::size_t size = std::min(m_left, buffer.size());
+        std::memset(buffer.data(), 'a' + static_cast<char>(m_left % 26), size);
+        m_left -= size;
+        return size;
+    }
+
+  private:
+    std::size_t m_left;
+    char m_end;
+    bool m_tail_sent = false;
+};
+
+TEST(LongLine, SixtyFourMebibytesKeepTheFirst79AndTheNextLineFollows) {
+    LongLineSource source(64u << 20, '\n');
+    char buffer[4096];
+    console::LineReader<LongLineSource> reader(source, buffer);
+    char line[LINE_SIZE];
+    ASSERT_TRUE(reader.read_line(line));
+    EXPECT_EQ(std::strlen(line), 79u);
+    ASSERT_TRUE(reader.read_line(line));
+    EXPECT_STREQ(line, "after");
+    EXPECT_FALSE(reader.read_line(line));
+}
+
+TEST(LongLine, CtrlZFarIntoTheDroppedPartEndsTheInput) {
+    LongLineSource source(8u << 20, '\x1a');
+    char buffer[4096];
+    console::LineReader<LongLineSource> reader(source, buffer);
+    char line[LINE_SIZE];
+    ASSERT_TRUE(reader.read_line(line));
+    EXPECT_EQ(std::strlen(line), 79u);
+    EXPECT_FALSE(reader.read_line(line));
+    EXPECT_TRUE(reader.at_end());
+}
+
+TEST(EndOfInput, NoFurtherReadsAfterCtrlZOrEnd) {
+    for (std::string_view input : {"a\x1a"
+                                   "b\n",
+                                   "a\n"}) {
+        TextSource source(input, 1);
+        char buffer[1];
+        console::LineReader<TextSource> reader(source, buffer);
+        char line[LINE_SIZE];
+        EXPECT_TRUE(reader.read_line(line));
+        EXPECT_FALSE(reader.read_line(line));
+        const int reads = source.reads();
+        EXPECT_FALSE(reader.read_line(line));
+        EXPECT_FALSE(reader.read_line(line));
+        EXPECT_EQ(source.reads(), reads);
+    }
+}
+
+// A terminal hands out one line per read; the reader must not ask for more before it needs it,
+// or a dialogue would wait for the next line before it has answered the current one.
+TEST(Reads, NoReadWhileALineIsAtHand) {
+    TextSource source("one\ntwo\n", 4);
+    char buffer[64];
+    console::LineReader<TextSource> reader(source, buffer);
+    char line[LINE_SIZE];
+    ASSERT_TRUE(reader.read_line(line));
+    EXPECT_EQ(source.reads(), 1);
+    ASSERT_TRUE(reader.read_line(line));
+    EXPECT_EQ(source.reads(), 2);
+}
+
+} // namespace

@@ -1,0 +1,49 @@
+// numsort: asks for up to 25 numbers, sorts them with its own quicksort and lists them, in
+// cycles, until an empty entry at the first prompt of a cycle.
+
+#include "console/console.h"
+#include "numsort/decimal_value.h"
+#include "numsort/quicksort.h"
+
+#include <cstdint>
+
+namespace {
+
+std::int16_t entryCount;
+
+void write_number_label(int number) {
+    console::write_decimal(number, 2);
+    console::write(": ");
+}
+
+} // namespace
+
+int main() {
+    console::start();
+    char lineBuffer[LINE_SIZE];
+    for (;;) {
+        console::write_line("\nEnter numbers to be sorted...");
+        for (entryCount = 0; entryCount < MAX_ENTRIES; ++entryCount) {
+            write_number_label(entryCount + 1);
+            // End of input leaves the entry empty, so it ends the entry phase as an empty line
+            // does.
+            console::read_line(lineBuffer);
+            if (lineBuffer[0] == '\0') {
+                break;
+            }
+            numberTable[entryCount] = decimalValue(lineBuffer);
+        }
+        if (entryCount == 0) {
+            break;
+        }
+        quicksort(0, static_cast<std::int16_t>(entryCount - 1));
+        console::write_line("\nHere are the sorted numbers...");
+        for (int k = 0; k < entryCount; ++k) {
+            write_number_label(k + 1);
+            console::write_decimal(numberTable[k], 0);
+            console::write("\n");
+        }
+    }
+    console::finish();
+    return 0;
+}

@@ -1,0 +1,99 @@
+// On random input, every list strsort writes equals what LC_ALL=C sort makes of that cycle's
+// entries.
+
+#include "support/program_runner.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Cycle = std::vector<std::string>;
+
+std::string random_entry(std::mt19937& random) {
+    // A small alphabet makes prefixes and equal entries common; the full range checks the
+    // unsigned order of every byte that an entry can hold.
+    static const std::string small = "aAbB 0\t~";
+    std::uniform_int_distribution<int> length_of(1, 79);
+    std::uniform_int_distribution<int> byte_of(1, 255);
+    const bool from_small = random() % 2 == 0;
+    const int length = from_small ? 1 + static_cast<int>(random() % 4) : length_of(random);
+    std::string entry;
+    while (static_cast<int>(entry.size()) < length) {
+        const char c =
+            from_small ? small[random() % small.size()] : static_cast<char>(byte_of(random));
+        const bool line_end = c == '\n' || c == '\x1a';
+        // A carriage return as the last byte would be taken for part of the line end.
+        const bool trailing_return = c == '\r' && static_cast<int>(entry.size()) == length - 1;
+        if (!line_end && !trailing_return) {
+            entry += c;
+        }
+    }
+    return entry;
+}
+
+std::string sort_with_peer(const Cycle& cycle) {
+    std::string input;
+    for (const auto& entry : cycle) {
+        input += entry + "\n";
+    }
+    const auto result = program_runner::run({"/bin/sh", "-c", "LC_ALL=C exec sort"}, input);
+    EXPECT_EQ(result.status, 0) << result.err;
+    return result.out;
+}
+
+// The list lines after each result heading, without their numbers.
+std::vector<std::string> listed_cycles(const std::string& out, const std::vector<Cycle>& cycles) {
+    const std::string heading = "\nHere are the sorted strings...\n";
+    std::vector<std::string> lists;
+    std::size_t at = 0;
+    for (const auto& cycle : cycles) {
+        at = out.find(heading, at);
+        if (at == std::string::npos) {
+            break;
+        }
+        at += heading.size();
+        std::string list;
+        for (std::size_t k = 1; k <= cycle.size(); ++k) {
+            const std::string number = (k < 10 ? " " : "") + std::to_string(k) + ": ";
+            EXPECT_EQ(out.compare(at, number.size(), number), 0) << "line " << k;
+            at += number.size();
+            const std::size_t end = out.find('\n', at);
+            list += out.substr(at, end + 1 - at);
+            at = end + 1;
+        }
+        lists.push_back(list);
+    }
+    return lists;
+}
+
+TEST(SortPeer, EveryCycleListedAsLcAllCSortOrdersIt) {
+    for (unsigned seed : {1u, 2u, 3u}) {
+        std::mt19937 random(seed);
+        std::vector<Cycle> cycles(60);
+        std::string input;
+        for (auto& cycle : cycles) {
+            const int count = 1 + static_cast<int>(random() % 25);
+            for (int k = 0; k < count; ++k) {
+                cycle.push_back(random_entry(random));
+                input += cycle.back() + (random() % 3 == 0 ? "\r\n" : "\n");
+            }
+            if (count < 25) {
+                input += "\n";
+            }
+        }
+        input += "\n";
+        const auto result = program_runner::run({STRSORT_PATH}, input);
+        ASSERT_EQ(result.status, 0);
+        const auto lists = listed_cycles(result.out, cycles);
+        ASSERT_EQ(lists.size(), cycles.size()) << "seed " << seed;
+        for (std::size_t c = 0; c < cycles.size(); ++c) {
+            ASSERT_EQ(lists[c], sort_with_peer(cycles[c])) << "seed " << seed << ", cycle " << c;
+        }
+    }
+}
+
+} // namespace

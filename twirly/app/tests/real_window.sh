@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# The program in a real window on the display tests/xvfb/run.sh provides, used by keyboard as
+# a person would: after each group of keys the window's pixels must equal the headless
+# driver's picture after the same keys.
+#
+#   real_window.sh TWIRLY TWIRLY_SNAPSHOT
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=../../../tests/xvfb/lib.sh
+source "$here/../../../tests/xvfb/lib.sh"
+xvfb_require xdotool /usr/bin/import /usr/bin/compare
+twirly=$1
+snapshot=$2
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/twirly-real.XXXXXX")
+pid=
+finish() {
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap finish EXIT
+
+"$twirly" 2>"$work/stderr" &
+pid=$!
+window=$(xvfb_find_window_of_pid "$pid")
+xvfb_focus "$window"
+
+# Groups of keys, one per line; each line's keys are pressed, then the picture is compared
+# with the reference for every key pressed so far.
+sessions=(
+  ""
+  "alt+b l"
+  "F10 Right Right Down Down Down Return"
+  "alt+o n 9 9 Tab 1 Return"
+  "alt+o n 0 Return Return Escape"
+)
+
+pressed=()
+step=0
+for group in "${sessions[@]}"; do
+  step=$((step + 1))
+  read -r -a keys <<<"$group"
+  for key in "${keys[@]}"; do
+    xdotool key --delay 20 "$key"
+    # Let each key's work (a pull-down or a dialog opening) land before the next.
+    sleep 0.15
+  done
+  pressed+=("${keys[@]}")
+  "$snapshot" "$work/expected-$step.png" "${pressed[@]}"
+  # The window repaints in its own time: look until it matches or time runs out.
+  same=no
+  for _ in $(seq 40); do
+    xvfb_screenshot "$window" "$work/actual-$step.png"
+    if /usr/bin/compare -metric AE "$work/expected-$step.png" "$work/actual-$step.png" \
+        null: 2>"$work/diff-$step"; then
+      same=yes
+      break
+    fi
+    sleep 0.05
+  done
+  if [ "$same" != yes ]; then
+    keep=${TWIRLY_TEST_PICTURES:-$PWD/test-pictures}
+    mkdir -p "$keep"
+    cp "$work/expected-$step.png" "$keep/real-window-expected-$step.png"
+    cp "$work/actual-$step.png" "$keep/real-window-actual-$step.png"
+    echo "after keys \"${pressed[*]}\": $(cat "$work/diff-$step") pixels differ" \
+      "(pictures in $keep)" >&2
+    exit 1
+  fi
+  echo "step $step (${group:-start}): the window equals the headless picture"
+done
+
+# Closing the window ends the program with status 0 and nothing on standard error.
+xdotool key alt+o x
+for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+status=0
+wait "$pid" || status=$?
+pid=
+[ "$status" -eq 0 ] || { echo "exit status $status" >&2; exit 1; }
+[ ! -s "$work/stderr" ] || { echo "standard error: $(cat "$work/stderr")" >&2; exit 1; }

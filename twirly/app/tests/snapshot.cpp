@@ -1,0 +1,93 @@
+// Plays a keyboard session on the headless driver and writes the main window as a PNG: the
+// reference a real window must match after the same keys.
+//
+//   twirly_snapshot OUT.png [KEY...]
+//
+// Each KEY is pressed when the program is idle, in xdotool's notation: a letter or digit,
+// a key name (Return, Escape, Tab, BackSpace, Delete, Left, Right, Up, Down, Home, End, F1 to
+// F12, space), optionally after modifiers (alt+, ctrl+, shift+), e.g. "alt+b" or "shift+Tab".
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "model/twirly_model.h"
+#include "session.h"
+
+using pm::driver::Key;
+
+namespace {
+
+bool parse_key(std::string token, Key& key, std::uint8_t& mods) {
+    static const std::map<std::string, Key> names = {
+        {"Return", Key::enter},  {"Escape", Key::escape}, {"Tab", Key::tab},
+        {"BackSpace", Key::backspace}, {"Delete", Key::del}, {"Left", Key::left},
+        {"Right", Key::right},   {"Up", Key::up},         {"Down", Key::down},
+        {"Home", Key::home},     {"End", Key::end},       {"space", Key::space},
+    };
+    mods = pm::driver::mod_none;
+    for (;;) {
+        const auto plus = token.find('+');
+        if (plus == std::string::npos || plus + 1 == token.size())
+            break;
+        const std::string mod = token.substr(0, plus);
+        if (mod == "alt")
+            mods |= pm::driver::mod_alt;
+        else if (mod == "ctrl")
+            mods |= pm::driver::mod_ctrl;
+        else if (mod == "shift")
+            mods |= pm::driver::mod_shift;
+        else
+            return false;
+        token = token.substr(plus + 1);
+    }
+    if (auto it = names.find(token); it != names.end()) {
+        key = it->second;
+        return true;
+    }
+    if (token.size() >= 2 && token[0] == 'F') {
+        const int n = std::atoi(token.c_str() + 1);
+        if (n < 1 || n > 12)
+            return false;
+        key = static_cast<Key>(static_cast<int>(Key::f1) + n - 1);
+        return true;
+    }
+    if (token.size() == 1 && ((token[0] >= 'a' && token[0] <= 'z') ||
+                              (token[0] >= '0' && token[0] <= '9'))) {
+        key = static_cast<Key>(token[0]);
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: twirly_snapshot OUT.png [KEY...]\n");
+        return 2;
+    }
+    const std::string out = argv[1];
+    twirly_test::Session session;
+    for (int i = 2; i < argc; ++i) {
+        Key key;
+        std::uint8_t mods;
+        if (!parse_key(argv[i], key, mods)) {
+            std::fprintf(stderr, "twirly_snapshot: unknown key \"%s\"\n", argv[i]);
+            return 2;
+        }
+        session.then([key, mods](twirly_test::Session& s) { s.driver().key_press(key, mods); });
+    }
+    bool written = false;
+    std::string error;
+    session.then([&](twirly_test::Session& s) {
+        written = s.driver().write_png(s.frame_surface(), out, error);
+        s.driver().request_close(s.frame_surface());
+    });
+    session.run();
+    if (!written) {
+        std::fprintf(stderr, "twirly_snapshot: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}

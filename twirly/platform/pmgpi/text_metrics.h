@@ -1,0 +1,17 @@
+// Text measurement without a presentation space, for laying out menus and controls before
+// anything is painted. Both measure exactly as GpiQueryTextWidth and GpiQueryFontMetrics do.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "pmgpi.h"
+
+namespace pm::gpi {
+
+// Width in window pixels of code page 850 text; nothing when no font could be loaded.
+std::optional<LONG> text_width(std::string_view cp850);
+// The font's metrics in window pixels; nothing when no font could be loaded.
+std::optional<FONTMETRICS> font_metrics();
+
+} // namespace pm::gpi

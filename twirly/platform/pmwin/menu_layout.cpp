@@ -1,0 +1,64 @@
+#include "pmwin/menu_layout.h"
+
+#include <algorithm>
+
+namespace pm::win::menu {
+
+BarLayout layout_bar(const MenuItems& items, const TextMeasure& measure) {
+    BarLayout layout;
+    // One pixel at the bottom for the line that parts the bar from the client.
+    layout.height = measure.line_height + 2 * bar_padding_y + 1;
+    LONG x = 0;
+    for (const MenuItem& item : items) {
+        const LONG cx = measure.width(shown_text(item.text).text) + 2 * bar_padding_x;
+        layout.items.push_back(RECTL{x, 1, x + cx, layout.height});
+        x += cx;
+    }
+    return layout;
+}
+
+PulldownLayout layout_pulldown(const MenuItems& items, const TextMeasure& measure) {
+    PulldownLayout layout;
+    layout.items.resize(items.size());
+    const LONG item_height = measure.line_height + 2 * item_padding_y;
+    const auto height_of = [&](const MenuItem& item) {
+        return item.is_separator() ? separator_height : item_height;
+    };
+    const auto columns = columns_of(items);
+    LONG content_cy = 0;
+    for (const auto& column : columns) {
+        LONG cy = 0;
+        for (int i : column)
+            cy += height_of(items[i]);
+        content_cy = std::max(content_cy, cy);
+    }
+    layout.cy = content_cy + 2 * bevel;
+    LONG x = bevel;
+    for (const auto& column : columns) {
+        LONG text_cx = 0;
+        for (int i : column)
+            if (!items[i].is_separator())
+                text_cx = std::max(text_cx, measure.width(shown_text(items[i].text).text));
+        const LONG cx = check_width + text_cx + item_padding_right;
+        LONG top = layout.cy - bevel;
+        for (int i : column) {
+            const LONG cy = height_of(items[i]);
+            layout.items[i] = RECTL{x, top - cy, x + cx, top};
+            top -= cy;
+        }
+        x += cx;
+    }
+    layout.cx = x + bevel;
+    return layout;
+}
+
+int item_at(const std::vector<RECTL>& items, POINTL p) {
+    for (int i = 0; i < static_cast<int>(items.size()); ++i) {
+        const RECTL& r = items[i];
+        if (p.x >= r.xLeft && p.x < r.xRight && p.y >= r.yBottom && p.y < r.yTop)
+            return i;
+    }
+    return -1;
+}
+
+} // namespace pm::win::menu

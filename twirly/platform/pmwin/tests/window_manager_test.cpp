@@ -1,0 +1,223 @@
+// The window manager on its own: windows, the queue, painting and input, with a small test
+// window class that records what it receives.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "driver/headless/headless_driver.h"
+#include "pmgpi.h"
+#include "pmgpi/presentation_space.h"
+#include "pmwin.h"
+#include "pmwin/window_manager.h"
+
+namespace {
+
+using pm::driver::HeadlessDriver;
+
+struct Seen {
+    HWND hwnd;
+    USHORT msg;
+    std::uintptr_t mp1, mp2;
+};
+
+std::vector<Seen> g_seen;
+LONG g_paint_color = CLR_RED;
+
+MRESULT EXPENTRY recording_proc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
+    g_seen.push_back(Seen{hwnd, msg, reinterpret_cast<std::uintptr_t>(mp1),
+                          reinterpret_cast<std::uintptr_t>(mp2)});
+    if (msg == WM_PAINT) {
+        // Paints its whole area, whatever is invalid: the presentation space must clip.
+        HPS hps = WinBeginPaint(hwnd, NULLHANDLE, nullptr);
+        RECTL r;
+        WinQueryWindowRect(hwnd, &r);
+        POINTL origin{0, 0}, corner{r.xRight + 50, r.yTop + 50};
+        GpiSetColor(hps, g_paint_color);
+        GpiMove(hps, &origin);
+        GpiBox(hps, DRO_FILL, &corner, 0, 0);
+        WinEndPaint(hps);
+        return nullptr;
+    }
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+class WindowManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_seen.clear();
+        g_paint_color = CLR_RED;
+        auto driver = std::make_unique<HeadlessDriver>();
+        m_driver = driver.get();
+        pm::win::use_driver(std::move(driver));
+        m_hab = WinInitialize(0);
+        ASSERT_TRUE(WinRegisterClass(m_hab, "Recorder", recording_proc, 0, 0));
+        ASSERT_TRUE(WinRegisterClass(m_hab, "Resizer", recording_proc, CS_SIZEREDRAW, 0));
+    }
+    void TearDown() override { WinTerminate(m_hab); }
+
+    HWND top(LONG cx = 200, LONG cy = 100) {
+        return WinCreateWindow(HWND_DESKTOP, "Recorder", "top", WS_VISIBLE, 100, 100, cx, cy,
+                               NULLHANDLE, 0, nullptr);
+    }
+
+    // Dispatches everything that is ready, paints included, without waiting for input.
+    void settle() {
+        QMSG q;
+        m_driver->set_idle_handler([](HeadlessDriver&) {});
+        while (WinGetMsg(m_hab, &q, NULLHANDLE, 0, 0))
+            WinDispatchMsg(m_hab, &q);
+    }
+
+    std::uint32_t pixel(HWND hwnd, int x, int y) {
+        const pm::driver::Rect r = pm::win::manager().device_rect(hwnd);
+        const HWND t = pm::win::manager().top_level(hwnd);
+        return m_driver->pixel(pm::win::manager().find(t)->surface, r.x + x,
+                               r.y + r.height - 1 - y);
+    }
+
+    std::vector<USHORT> messages_to(HWND hwnd) {
+        std::vector<USHORT> out;
+        for (const Seen& s : g_seen)
+            if (s.hwnd == hwnd)
+                out.push_back(s.msg);
+        return out;
+    }
+
+    HeadlessDriver* m_driver = nullptr;
+    HAB m_hab = NULLHANDLE;
+};
+
+TEST_F(WindowManagerTest, PostedMessagesComeBeforePaintAndQuitEndsTheLoop) {
+    const HWND w = top();
+    WinPostMsg(w, (WM_USER + 1), MPFROMSHORT(1), MPVOID);
+    WinPostMsg(w, (WM_USER + 1), MPFROMSHORT(2), MPVOID);
+    QMSG q;
+    ASSERT_TRUE(WinGetMsg(m_hab, &q, NULLHANDLE, 0, 0));
+    EXPECT_EQ(q.msg, (WM_USER + 1));
+    EXPECT_EQ(SHORT1FROMMP(q.mp1), 1);
+    ASSERT_TRUE(WinGetMsg(m_hab, &q, NULLHANDLE, 0, 0));
+    EXPECT_EQ(SHORT1FROMMP(q.mp1), 2);
+    ASSERT_TRUE(WinGetMsg(m_hab, &q, NULLHANDLE, 0, 0));
+    EXPECT_EQ(q.msg, WM_PAINT);
+    EXPECT_EQ(q.hwnd, w);
+    WinDispatchMsg(m_hab, &q);
+
+    // The default handling of WM_CLOSE posts the quit message.
+    WinSendMsg(w, WM_CLOSE, MPVOID, MPVOID);
+    EXPECT_FALSE(WinGetMsg(m_hab, &q, NULLHANDLE, 0, 0));
+    EXPECT_EQ(q.msg, WM_QUIT);
+}
+
+TEST_F(WindowManagerTest, PaintIsClippedToTheInvalidPartAndTheWindow) {
+    const HWND parent = top(200, 100);
+    const HWND child = WinCreateWindow(parent, "Recorder", "", WS_VISIBLE, 20, 10, 50, 40,
+                                       parent, 7, nullptr);
+    settle();
+    EXPECT_EQ(pixel(parent, 0, 0), pm::gpi::rgb_of(CLR_RED));
+    EXPECT_EQ(pixel(child, 0, 0), pm::gpi::rgb_of(CLR_RED));
+
+    // Only the invalid part of the parent changes, though its procedure paints all of it;
+    // the child under the invalid part is painted again over it.
+    g_paint_color = CLR_BLUE;
+    RECTL part{0, 0, 30, 20};
+    WinInvalidateRect(parent, &part, FALSE);
+    g_seen.clear();
+    settle();
+    EXPECT_EQ(pixel(parent, 0, 0), pm::gpi::rgb_of(CLR_BLUE));
+    EXPECT_EQ(pixel(parent, 29, 19), pm::gpi::rgb_of(CLR_BLUE));
+    EXPECT_EQ(pixel(parent, 30, 0), pm::gpi::rgb_of(CLR_RED));
+    EXPECT_EQ(pixel(parent, 0, 20), pm::gpi::rgb_of(CLR_RED));
+    EXPECT_EQ(pixel(parent, 199, 99), pm::gpi::rgb_of(CLR_RED));
+    EXPECT_EQ(messages_to(parent), std::vector<USHORT>{WM_PAINT});
+    EXPECT_EQ(messages_to(child), std::vector<USHORT>{WM_PAINT});
+
+    // A child's paint never reaches beyond the child, although it fills past its corner.
+    g_paint_color = CLR_GREEN;
+    WinInvalidateRect(child, nullptr, FALSE);
+    settle();
+    EXPECT_EQ(pixel(child, 49, 39), pm::gpi::rgb_of(CLR_GREEN));
+    EXPECT_EQ(pixel(parent, 70, 10), pm::gpi::rgb_of(CLR_RED));
+    EXPECT_EQ(pixel(parent, 20, 50), pm::gpi::rgb_of(CLR_RED));
+}
+
+TEST_F(WindowManagerTest, SizeRedrawClassesAreInvalidatedOnEverySizeChange) {
+    const HWND parent = top(300, 200);
+    const HWND redraw = WinCreateWindow(parent, "Resizer", "", WS_VISIBLE, 100, 0, 50, 50,
+                                        parent, 2, nullptr);
+    settle();
+    g_seen.clear();
+    // Shrinking uncovers nothing of a size-redraw window, yet all of it is painted again.
+    WinSetWindowPos(redraw, 100, 0, 40, 40);
+    QMSG q;
+    std::vector<HWND> painted;
+    m_driver->set_idle_handler([](HeadlessDriver&) {});
+    while (WinGetMsg(m_hab, &q, NULLHANDLE, 0, 0)) {
+        if (q.msg == WM_PAINT)
+            painted.push_back(q.hwnd);
+        WinDispatchMsg(m_hab, &q);
+    }
+    EXPECT_NE(std::find(painted.begin(), painted.end(), redraw), painted.end());
+    const auto to_redraw = messages_to(redraw);
+    ASSERT_FALSE(to_redraw.empty());
+    EXPECT_EQ(to_redraw.front(), WM_SIZE);
+    const Seen& size = *std::find_if(g_seen.begin(), g_seen.end(),
+                                     [&](const Seen& s) { return s.hwnd == redraw; });
+    EXPECT_EQ(size.mp1, 50u | (50u << 16)); // old size
+    EXPECT_EQ(size.mp2, 40u | (40u << 16)); // new size
+}
+
+TEST_F(WindowManagerTest, DestroyingAWindowDestroysItsChildrenAndFreesTheirHandles) {
+    const HWND parent = top();
+    const HWND child = WinCreateWindow(parent, "Recorder", "", WS_VISIBLE, 0, 0, 10, 10, parent,
+                                       5, nullptr);
+    const HWND grandchild = WinCreateWindow(child, "Recorder", "", WS_VISIBLE, 0, 0, 5, 5,
+                                            child, 6, nullptr);
+    EXPECT_EQ(WinQueryWindow(child, QW_PARENT, FALSE), parent);
+    EXPECT_EQ(WinWindowFromID(parent, 5), child);
+    EXPECT_EQ(WinWindowFromID(child, 6), grandchild);
+    const std::size_t surfaces = m_driver->surfaces().size();
+    g_seen.clear();
+    EXPECT_TRUE(WinDestroyWindow(parent));
+    EXPECT_EQ(messages_to(parent), std::vector<USHORT>{WM_DESTROY});
+    EXPECT_EQ(messages_to(child), std::vector<USHORT>{WM_DESTROY});
+    EXPECT_EQ(messages_to(grandchild), std::vector<USHORT>{WM_DESTROY});
+    EXPECT_EQ(WinQueryWindow(child, QW_PARENT, FALSE), NULLHANDLE);
+    EXPECT_FALSE(WinDestroyWindow(grandchild));
+    EXPECT_EQ(m_driver->surfaces().size(), surfaces - 1);
+}
+
+TEST_F(WindowManagerTest, PointerAndKeysReachTheRightWindowInItsCoordinates) {
+    const HWND parent = top(200, 100);
+    const HWND child = WinCreateWindow(parent, "Recorder", "", WS_VISIBLE, 20, 10, 50, 40,
+                                       parent, 7, nullptr);
+    settle();
+    WinSetFocus(HWND_DESKTOP, child);
+    const auto surface = pm::win::manager().find(parent)->surface;
+    g_seen.clear();
+    // Device (25, 85) of a 100-pixel-high surface is the parent's (25, 14), the child's (5, 4).
+    m_driver->click(surface, 25, 85);
+    m_driver->key_press(pm::driver::Key::left);
+    m_driver->type_text(U"é");
+    settle();
+    std::vector<Seen> to_child;
+    for (const Seen& s : g_seen)
+        if (s.hwnd == child && s.msg != WM_PAINT)
+            to_child.push_back(s);
+    ASSERT_GE(to_child.size(), 4u);
+    EXPECT_EQ(to_child[0].msg, WM_MOUSEMOVE);
+    EXPECT_EQ(to_child[1].msg, WM_BUTTON1DOWN);
+    EXPECT_EQ(to_child[1].mp1, 5u | (4u << 16));
+    EXPECT_EQ(to_child[2].msg, WM_BUTTON1UP);
+    std::vector<std::pair<USHORT, std::uintptr_t>> chars;
+    for (const Seen& s : to_child)
+        if (s.msg == WM_CHAR && !(SHORT1FROMMP(reinterpret_cast<MPARAM>(s.mp1)) & KC_KEYUP))
+            chars.emplace_back(SHORT1FROMMP(reinterpret_cast<MPARAM>(s.mp1)), s.mp2);
+    ASSERT_EQ(chars.size(), 2u);
+    EXPECT_TRUE(chars[0].first & KC_VIRTUALKEY);
+    EXPECT_EQ(chars[0].second >> 16, unsigned(VK_LEFT));
+    EXPECT_TRUE(chars[1].first & KC_CHAR);
+    EXPECT_EQ(chars[1].second & 0xFFFF, 0x82u); // é in code page 850
+}
+
+} // namespace

@@ -1,0 +1,23 @@
+// Scripts and headers held in memory for the compiler tests.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "compiler.h"
+
+inline pm::rc::CompileResult compile_in_memory(const std::map<std::string, std::string>& files,
+                                               const std::string& script = "t.rc") {
+    const auto loader = [&](const std::string& name, bool,
+                            const std::string&) -> std::optional<pm::rc::SourceFile> {
+        const auto it = files.find(name);
+        if (it == files.end())
+            return std::nullopt;
+        return pm::rc::SourceFile{it->first, it->second};
+    };
+    return pm::rc::compile_script(script, loader);
+}
+
+inline pm::rc::CompileResult compile_text(const std::string& text) {
+    return compile_in_memory({{"t.rc", text}});
+}

@@ -1,0 +1,108 @@
+# twirly_module_definition(<target> <def-file>)
+#
+# Applies a module definition file to an executable target:
+#   - every name under EXPORTS must be defined in the target (the link fails otherwise) and
+#     is exported from it, so that it appears in the dynamic symbol table (nm -D);
+#   - NAME, DESCRIPTION, HEAPSIZE, STACKSIZE and the exports with their ordinals are embedded
+#     as text in the section .pm_module (readelf -p .pm_module), the description verbatim.
+# The file is read at configure time; editing it re-runs the configuration. Statements that
+# have no meaning on this platform (PROTMODE, DATA, CODE, HEAPSIZE, STACKSIZE, STUB, IMPORTS)
+# are checked and recorded but change nothing: every process has its own data already.
+
+function(_module_definition_error file line message)
+  message(FATAL_ERROR "${file}:${line}: ${message}")
+endfunction()
+
+function(twirly_module_definition target def_file)
+  get_filename_component(def_file "${def_file}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${def_file}")
+  file(READ "${def_file}" content)
+  # Semicolons start comments in a .def file and separate list items in CMake: drop the
+  # comments first, then split into lines.
+  string(REGEX REPLACE ";[^\n]*" "" content "${content}")
+  string(REPLACE "\r" "" content "${content}")
+  string(REPLACE "\n" ";" lines "${content}")
+
+  set(module_name "")
+  set(description "")
+  set(exports "")
+  set(ordinals "")
+  set(info "")
+  set(section "")
+  set(line_number 0)
+  foreach(line IN LISTS lines)
+    math(EXPR line_number "${line_number} + 1")
+    string(STRIP "${line}" line)
+    if(line STREQUAL "")
+      continue()
+    endif()
+    if(line MATCHES "^(NAME|LIBRARY)([ \t]+([A-Za-z_][A-Za-z0-9_]*))?([ \t]+(WINDOWAPI|WINDOWCOMPAT|NOTWINDOWCOMPAT))?$")
+      if(NOT CMAKE_MATCH_3)
+        _module_definition_error("${def_file}" ${line_number} "NAME needs a module name")
+      endif()
+      set(module_name "${CMAKE_MATCH_3}")
+      list(APPEND info "NAME ${module_name}")
+      set(section "")
+    elseif(line MATCHES "^DESCRIPTION[ \t]+('([^']*)'|\"([^\"]*)\")$")
+      set(description "${CMAKE_MATCH_2}${CMAKE_MATCH_3}")
+      list(APPEND info "DESCRIPTION ${description}")
+      set(section "")
+    elseif(line MATCHES "^(PROTMODE|REALMODE)$")
+      list(APPEND info "${line}")
+      set(section "")
+    elseif(line MATCHES "^(DATA|CODE)([ \t]+[A-Z]+)+$")
+      list(APPEND info "${line}")
+      set(section "")
+    elseif(line MATCHES "^(HEAPSIZE|STACKSIZE)[ \t]+([0-9]+|0[xX][0-9a-fA-F]+)$")
+      list(APPEND info "${CMAKE_MATCH_1} ${CMAKE_MATCH_2}")
+      set(section "")
+    elseif(line MATCHES "^STUB[ \t]+'[^']*'$")
+      set(section "")
+    elseif(line MATCHES "^(EXPORTS|IMPORTS)$")
+      set(section "${line}")
+    elseif(section STREQUAL "EXPORTS" AND line MATCHES "^([A-Za-z_][A-Za-z0-9_]*)([ \t]*@[ \t]*([0-9]+))?([ \t]+[A-Z]+)*$")
+      set(name "${CMAKE_MATCH_1}")
+      set(ordinal "${CMAKE_MATCH_3}")
+      if(name IN_LIST exports)
+        _module_definition_error("${def_file}" ${line_number} "${name} is exported twice")
+      endif()
+      if(NOT ordinal STREQUAL "")
+        if(ordinal IN_LIST ordinals)
+          _module_definition_error("${def_file}" ${line_number} "ordinal @${ordinal} is used twice")
+        endif()
+        list(APPEND ordinals "${ordinal}")
+        list(APPEND info "EXPORTS ${name} @${ordinal}")
+      else()
+        list(APPEND info "EXPORTS ${name}")
+      endif()
+      list(APPEND exports "${name}")
+    elseif(section STREQUAL "IMPORTS" AND line MATCHES "^[A-Za-z_][A-Za-z0-9_=.]*$")
+      list(APPEND info "IMPORTS ${line}")
+    else()
+      _module_definition_error("${def_file}" ${line_number} "cannot read '${line}'")
+    endif()
+  endforeach()
+  if(module_name STREQUAL "")
+    _module_definition_error("${def_file}" 1 "no NAME statement")
+  endif()
+
+  set(text "")
+  foreach(entry IN LISTS info)
+    string(REPLACE "\\" "\\\\" entry "${entry}")
+    string(REPLACE "\"" "\\\"" entry "${entry}")
+    string(APPEND text "    \"${entry}\\n\"\n")
+  endforeach()
+  get_filename_component(def_name "${def_file}" NAME)
+  set(source "${CMAKE_CURRENT_BINARY_DIR}/${target}_module_definition.cpp")
+  file(CONFIGURE OUTPUT "${source}" @ONLY CONTENT
+"// Generated from @def_name@ by twirly_module_definition(); do not edit.
+// The module's header as text, kept in the executable by the used attribute.
+[[gnu::used, gnu::section(\".pm_module\")]] static const char module_definition[] =
+@text@;
+")
+  target_sources(${target} PRIVATE "${source}")
+  foreach(name IN LISTS exports)
+    target_link_options(${target} PRIVATE "LINKER:--require-defined=${name}"
+                        "LINKER:--export-dynamic-symbol=${name}")
+  endforeach()
+endfunction()

@@ -1,0 +1,7 @@
+extern "C" long PRESENTPROC(long message) {
+    return message;
+}
+
+int main() {
+    return 0;
+}
