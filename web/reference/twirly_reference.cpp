@@ -111,6 +111,10 @@ class Reference {
         const auto frames = driver.visible_surfaces(SurfaceKind::frame);
         if (!frames.empty())
             entry << ", \"title\": " << json_string(driver.surface(frames.front()).spec.title);
+        // Positions are given from the frame's top-left corner: the page puts the frame at
+        // its own top-left corner, the headless screen wherever the window manager chose.
+        const pm::driver::Rect frame_at =
+            frames.empty() ? pm::driver::Rect{} : driver.surface_rect(frames.front());
         entry << ", \"surfaces\": [";
         bool first = true;
         for (SurfaceKind kind : {SurfaceKind::frame, SurfaceKind::dialog, SurfaceKind::popup}) {
@@ -121,8 +125,10 @@ class Reference {
                 write_ppm(surface.framebuffer, m_out / (base + ".ppm"));
                 std::string error;
                 driver.write_png(id, (m_out / (base + ".png")).string(), error);
+                const pm::driver::Rect at = driver.surface_rect(id);
                 entry << (first ? "" : ", ") << "{\"kind\": \"" << kind_name(kind)
-                      << "\", \"width\": " << surface.framebuffer.width
+                      << "\", \"x\": " << at.x - frame_at.x << ", \"y\": " << at.y - frame_at.y
+                      << ", \"width\": " << surface.framebuffer.width
                       << ", \"height\": " << surface.framebuffer.height
                       << ", \"file\": " << json_string(base + ".ppm") << "}";
                 first = false;

@@ -34,8 +34,9 @@ export async function canvasPixels(page) {
       const rgba64 = btoa(binary);
       const kind = canvas.classList.contains('pm-frame') ? 'frame'
         : canvas.classList.contains('pm-dialog') ? 'dialog' : 'popup';
-      out.push({ kind, width, height, rgba64, left: canvas.style.left, top: canvas.style.top,
-                 cssWidth: canvas.style.width, cssHeight: canvas.style.height });
+      out.push({ kind, width, height, rgba64, left: parseFloat(canvas.style.left),
+                 top: parseFloat(canvas.style.top), cssWidth: canvas.style.width,
+                 cssHeight: canvas.style.height });
     }
     return out;
   });

@@ -70,9 +70,15 @@ async function compareStep(page, stepName, expected, folder) {
       problems.push(`${have.length} ${kind} windows shown, expected ${want.length}`);
       continue;
     }
+    const frame = actual.find((s) => s.kind === 'frame');
     want.forEach((w, i) => {
       const difference = pictureDifference(have[i], readPpm(join(folder, w.file)));
       if (difference) problems.push(`${kind} ${i}: ${difference}`);
+      // Placed as the window manager asks, relative to the frame (CSS pixels are
+      // framebuffer pixels at a device pixel ratio of 1).
+      const x = have[i].left - frame.left, y = have[i].top - frame.top;
+      if (w.x !== undefined && (x !== w.x || y !== w.y))
+        problems.push(`${kind} ${i} at (${x}, ${y}) from the frame, expected (${w.x}, ${w.y})`);
     });
   }
   const title = await page.title();
