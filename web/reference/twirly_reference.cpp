@@ -80,23 +80,25 @@ class Reference {
             driver.host_resize(frames.front(), m_width, m_height);
             return;
         }
-        if (m_next > 0)
-            record(driver, m_steps[m_next - 1].name);
+        // One action each time the program is idle, as the page gets them from the browser:
+        // each key press is handled to the end before the next one comes.
+        while (m_next < m_steps.size() && m_action == m_steps[m_next].actions.size()) {
+            record(driver, m_steps[m_next].name);
+            ++m_next;
+            m_action = 0;
+        }
         if (m_next == m_steps.size()) {
             m_finished = true;
             return; // an empty queue ends the program
         }
-        for (const auto& action : m_steps[m_next].actions) {
-            if (!action.click) {
-                driver.key_press(action.stroke.key, action.stroke.mods);
-                continue;
-            }
-            const auto frames = driver.visible_surfaces(SurfaceKind::frame);
-            if (!frames.empty())
-                driver.click(frames.front(), action.x, action.y);
+        const auto& action = m_steps[m_next].actions[m_action++];
+        if (!action.click) {
+            driver.key_press(action.stroke.key, action.stroke.mods);
+        } else if (const auto frames = driver.visible_surfaces(SurfaceKind::frame);
+                   !frames.empty()) {
+            driver.click(frames.front(), action.x, action.y);
         }
-        ++m_next;
-        // A step without keys is recorded at the next idle all the same.
+        // A key the platform does not know makes no event; the next idle never comes then.
         if (driver.pending_events() == 0)
             idle(driver);
     }
@@ -143,7 +145,8 @@ class Reference {
     std::vector<twirly_web::SessionStep> m_steps;
     std::filesystem::path m_out;
     int m_width, m_height;
-    std::size_t m_next = 0;
+    std::size_t m_next = 0;   // the step being played
+    std::size_t m_action = 0; // its next action
     bool m_sized = false;
     bool m_finished = false;
     std::string m_manifest;
