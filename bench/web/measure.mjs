@@ -36,6 +36,7 @@ console.log(`  the font (${fontFile.split('/').pop()}): ${kb(font.length)} / ${k
 const server = await startServer(site);
 const browser = await launchBrowser();
 const times = [], presents = [];
+let cold = 0;
 let idleReport = '';
 try {
   for (let i = 0; i <= loads; i++) {
@@ -61,7 +62,8 @@ try {
                                { timeout: 10000 });
     const [presented, shown] = await page.evaluate(() => [window.twirlyFirstPaint,
                                                           window.twirlyFirstFrame]);
-    if (i > 0 || loads === 0) { // the first load warms the caches
+    if (i === 0) cold = shown;
+    if (i > 0 || loads === 0) { // the first load warms the caches (compiled code, files)
       times.push(shown);
       presents.push(presented);
     }
@@ -95,6 +97,7 @@ console.log(`navigation to the first frame handed to the canvas over ${presents.
             spread(presents));
 console.log(`navigation to that frame on screen (next animation frame): ${spread(times)}` +
             `   goal: within ${goals.firstFrameMs} ms`);
+console.log(`  the very first load, with the browser's caches cold: ${cold.toFixed(1)} ms`);
 const median = times[Math.floor(times.length / 2)];
 console.log(idleReport);
 const ok = median <= goals.firstFrameMs && compressed < goals.compressedBytes &&
