@@ -35,7 +35,7 @@ console.log(`  the font (${fontFile.split('/').pop()}): ${kb(font.length)} / ${k
 // First frame
 const server = await startServer(site);
 const browser = await launchBrowser();
-const times = [], presents = [];
+const times = [], presents = [], starts = [], work = [];
 let cold = 0;
 let idleReport = '';
 try {
@@ -60,12 +60,15 @@ try {
     await page.goto(server.url);
     await page.waitForFunction(() => window.twirlyFirstFrame !== undefined, null,
                                { timeout: 10000 });
-    const [presented, shown] = await page.evaluate(() => [window.twirlyFirstPaint,
-                                                          window.twirlyFirstFrame]);
+    const [presented, shown, started] = await page.evaluate(() => [window.twirlyFirstPaint,
+                                                                   window.twirlyFirstFrame,
+                                                                   window.twirlyHost.started]);
     if (i === 0) cold = shown;
     if (i > 0 || loads === 0) { // the first load warms the caches (compiled code, files)
       times.push(shown);
       presents.push(presented);
+      starts.push(started);
+      work.push(presented - started);
     }
     if (i === loads) {
       await page.waitForFunction(() => window.twirlyHost.waiting, null, { timeout: 5000 });
@@ -93,8 +96,10 @@ const spread = (list) => {
   return `median ${list[Math.floor(list.length / 2)].toFixed(1)} ms, min ${list[0].toFixed(1)}, ` +
          `max ${list[list.length - 1].toFixed(1)}`;
 };
-console.log(`navigation to the first frame handed to the canvas over ${presents.length} loads: ` +
-            spread(presents));
+console.log(`navigation to the program's start (page, script, WebAssembly loaded) over ` +
+            `${starts.length} loads: ${spread(starts)}`);
+console.log(`the program's start to its first complete picture on the canvas: ${spread(work)}`);
+console.log(`navigation to the first complete picture on the canvas: ${spread(presents)}`);
 console.log(`navigation to that frame on screen (next animation frame): ${spread(times)}` +
             `   goal: within ${goals.firstFrameMs} ms`);
 console.log(`  the very first load, with the browser's caches cold: ${cold.toFixed(1)} ms`);

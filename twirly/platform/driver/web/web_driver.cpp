@@ -29,10 +29,9 @@ int web_host_next_input(int* record, char* code, char* key, int capacity);
 EM_ASYNC_JS(void, web_host_wait_input, (), {
     if (webHost.queue.length > 0)
         return;
-    webHost.waiting = true;
+    webHost.beginWait();
     await new Promise(function(resolve) { webHost.wake = resolve; });
-    webHost.waiting = false;
-    webHost.wakeups++;
+    webHost.endWait();
 });
 
 namespace pm::driver {

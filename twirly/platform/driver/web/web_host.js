@@ -10,7 +10,8 @@ mergeInto(LibraryManager.library, {
     waiting: false,      // the program is idle, waiting for input
     wakeups: 0,          // how often input woke the program
     layer: 0,            // z-index of the surface shown or raised last
-    firstPaint: false,
+    firstPaint: false,   // the first complete picture was shown
+    framePresented: false,
 
     // Device pixels per framebuffer pixel: a whole number, so every pixel stays sharp.
     scale: function () {
@@ -64,6 +65,21 @@ mergeInto(LibraryManager.library, {
                      y: Math.floor((e.clientY - rect.top) / css), button: e.button + 1,
                      mods: webHost.modifiers(e), code: '', key: '' });
     },
+    // The program has done all it had to do and waits for input.
+    beginWait: function () {
+      webHost.waiting = true;
+      if (webHost.framePresented && !webHost.firstPaint) {
+        // The first complete picture of the frame is on the canvas: every window painted
+        // once. The page's measurements read this; the tests wait for it.
+        webHost.firstPaint = true;
+        window.twirlyFirstPaint = performance.now();
+        window.dispatchEvent(new Event('twirly-first-paint'));
+      }
+    },
+    endWait: function () {
+      webHost.waiting = false;
+      webHost.wakeups++;
+    },
     place: function (surface, x, y, width, height) {
       var css = webHost.cssPerPixel();
       var canvas = surface.canvas;
@@ -83,6 +99,7 @@ mergeInto(LibraryManager.library, {
   web_host_init: function () {
     // Tests and measurements look at the queue, the waits and the first paint here.
     window.twirlyHost = webHost;
+    webHost.started = performance.now(); // the program has loaded and opens its display
     window.addEventListener('keydown', webHost.onKey);
     window.addEventListener('keyup', webHost.onKey);
     window.addEventListener('resize', function () {
@@ -171,12 +188,7 @@ mergeInto(LibraryManager.library, {
       }
     }
     surface.context.putImageData(surface.image, 0, 0, x, y, width, height);
-    if (!webHost.firstPaint && surface.kind === 0 && surface.visible) {
-      webHost.firstPaint = true;
-      // The page's measurements read this; the tests wait for it.
-      window.twirlyFirstPaint = performance.now();
-      window.dispatchEvent(new Event('twirly-first-paint'));
-    }
+    if (surface.kind === 0 && surface.visible) webHost.framePresented = true;
   },
 
   // Takes the oldest input record: fills `record` (type, surface, x, y, button, mods) and
