@@ -7,6 +7,7 @@
 #include <deque>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "driver/web/web_keys.h"
 
@@ -19,8 +20,7 @@ void web_host_place(int id, int x, int y, int width, int height);
 void web_host_show(int id, int visible);
 void web_host_raise(int id);
 void web_host_set_title(const char* utf8);
-void web_host_present(int id, const std::uint32_t* pixels, int stride, int x, int y, int width,
-                      int height);
+void web_host_present(int id, const std::uint32_t* rgba, int x, int y, int width, int height);
 int web_host_next_input(int* record, char* code, char* key, int capacity);
 }
 
@@ -129,8 +129,19 @@ class WebDriver final : public Driver {
         const int bottom = std::min(dirty.y + dirty.height, fb.height);
         if (right <= left || bottom <= top)
             return;
-        web_host_present(static_cast<int>(id), fb.pixels.data(), fb.width, left, top, right - left,
-                         bottom - top);
+        // The canvas takes bytes R, G, B, A; converted here, in compiled code, so that the
+        // page only copies them.
+        const int width = right - left, height = bottom - top;
+        m_rgba.resize(static_cast<std::size_t>(width) * height);
+        std::uint32_t* to = m_rgba.data();
+        for (int y = top; y < bottom; ++y) {
+            const std::uint32_t* from = &fb.pixels[static_cast<std::size_t>(y) * fb.width + left];
+            for (int x = 0; x < width; ++x) {
+                const std::uint32_t v = from[x];
+                *to++ = 0xFF000000u | ((v & 0xFFu) << 16) | (v & 0xFF00u) | ((v >> 16) & 0xFFu);
+            }
+        }
+        web_host_present(static_cast<int>(id), m_rgba.data(), left, top, width, height);
     }
 
     void set_focus(SurfaceId id) override {
@@ -276,6 +287,7 @@ class WebDriver final : public Driver {
 
     std::map<SurfaceId, Surface> m_surfaces;
     std::deque<Event> m_pending;
+    std::vector<std::uint32_t> m_rgba; // the part being presented, as the canvas takes it
     Rect m_screen;
     SurfaceId m_next_id = 1;
     SurfaceId m_focus = no_surface;

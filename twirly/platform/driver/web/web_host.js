@@ -4,7 +4,7 @@
 // must not act on itself.
 mergeInto(LibraryManager.library, {
   $webHost: {
-    surfaces: {},        // id -> { canvas, context, image, kind, visible }
+    surfaces: {},        // id -> { canvas, context, kind, visible }
     queue: [],           // raw input records, oldest first
     wake: null,          // resolves the driver's wait for input
     waiting: false,      // the program is idle, waiting for input
@@ -86,7 +86,6 @@ mergeInto(LibraryManager.library, {
       if (canvas.width !== width || canvas.height !== height) {
         canvas.width = width;
         canvas.height = height;
-        surface.image = null;
       }
       canvas.style.left = (x * css) + 'px';
       canvas.style.top = (y * css) + 'px';
@@ -128,8 +127,8 @@ mergeInto(LibraryManager.library, {
       canvas.addEventListener(type, webHost.onPointer);
     });
     document.body.appendChild(canvas);
-    webHost.surfaces[id] = { canvas: canvas, context: canvas.getContext('2d'), image: null,
-                           kind: kind, visible: false };
+    webHost.surfaces[id] = { canvas: canvas, context: canvas.getContext('2d'), kind: kind,
+                           visible: false };
   },
 
   web_host_destroy__deps: ['$webHost'],
@@ -165,29 +164,13 @@ mergeInto(LibraryManager.library, {
     document.title = UTF8ToString(utf8);
   },
 
-  // Copies the dirty part of a framebuffer (0x00RRGGBB words, `stride` per row) to the canvas.
+  // Puts `width` x `height` pixels (bytes R, G, B, A, row after row) on the canvas at x, y.
   web_host_present__deps: ['$webHost'],
-  web_host_present: function (id, pixels, stride, x, y, width, height) {
+  web_host_present: function (id, rgba, x, y, width, height) {
     var surface = webHost.surfaces[id];
     if (!surface || width <= 0 || height <= 0) return;
-    var canvas = surface.canvas;
-    if (!surface.image || surface.image.width !== canvas.width ||
-        surface.image.height !== canvas.height)
-      surface.image = surface.context.createImageData(canvas.width, canvas.height);
-    var data = surface.image.data;
-    var words = HEAPU32;
-    for (var row = y; row < y + height; ++row) {
-      var from = (pixels >> 2) + row * stride + x;
-      var to = (row * canvas.width + x) * 4;
-      for (var i = 0; i < width; ++i, to += 4) {
-        var v = words[from + i];
-        data[to] = (v >> 16) & 255;
-        data[to + 1] = (v >> 8) & 255;
-        data[to + 2] = v & 255;
-        data[to + 3] = 255;
-      }
-    }
-    surface.context.putImageData(surface.image, 0, 0, x, y, width, height);
+    var bytes = new Uint8ClampedArray(HEAPU8.subarray(rgba, rgba + width * height * 4));
+    surface.context.putImageData(new ImageData(bytes, width, height), x, y);
     if (surface.kind === 0 && surface.visible) webHost.framePresented = true;
   },
 
