@@ -10,11 +10,14 @@
 #   xvfb_geometry ID                 "X Y WIDTH HEIGHT" of the window on the screen
 #   xvfb_screenshot ID FILE.png      pixel-exact picture of the window
 #   xvfb_pixel FILE.png X Y          the pixel as RRGGBB (upper-case hex)
+#   xvfb_crop FILE.png X Y W H OUT.png   the part of a picture at X,Y of W by H pixels
+#   xvfb_differing_pixels A.png B.png    how many pixels differ (0: the same picture)
 #   xvfb_wait_for_line FILE REGEX [SECONDS]   until a line of FILE matches (default 10 s)
 
 xvfb_timeout=${XVFB_TIMEOUT:-10}
 # The `convert` first on PATH may not be ImageMagick's.
 xvfb_convert=/usr/bin/convert
+xvfb_compare=/usr/bin/compare
 xvfb_import=/usr/bin/import
 
 xvfb_fail() {
@@ -71,6 +74,25 @@ xvfb_pixel() {
     xvfb_fail "cannot read $1"
   [[ $line =~ \#([0-9A-Fa-f]{6}) ]] || xvfb_fail "no pixel at $2,$3 of $1"
   echo "${BASH_REMATCH[1]^^}"
+}
+
+xvfb_crop() {
+  "$xvfb_convert" "$1" -crop "${4}x${5}+${2}+${3}" +repage "$6" || xvfb_fail "cannot crop $1"
+}
+
+# Pictures of different sizes count as entirely different.
+xvfb_differing_pixels() {
+  local size_a size_b count
+  size_a=$("$xvfb_convert" "$1" -format '%wx%h' info:) || xvfb_fail "cannot read $1"
+  size_b=$("$xvfb_convert" "$2" -format '%wx%h' info:) || xvfb_fail "cannot read $2"
+  if [ "$size_a" != "$size_b" ]; then
+    echo $((${size_a%x*} * ${size_a#*x}))
+    return 0
+  fi
+  # compare writes the count to standard error and exits 1 when the pictures differ.
+  count=$("$xvfb_compare" -metric AE "$1" "$2" null: 2>&1 >/dev/null) || true
+  [[ $count =~ ^[0-9]+$ ]] || xvfb_fail "cannot compare $1 with $2: $count"
+  echo "$count"
 }
 
 xvfb_wait_for_line() {

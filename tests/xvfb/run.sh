@@ -4,7 +4,9 @@
 #   tests/xvfb/run.sh [--screen WxHxD] [--] command [args...]
 #
 # Xvfb chooses a free display itself (-displayfd), so runs may go in parallel. The command
-# sees DISPLAY set and WAYLAND_DISPLAY unset, and its exit status becomes ours. Exits 77 (the
+# sees DISPLAY set and WAYLAND_DISPLAY unset, and its exit status becomes ours. Without a
+# session bus, DBUS_SESSION_BUS_ADDRESS is set to "disabled:" so that the libraries under test
+# do not try to start one for the new display. Exits 77 (the
 # skip status the tests register with ctest) when Xvfb is not installed, and 2 when the display
 # does not come up.
 set -euo pipefail
@@ -26,7 +28,12 @@ fi
 
 workdir=$(mktemp -d "${TMPDIR:-/tmp}/xvfb-run.XXXXXX")
 xvfb_pid=
+command_pid=
 cleanup() {
+  if [ -n "$command_pid" ]; then
+    kill "$command_pid" 2>/dev/null || true
+    wait "$command_pid" 2>/dev/null || true
+  fi
   if [ -n "$xvfb_pid" ]; then
     kill "$xvfb_pid" 2>/dev/null || true
     wait "$xvfb_pid" 2>/dev/null || true
@@ -57,6 +64,12 @@ if [ -z "$display" ]; then
   exit 2
 fi
 
+# In the background, so that a signal to this script (a test's timeout) is handled at once
+# rather than when the command ends; standard input stays the command's all the same.
+env -u WAYLAND_DISPLAY DISPLAY=":$display" \
+  DBUS_SESSION_BUS_ADDRESS="${DBUS_SESSION_BUS_ADDRESS:-disabled:}" "$@" <&0 &
+command_pid=$!
 status=0
-env -u WAYLAND_DISPLAY DISPLAY=":$display" "$@" || status=$?
+wait "$command_pid" || status=$?
+command_pid=
 exit "$status"

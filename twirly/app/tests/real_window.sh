@@ -25,20 +25,38 @@ pid=$!
 window=$(xvfb_find_window_of_pid "$pid")
 xvfb_focus "$window"
 
-# Groups of keys, one per line; each line's keys are pressed, then the picture is compared
-# with the reference for every key pressed so far.
-sessions=(
-  ""
-  "alt+b l"
-  "F10 Right Right Down Down Down Return"
-  "alt+o n 9 9 Tab 1 Return"
-  "alt+o n 0 Return Return Escape"
+# Groups of keys; after each group the picture of the main window ("frame") or of the dialog
+# or message box that is open ("top") is compared with the reference for every key pressed
+# so far.
+steps=(
+  "frame|"
+  "frame|alt+b l"
+  "frame|F10 Right Right Down Down Down Return"
+  "top|alt+o n"
+  "frame|9 9 Tab 1 Return"
+  "top|alt+o n 0 Return"
+  "frame|Return Escape"
+  "top|alt+o b"
+  "frame|Escape"
 )
+
+# The window that has the keyboard when it is not the main window: the newest dialog.
+top_window() {
+  local id
+  for _ in $(seq 100); do
+    id=$(xdotool getwindowfocus 2>/dev/null) || true
+    [ -n "$id" ] && [ "$id" != "$window" ] && { echo "$id"; return 0; }
+    sleep 0.05
+  done
+  xvfb_fail "no dialog window took the keyboard"
+}
 
 pressed=()
 step=0
-for group in "${sessions[@]}"; do
+for entry in "${steps[@]}"; do
   step=$((step + 1))
+  target=${entry%%|*}
+  group=${entry#*|}
   read -r -a keys <<<"$group"
   for key in "${keys[@]}"; do
     xdotool key --delay 20 "$key"
@@ -47,12 +65,19 @@ for group in "${sessions[@]}"; do
   done
   pressed+=("${keys[@]}")
   "$snapshot" "$work/expected-$step.png" "${pressed[@]}"
+  expected=$work/expected-$step.png
+  shown=$window
+  if [ "$target" = top ]; then
+    expected=$work/expected-$step.png.top.png
+    [ -f "$expected" ] || xvfb_fail "after keys \"${pressed[*]}\" the reference has no dialog"
+    shown=$(top_window)
+  fi
   # The window repaints in its own time: look until it matches or time runs out.
   same=no
   for _ in $(seq 40); do
-    xvfb_screenshot "$window" "$work/actual-$step.png"
-    if /usr/bin/compare -metric AE "$work/expected-$step.png" "$work/actual-$step.png" \
-        null: 2>"$work/diff-$step"; then
+    xvfb_screenshot "$shown" "$work/actual-$step.png"
+    if /usr/bin/compare -metric AE "$expected" "$work/actual-$step.png" null: \
+        2>"$work/diff-$step"; then
       same=yes
       break
     fi
@@ -61,13 +86,13 @@ for group in "${sessions[@]}"; do
   if [ "$same" != yes ]; then
     keep=${TWIRLY_TEST_PICTURES:-$PWD/test-pictures}
     mkdir -p "$keep"
-    cp "$work/expected-$step.png" "$keep/real-window-expected-$step.png"
+    cp "$expected" "$keep/real-window-expected-$step.png"
     cp "$work/actual-$step.png" "$keep/real-window-actual-$step.png"
-    echo "after keys \"${pressed[*]}\": $(cat "$work/diff-$step") pixels differ" \
+    echo "after keys \"${pressed[*]}\" ($target): $(cat "$work/diff-$step") pixels differ" \
       "(pictures in $keep)" >&2
     exit 1
   fi
-  echo "step $step (${group:-start}): the window equals the headless picture"
+  echo "step $step (${group:-start}, $target): the window equals the headless picture"
 done
 
 # Closing the window ends the program with status 0 and nothing on standard error.

@@ -3,6 +3,8 @@
 //
 //   twirly_snapshot OUT.png [KEY...]
 //
+// OUT.png is the main window; when a dialog or message box is open at the end, the newest one
+// is written beside it as OUT.png.top.png.
 // Each KEY is pressed when the program is idle, in xdotool's notation: a letter or digit,
 // a key name (Return, Escape, Tab, BackSpace, Delete, Left, Right, Up, Down, Home, End, F1 to
 // F12, space), optionally after modifiers (alt+, ctrl+, shift+), e.g. "alt+b" or "shift+Tab".
@@ -82,7 +84,10 @@ int main(int argc, char** argv) {
     std::string error;
     session.then([&](twirly_test::Session& s) {
         written = s.driver().write_png(s.frame_surface(), out, error);
-        s.driver().request_close(s.frame_surface());
+        const auto dialogs = s.driver().visible_surfaces(pm::driver::SurfaceKind::dialog);
+        if (written && !dialogs.empty())
+            written = s.driver().write_png(dialogs.back(), out + ".top.png", error);
+        // Whatever is open, the program ends when the script runs out of steps.
     });
     session.run();
     if (!written) {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "pmgpi/cp850_text.h"
+#include "res/cp850.h"
 #include "pmwin/window_manager.h"
 
 namespace pm::win {
@@ -298,7 +298,7 @@ MRESULT EXPENTRY WinDefWindowProc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2)
         if (pm::win::Window* w = wm.find(hwnd)) {
             w->text = static_cast<const char*>(PVOIDFROMMP(mp1));
             if (w->surface != pm::driver::no_surface)
-                wm.driver().set_title(w->surface, pm::gpi::cp850_to_utf8(w->text));
+                wm.driver().set_title(w->surface, pm::res::cp850_to_utf8(w->text));
             wm.invalidate(hwnd, nullptr, false);
         }
         return nullptr;

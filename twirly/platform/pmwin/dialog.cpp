@@ -1,18 +1,261 @@
-// Placeholder dialog manager: no dialog can be made yet.
+// The dialog window and the modal dialog: WinDlgBox builds a dialog from its template and
+// runs it in a loop of its own on the program's message machinery until WinDismissDlg.
+#include "pmwin/dialog.h"
+
+#include <algorithm>
+
+#include "pmgpi/scale.h"
 #include "pmwin/builtin_classes.h"
+#include "pmwin/dialog_paint.h"
+#include "res/resources.h"
 
 namespace pm::win {
-void register_dialog_classes(WindowManager&) {}
+
+namespace {
+
+DialogData* dialog_data(HWND dialog) {
+    return extra_of<DialogData>(dialog);
+}
+
+bool takes_focus(WindowManager& wm, HWND hwnd) {
+    return wm.is_visible(hwnd) && wm.is_enabled(hwnd);
+}
+
+HWND first_tab_stop(HWND dialog) {
+    WindowManager& wm = manager();
+    Window* d = wm.find(dialog);
+    if (!d)
+        return NULLHANDLE;
+    for (HWND child : d->children)
+        if (Window* c = wm.find(child); c && (c->style & WS_TABSTOP) && takes_focus(wm, child))
+            return child;
+    return NULLHANDLE;
+}
+
+void paint_dialog(HWND hwnd) {
+    Window* w = manager().find(hwnd);
+    const HPS hps = WinBeginPaint(hwnd, NULLHANDLE, nullptr);
+    PixelBox box = whole_window(hwnd);
+    fill_box(hps, box, surface_colour);
+    if (w && (w->style & FS_DLGBORDER)) {
+        frame_box(hps, box, 1, text_colour);
+        bevel_box(hps, box.inset(1), 2, true);
+        box = box.inset(dialog_border);
+    }
+    if (w && (w->style & FCF_TITLEBAR)) {
+        const PixelBox bar{box.left, box.top - title_bar_height() + 1, box.right, box.top};
+        fill_box(hps, bar, title_colour);
+        const LONG x = bar.left + (bar.right - bar.left + 1 - text_width(hps, w->text)) / 2;
+        draw_text(hps, std::max(bar.left + 2, x), centred_baseline(hps, bar), w->text,
+                  title_text_colour);
+    }
+    WinEndPaint(hps);
+}
+
+MRESULT EXPENTRY dialog_class_proc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
+    return WinDefDlgProc(hwnd, msg, mp1, mp2);
+}
+
+std::vector<DialogItemSpec> items_of(const res::DialogTemplate& dt, const DialogUnits& du) {
+    std::vector<DialogItemSpec> items;
+    for (std::size_t i = 1; i < dt.items.size(); ++i) {
+        const res::DialogItemTemplate& t = dt.items[i];
+        DialogItemSpec item;
+        item.class_name = "#" + std::to_string(t.class_index);
+        item.text = t.text;
+        item.style = t.style;
+        // Both edges from units, so that items which meet in units meet in pixels.
+        item.x = du.x(t.x);
+        item.y = du.y(t.y);
+        item.cx = du.x(t.x + t.cx) - item.x;
+        item.cy = du.y(t.y + t.cy) - item.y;
+        item.id = t.id;
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
+} // namespace
+
+LONG title_bar_height() {
+    return font_metrics().lMaxBaselineExt + 4;
+}
+
+DialogUnits dialog_units() {
+    DialogUnits du;
+    // The average over the 52 letters: the font's own average width (its OS/2 table) is a
+    // pixel narrower than its letters run, which leaves the templates' texts no room.
+    static constexpr std::string_view letters =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    const LONG letters_width = measure_text(letters);
+    const FONTMETRICS m = font_metrics();
+    if (m.lMaxBaselineExt > 0 && letters_width > 0) {
+        du.x_num = letters_width;
+        du.x_den = 4 * static_cast<LONG>(letters.size());
+        du.y_num = m.lMaxBaselineExt;
+        du.y_den = 8;
+    }
+    return du;
+}
+
+HWND dialog_of(HWND control) {
+    Window* w = manager().find(control);
+    if (!w)
+        return NULLHANDLE;
+    return dialog_data(w->parent) ? w->parent : NULLHANDLE;
+}
+
+void note_focus(HWND control) {
+    if (DialogData* d = dialog_data(dialog_of(control)))
+        d->last_focus = control;
+}
+
+HWND create_dialog(HWND owner, PFNWP proc, ULONG style, const std::string& title, LONG cx, LONG cy,
+                   const std::vector<DialogItemSpec>& items, PVOID create_params) {
+    WindowManager& wm = manager();
+    const driver::Rect screen = wm.driver().screen();
+    LONG area_x = 0, area_y = 0, area_cx = screen.width / pm::scale,
+         area_cy = screen.height / pm::scale;
+    if (Window* top = wm.find(wm.top_level(owner))) {
+        area_x = top->x;
+        area_y = top->y;
+        area_cx = top->cx;
+        area_cy = top->cy;
+    }
+    const LONG x = std::max<LONG>(0, area_x + (area_cx - cx) / 2);
+    const LONG y = std::max<LONG>(0, area_y + (area_cy - cy) / 2);
+    const HWND dialog =
+        wm.create_window(HWND_DESKTOP, dialog_class, title, style & ~WS_VISIBLE, x, y, cx, cy,
+                         owner, 0xFFFF, create_params, driver::SurfaceKind::dialog);
+    Window* d = wm.find(dialog);
+    if (!d)
+        return NULLHANDLE;
+    d->extra = std::make_unique<DialogData>();
+    // The dialog procedure stands in for the class's; it passes on to WinDefDlgProc.
+    d->proc = proc ? proc : dialog_class_proc;
+    for (const DialogItemSpec& item : items)
+        wm.create_window(dialog, item.class_name, item.text, item.style, item.x, item.y, item.cx,
+                         item.cy, dialog, item.id, nullptr);
+    const HWND focus = first_tab_stop(dialog);
+    const bool focus_taken =
+        wm.send(dialog, WM_INITDLG, MPFROMLONG(focus), MPFROMP(create_params)) != nullptr;
+    if (DialogData* data = dialog_data(dialog))
+        data->focus_set_by_initdlg = focus_taken;
+    return wm.find(dialog) ? dialog : NULLHANDLE;
+}
+
+USHORT process_dialog(HWND dialog) {
+    WindowManager& wm = manager();
+    Window* d = wm.find(dialog);
+    if (!d)
+        return did_error;
+    const HWND owner = d->owner;
+    const HWND owner_top = wm.top_level(owner);
+    const HWND focus_before = wm.focus();
+    if (owner_top != NULLHANDLE)
+        wm.set_modal_block(owner_top, true);
+    wm.show_window(dialog, true);
+    if (DialogData* data = dialog_data(dialog); data && !data->focus_set_by_initdlg) {
+        const HWND first = first_tab_stop(dialog);
+        wm.set_focus(first != NULLHANDLE ? first : dialog);
+    }
+    const bool ended = wm.run_modal_loop([&] {
+        DialogData* data = dialog_data(dialog);
+        return !data || data->dismissed;
+    });
+    USHORT result = did_error;
+    if (DialogData* data = dialog_data(dialog); data && ended)
+        result = data->result;
+    if (owner_top != NULLHANDLE)
+        wm.set_modal_block(owner_top, false);
+    // The focus goes back where it was when it was in the owner's window, else to the owner.
+    HWND back = focus_before;
+    if (back == NULLHANDLE || !wm.find(back) || wm.top_level(back) != owner_top)
+        back = wm.find(owner) ? owner : NULLHANDLE;
+    if (back != NULLHANDLE)
+        wm.set_focus(back);
+    wm.destroy_window(dialog);
+    return result;
+}
+
+void register_dialog_classes(WindowManager& wm) {
+    wm.register_class(dialog_class, dialog_class_proc, 0);
+    register_static_class(wm);
+    register_button_class(wm);
+    register_entryfield_class(wm);
+}
+
 } // namespace pm::win
 
-USHORT WinDlgBox(HWND, HWND, PFNWP, HMODULE, USHORT, PVOID) { return 0; }
-BOOL WinDismissDlg(HWND, USHORT) { return FALSE; }
+using pm::win::manager;
+
+USHORT WinDlgBox(HWND, HWND owner, PFNWP proc, HMODULE, USHORT dialog_id, PVOID create_params) {
+    // Dialogs are top-level windows whatever parent is named, and the program's own
+    // resources are the only module there is.
+    using namespace pm::win;
+    if (!connected())
+        return did_error;
+    const auto bytes = pm::res::find_resource(pm::res::rt_dialog, dialog_id);
+    pm::res::DialogTemplate dt;
+    std::string error;
+    if (!bytes || !pm::res::read_dialog(*bytes, dt, error) || dt.items.empty())
+        return did_error;
+    const DialogUnits du = dialog_units();
+    const pm::res::DialogItemTemplate& window = dt.items.front();
+    const HWND dialog = create_dialog(owner, proc, window.style, window.text, du.x(window.cx),
+                                      du.y(window.cy), items_of(dt, du), create_params);
+    if (dialog == NULLHANDLE)
+        return did_error;
+    return process_dialog(dialog);
+}
+
+BOOL WinDismissDlg(HWND dialog, USHORT result) {
+    using namespace pm::win;
+    if (!connected())
+        return FALSE;
+    DialogData* data = extra_of<DialogData>(dialog);
+    if (!data)
+        return FALSE;
+    data->dismissed = true;
+    data->result = result;
+    manager().show_window(dialog, false);
+    return TRUE;
+}
+
 MRESULT EXPENTRY WinDefDlgProc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
-    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    using namespace pm::win;
+    if (!connected())
+        return nullptr;
+    switch (msg) {
+    case WM_INITDLG:
+        return MRFROMSHORT(FALSE);
+    case WM_PAINT:
+        paint_dialog(hwnd);
+        return nullptr;
+    case WM_CHAR:
+        // Keys no control wanted end here: the owner of a modal dialog takes no input.
+        return MRFROMSHORT(dialog_key(hwnd, SHORT1FROMMP(mp1), SHORT1FROMMP(mp2), SHORT2FROMMP(mp2))
+                               ? TRUE
+                               : FALSE);
+    case WM_CLOSE:
+        WinPostMsg(hwnd, WM_COMMAND, MPFROMSHORT(DID_CANCEL), MPFROM2SHORT(cmdsrc_other, FALSE));
+        return nullptr;
+    case WM_COMMAND:
+        WinDismissDlg(hwnd, SHORT1FROMMP(mp1));
+        return nullptr;
+    case WM_SETFOCUS:
+        // The dialog itself hands the focus on to its control.
+        if (SHORT1FROMMP(mp2)) {
+            HWND to = NULLHANDLE;
+            if (DialogData* data = extra_of<DialogData>(hwnd))
+                to = data->last_focus;
+            if (to == NULLHANDLE || !manager().find(to))
+                to = first_tab_stop(hwnd);
+            if (to != NULLHANDLE)
+                manager().set_focus(to);
+        }
+        return nullptr;
+    default:
+        return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    }
 }
-MRESULT WinSendDlgItemMsg(HWND dialog, USHORT id, USHORT msg, MPARAM mp1, MPARAM mp2) {
-    return WinSendMsg(WinWindowFromID(dialog, id), msg, mp1, mp2);
-}
-BOOL WinSetDlgItemShort(HWND, USHORT, USHORT, BOOL) { return FALSE; }
-BOOL WinQueryDlgItemShort(HWND, USHORT, PSHORT, BOOL) { return FALSE; }
-USHORT WinMessageBox(HWND, HWND, PCSZ, PCSZ, USHORT, USHORT) { return 0; }

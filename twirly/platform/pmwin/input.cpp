@@ -2,7 +2,7 @@
 // capture), keys to the focus window, host requests to the frame they concern.
 #include <algorithm>
 
-#include "cp850.h"
+#include "codepage850.h"
 #include "pmgpi/scale.h"
 #include "pmwin/window_manager.h"
 
@@ -137,6 +137,10 @@ void WindowManager::translate_pointer(const driver::Event& event) {
 void WindowManager::translate_key(const driver::Event& event) {
     const HWND target = m_focus;
     if (target == NULLHANDLE || modal_blocked(top_level(target)))
+        return;
+    // Keys the host gave to a window under a modal one go nowhere, not to the modal's focus.
+    if (const HWND from = top_level_of_surface(event.surface);
+        from != NULLHANDLE && modal_blocked(from))
         return;
     USHORT flags = key_flags(event.mods);
     USHORT ch = 0, vk = 0;

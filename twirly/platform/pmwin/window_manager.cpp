@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cassert>
 
-#include "pmgpi/cp850_text.h"
+#include "res/cp850.h"
 #include "pmgpi/presentation_space.h"
 #include "pmgpi/scale.h"
 
@@ -129,7 +129,7 @@ HWND WindowManager::create_window(HWND parent, const std::string& class_name,
     } else {
         driver::SurfaceSpec spec;
         spec.kind = kind;
-        spec.title = gpi::cp850_to_utf8(text);
+        spec.title = res::cp850_to_utf8(text);
         spec.rect = screen_device_rect(w.x, w.y, w.cx, w.cy);
         if (Window* o = find(top_level(owner)))
             spec.owner = o->surface;
@@ -325,6 +325,8 @@ bool WindowManager::get_message(QMSG& qmsg) {
             return true;
         if (m_driver->next_event(event, true))
             translate(event);
+        else
+            post(NULLHANDLE, WM_QUIT, MPVOID, MPVOID); // the display is gone
     }
 }
 
@@ -391,13 +393,20 @@ HPS WindowManager::begin_paint(HWND hwnd) {
     if (!w)
         return NULLHANDLE;
     const driver::Rect window = device_rect(hwnd);
-    // The invalid part in device pixels, limited by every ancestor.
-    driver::Rect clip{window.x + static_cast<int>(w->invalid.xLeft) * pm::scale,
-                      window.y + static_cast<int>(w->cy - w->invalid.yTop) * pm::scale,
-                      static_cast<int>(w->invalid.xRight - w->invalid.xLeft) * pm::scale,
-                      static_cast<int>(w->invalid.yTop - w->invalid.yBottom) * pm::scale};
+    const driver::Rect invalid{window.x + static_cast<int>(w->invalid.xLeft) * pm::scale,
+                               window.y + static_cast<int>(w->cy - w->invalid.yTop) * pm::scale,
+                               static_cast<int>(w->invalid.xRight - w->invalid.xLeft) * pm::scale,
+                               static_cast<int>(w->invalid.yTop - w->invalid.yBottom) *
+                                   pm::scale};
     w->invalid = RECTL{0, 0, 0, 0};
-    for (Window* a = w; a; a = find(a->parent)) {
+    return open_ps(hwnd, invalid);
+}
+
+HPS WindowManager::get_ps(HWND hwnd) { return open_ps(hwnd, device_rect(hwnd)); }
+
+HPS WindowManager::open_ps(HWND hwnd, driver::Rect clip) {
+    // Output stays within the window, every ancestor and the framebuffer.
+    for (Window* a = find(hwnd); a; a = find(a->parent)) {
         clip = intersect(clip, device_rect(a->handle));
         if (a->parent == HWND_DESKTOP)
             break;
@@ -407,9 +416,9 @@ HPS WindowManager::begin_paint(HWND hwnd) {
         return NULLHANDLE;
     driver::Framebuffer& fb = m_driver->framebuffer(top->surface);
     clip = intersect(clip, driver::Rect{0, 0, fb.width, fb.height});
-    const HPS hps = gpi::create_ps(fb, window, clip);
+    const HPS hps = gpi::create_ps(fb, device_rect(hwnd), clip);
     if (hps != NULLHANDLE)
-        m_paints[hps] = Paint{hwnd, clip, true};
+        m_paints[hps] = Paint{hwnd, clip};
     return hps;
 }
 
@@ -421,28 +430,6 @@ void WindowManager::end_paint(HPS hps) {
     m_paints.erase(it);
     gpi::destroy_ps(hps);
     present_window(paint.hwnd, paint.dirty);
-}
-
-HPS WindowManager::get_ps(HWND hwnd) {
-    Window* w = find(hwnd);
-    if (!w)
-        return NULLHANDLE;
-    const driver::Rect window = device_rect(hwnd);
-    driver::Rect clip = window;
-    for (Window* a = find(w->parent); a; a = find(a->parent)) {
-        clip = intersect(clip, device_rect(a->handle));
-        if (a->parent == HWND_DESKTOP)
-            break;
-    }
-    Window* top = find(top_level(hwnd));
-    if (!top)
-        return NULLHANDLE;
-    driver::Framebuffer& fb = m_driver->framebuffer(top->surface);
-    clip = intersect(clip, driver::Rect{0, 0, fb.width, fb.height});
-    const HPS hps = gpi::create_ps(fb, window, clip);
-    if (hps != NULLHANDLE)
-        m_paints[hps] = Paint{hwnd, clip, false};
-    return hps;
 }
 
 void WindowManager::release_ps(HPS hps) { end_paint(hps); }

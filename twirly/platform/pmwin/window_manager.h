@@ -117,12 +117,12 @@ private:
     void translate_key(const driver::Event& event);
     HWND window_at(HWND top, int device_x, int device_y);
     bool next_paint(QMSG& qmsg);
+    HPS open_ps(HWND hwnd, driver::Rect clip);
     void present_window(HWND hwnd, const driver::Rect& dirty);
 
     struct Paint {
         HWND hwnd;
         driver::Rect dirty;
-        bool validate;
     };
 
     std::unique_ptr<driver::Driver> m_driver;

@@ -5,6 +5,13 @@
 #include <cassert>
 #include <cstdlib>
 
+// Read by LeakSanitizer, when the program is built with it, in every program that uses this
+// driver. SDL opens D-Bus (input methods, the screen saver) and, being a library, leaves
+// libdbus's global state for the program to free with dbus_shutdown(); none of it is ours.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n";
+}
+
 namespace pm::driver {
 
 namespace {
@@ -46,9 +53,15 @@ std::unique_ptr<Driver> make_sdl_driver(std::string& error) {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // Closing the last window is the window manager's decision, reported as close_request.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // SDL would grab the pointer for the window that has the keyboard at every button press,
+    // taking the release away from the window that had the press; the X server's own
+    // implicit grab keeps them together.
+    SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
 
     // Named explicitly, with override priority: left to itself (or to SDL_VIDEODRIVER) SDL
     // falls back to an off-screen driver without a word when no display is reachable.
+    // Before SDL starts, so that SDL's own handler passes errors on to it (see x11_errors.h).
+    auto errors = std::make_unique<sdl::StaleWindowErrors>();
     std::string reasons;
     for (const char* video : {"x11", "wayland"}) {
         std::string reason;
@@ -58,7 +71,8 @@ std::unique_ptr<Driver> make_sdl_driver(std::string& error) {
         }
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, video, SDL_HINT_OVERRIDE);
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
-            return std::make_unique<sdl::SdlDriver>(std::make_unique<sdl::VideoSession>());
+            return std::make_unique<sdl::SdlDriver>(
+                std::make_unique<sdl::VideoSession>(std::move(errors)));
         reasons += (reasons.empty() ? "" : "; ") + reason + ": " + SDL_GetError();
     }
     SDL_Quit();
@@ -72,14 +86,17 @@ VideoSession::~VideoSession() {
     SDL_StopTextInput();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     SDL_Quit();
+    m_stale_window_errors.reset();
 }
 
 SdlDriver::SdlDriver(std::unique_ptr<VideoSession> session) : m_session(std::move(session)) {
     g_driver_open = true;
     SDL_StartTextInput();
+    m_x11_buttons = read_x11_events();
 }
 
 SdlDriver::~SdlDriver() {
+    m_crossing_mute.unmute();
     m_surfaces.clear();
     g_driver_open = false;
 }
@@ -118,6 +135,9 @@ SurfaceId SdlDriver::create_surface(const SurfaceSpec& spec) {
     surface.window.reset(window);
     surface.framebuffer.resize(width, height);
     m_by_window[SDL_GetWindowID(window)] = id;
+    surface.xwindow = x11_window(window);
+    if (surface.xwindow)
+        m_by_xwindow[surface.xwindow] = id;
 
     // Hosts with a window manager keep a dialog above its owner and out of the task list.
     if (spec.kind == SurfaceKind::dialog) {
@@ -133,7 +153,9 @@ void SdlDriver::destroy_surface(SurfaceId id) {
         return;
     if (surface->visible)
         hand_back_focus(id);
+    m_crossing_mute.forget(surface->window.get());
     m_by_window.erase(SDL_GetWindowID(surface->window.get()));
+    m_by_xwindow.erase(surface->xwindow);
     m_surfaces.erase(id);
     if (m_focus == id)
         m_focus = no_surface;
@@ -262,7 +284,12 @@ void SdlDriver::set_focus(SurfaceId id) {
 }
 
 void SdlDriver::capture_pointer(bool on) {
+    // SDL captures with the window that has the keyboard.
+    if (on)
+        m_crossing_mute.mute(SDL_GetKeyboardFocus());
     SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE);
+    if (!on)
+        m_crossing_mute.unmute();
 }
 
 SdlDriver::Surface* SdlDriver::find(SurfaceId id) {
@@ -278,6 +305,11 @@ const SdlDriver::Surface* SdlDriver::find(SurfaceId id) const {
 SurfaceId SdlDriver::surface_of_window(Uint32 window_id) const {
     auto it = m_by_window.find(window_id);
     return it == m_by_window.end() ? no_surface : it->second;
+}
+
+SurfaceId SdlDriver::surface_of_xwindow(unsigned long xwindow) const {
+    auto it = m_by_xwindow.find(xwindow);
+    return it == m_by_xwindow.end() ? no_surface : it->second;
 }
 
 } // namespace sdl

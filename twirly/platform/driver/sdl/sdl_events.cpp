@@ -37,7 +37,9 @@ void SdlDriver::translate(const SDL_Event& host) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
         m_mods = translate_mods(host.key.keysym.mod);
-        const Key key = translate_key(host.key.keysym.sym);
+        if (host.type == SDL_KEYDOWN)
+            m_last_pressed = host.key.keysym.sym;
+        const Key key = translate_key(host.key.keysym.sym, host.key.keysym.mod);
         if (key == Key::none)
             break;
         // Keys go out even without a surface of ours: the window manager routes them by its
@@ -51,50 +53,62 @@ void SdlDriver::translate(const SDL_Event& host) {
         break;
     }
     case SDL_TEXTINPUT: {
-        // The host still types a letter for Alt+F or Ctrl+C; those are commands, and the
-        // window manager sees them as keys.
-        if (m_mods & (mod_ctrl | mod_alt))
-            break;
+        // The host still types the letter of Alt+F; that is a command, and the window manager
+        // has it as a key already.
         const SurfaceId surface = surface_of_window(host.text.windowID);
         for (char32_t ch : decode_utf8(host.text.text)) {
-            if (ch < 0x20 || ch == 0x7F)
+            if (ch < 0x20 || ch == 0x7F || is_command_text(ch, m_last_pressed, m_mods))
                 continue;
             m_pending.push_back(
                 Event{.type = EventType::text, .surface = surface, .mods = m_mods, .ch = ch});
         }
         break;
     }
-    case SDL_MOUSEMOTION: {
-        const SurfaceId surface = surface_of_window(host.motion.windowID);
-        if (surface == no_surface)
-            break;
-        m_pending.push_back(Event{.type = EventType::pointer_move,
-                                  .surface = surface,
-                                  .x = host.motion.x,
-                                  .y = host.motion.y,
-                                  .mods = m_mods});
+    case SDL_MOUSEMOTION:
+        if (!m_motion_from_x11)
+            push_motion(surface_of_window(host.motion.windowID), host.motion.x, host.motion.y);
         break;
-    }
     case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: {
-        const SurfaceId surface = surface_of_window(host.button.windowID);
-        const int button = host.button.button;
-        if (surface == no_surface || button < SDL_BUTTON_LEFT || button > SDL_BUTTON_RIGHT)
-            break;
-        m_pending.push_back(Event{
-            .type =
-                host.type == SDL_MOUSEBUTTONDOWN ? EventType::pointer_down : EventType::pointer_up,
-            .surface = surface,
-            .x = host.button.x,
-            .y = host.button.y,
-            .button = button,
-            .mods = m_mods,
-        });
+    case SDL_MOUSEBUTTONUP:
+        if (!m_x11_buttons)
+            push_button(surface_of_window(host.button.windowID), host.button.x, host.button.y,
+                        host.button.button, host.type == SDL_MOUSEBUTTONDOWN);
         break;
-    }
+    case SDL_SYSWMEVENT:
+        // SDL sends this before its own events for the same X event.
+        m_motion_from_x11 = false;
+        if (const auto button = x11_button(host.syswm.msg)) {
+            push_button(surface_of_xwindow(button->xwindow), button->x, button->y, button->button,
+                        button->pressed);
+        } else if (const auto motion = x11_motion(host.syswm.msg)) {
+            m_motion_from_x11 = true;
+            push_motion(surface_of_xwindow(motion->xwindow), motion->x, motion->y);
+        }
+        break;
     default:
         break;
     }
+}
+
+void SdlDriver::push_motion(SurfaceId surface, int x, int y) {
+    if (surface == no_surface)
+        return;
+    m_pending.push_back(
+        Event{.type = EventType::pointer_move, .surface = surface, .x = x, .y = y, .mods = m_mods});
+}
+
+// Buttons 1 to 3 are left, middle and right in both SDL's numbering and X's.
+void SdlDriver::push_button(SurfaceId surface, int x, int y, int button, bool pressed) {
+    if (surface == no_surface || button < 1 || button > 3)
+        return;
+    m_pending.push_back(Event{
+        .type = pressed ? EventType::pointer_down : EventType::pointer_up,
+        .surface = surface,
+        .x = x,
+        .y = y,
+        .button = button,
+        .mods = m_mods,
+    });
 }
 
 void SdlDriver::translate_window_event(const SDL_WindowEvent& host) {

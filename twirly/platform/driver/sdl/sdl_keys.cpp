@@ -2,11 +2,46 @@
 
 namespace pm::driver::sdl {
 
-Key translate_key(SDL_Keycode code) {
+namespace {
+
+Key keypad_key(SDL_Keycode code) {
+    switch (code) {
+    case SDLK_KP_8:
+        return Key::up;
+    case SDLK_KP_2:
+        return Key::down;
+    case SDLK_KP_4:
+        return Key::left;
+    case SDLK_KP_6:
+        return Key::right;
+    case SDLK_KP_7:
+        return Key::home;
+    case SDLK_KP_1:
+        return Key::end;
+    case SDLK_KP_9:
+        return Key::page_up;
+    case SDLK_KP_3:
+        return Key::page_down;
+    case SDLK_KP_0:
+        return Key::insert;
+    case SDLK_KP_PERIOD:
+        return Key::del;
+    default:
+        return Key::none;
+    }
+}
+
+} // namespace
+
+Key translate_key(SDL_Keycode code, Uint16 sdl_mods) {
     // SDL gives printable keys the character the layout puts on the unshifted key, which is
     // exactly the driver's code for them; letters already come in lower case.
     if (code >= 0x20 && code <= 0x7E)
         return static_cast<Key>(code);
+    if (!(sdl_mods & KMOD_NUM)) {
+        if (const Key key = keypad_key(code); key != Key::none)
+            return key;
+    }
     switch (code) {
     case SDLK_BACKSPACE:
         return Key::backspace;
@@ -85,6 +120,13 @@ std::uint8_t translate_mods(Uint16 sdl_mods) {
     if (sdl_mods & KMOD_ALT)
         mods |= mod_alt;
     return mods;
+}
+
+bool is_command_text(char32_t ch, SDL_Keycode pressed, std::uint8_t mods) {
+    if (!(mods & (mod_ctrl | mod_alt)))
+        return false;
+    const char32_t lower = ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch;
+    return lower == static_cast<char32_t>(pressed);
 }
 
 } // namespace pm::driver::sdl

@@ -4,6 +4,8 @@
 
 #include "driver/driver.h"
 #include "driver/sdl/first_present.h"
+#include "driver/sdl/x11_errors.h"
+#include "driver/sdl/x11_pointer.h"
 
 #include <SDL.h>
 
@@ -17,10 +19,15 @@ namespace pm::driver::sdl {
 // SDL's video subsystem, open for as long as the driver lives.
 class VideoSession {
   public:
-    VideoSession() = default;
+    explicit VideoSession(std::unique_ptr<StaleWindowErrors> errors)
+        : m_stale_window_errors(std::move(errors)) {}
     VideoSession(const VideoSession&) = delete;
     VideoSession& operator=(const VideoSession&) = delete;
     ~VideoSession();
+
+  private:
+    // Outlives SDL_Quit, which is where the errors surface.
+    std::unique_ptr<StaleWindowErrors> m_stale_window_errors;
 };
 
 struct WindowDeleter {
@@ -55,6 +62,7 @@ class SdlDriver final : public Driver {
         SurfaceKind kind = SurfaceKind::frame;
         SurfaceId owner = no_surface;
         std::unique_ptr<SDL_Window, WindowDeleter> window;
+        unsigned long xwindow = 0;
         Framebuffer framebuffer;
         bool visible = false;
     };
@@ -65,18 +73,29 @@ class SdlDriver final : public Driver {
     void hand_back_focus(SurfaceId leaving);
     void translate(const SDL_Event& event);
     void translate_window_event(const SDL_WindowEvent& event);
+    void push_button(SurfaceId surface, int x, int y, int button, bool pressed);
+    void push_motion(SurfaceId surface, int x, int y);
+    SurfaceId surface_of_xwindow(unsigned long xwindow) const;
 
     // Declared first so that it closes SDL after every window is gone.
     std::unique_ptr<VideoSession> m_session;
     std::map<SurfaceId, Surface> m_surfaces;
     std::unordered_map<Uint32, SurfaceId> m_by_window;
+    std::unordered_map<unsigned long, SurfaceId> m_by_xwindow;
+    // Buttons come from the X server's events when SDL runs on X11 (see x11_pointer.h).
+    bool m_x11_buttons = false;
+    // The X event just read was a motion taken from the X server; SDL's own report of the
+    // same motion, which follows it, is dropped.
+    bool m_motion_from_x11 = false;
     SurfaceId m_next_id = 1;
     SurfaceId m_focus = no_surface;
     // Modifiers as of the last key event, in event order; SDL_GetModState() runs ahead of
     // the events still queued.
     std::uint8_t m_mods = mod_none;
+    SDL_Keycode m_last_pressed = SDLK_UNKNOWN; // the key whose press the host's text follows
     std::deque<Event> m_pending;
     FirstPresentReport m_first_present;
+    CrossingMute m_crossing_mute;
 };
 
 } // namespace pm::driver::sdl

@@ -4,20 +4,15 @@
 
 #include <string>
 
+#include "codepage850.h"
 #include "pmgpi/cp850_text.h"
 
 namespace pm::gpi {
 namespace {
 
 TEST(Cp850, AccentsAndSymbols) {
-    EXPECT_EQ(cp850_to_unicode(0x41), U'A');
-    EXPECT_EQ(cp850_to_unicode(0x82), U'é');
-    EXPECT_EQ(cp850_to_unicode(0x9C), U'£');
-    EXPECT_EQ(cp850_to_unicode(0xE1), U'ß');
-    EXPECT_EQ(cp850_to_unicode(0xD5), U'ı');
-    EXPECT_EQ(cp850_to_unicode(0xFF), U'\u00A0');
+    EXPECT_EQ(decode_cp850("A\x82\x9C\xE1\xD5\xFF"), U"Aé£ßı\u00A0");
     EXPECT_EQ(decode_cp850("\x80t\xE9"), U"ÇtÚ");
-    EXPECT_EQ(cp850_to_utf8("A\x82\x9C\xC4"), "A\xC3\xA9\xC2\xA3\xE2\x94\x80");
 }
 
 // The whole table against the C library's converter.
@@ -34,7 +29,8 @@ TEST(Cp850, AgreesWithIconv) {
         ASSERT_NE(iconv(cd, &in_ptr, &in_left, &out_ptr, &out_left), static_cast<std::size_t>(-1));
         const char32_t expected =
             out[0] | (out[1] << 8) | (out[2] << 16) | (char32_t{out[3]} << 24);
-        EXPECT_EQ(cp850_to_unicode(static_cast<unsigned char>(byte)), expected) << byte;
+        EXPECT_EQ(codepage::to_unicode(static_cast<unsigned char>(byte)), expected) << byte;
+        EXPECT_EQ(codepage::from_unicode(expected), byte) << byte;
     }
     iconv_close(cd);
 }

@@ -51,17 +51,46 @@ check "focus after showing" "$frame" "$(xdotool getwindowfocus)"
 
 check_pixels "$frame" frame "0 0 FF0000" "99 74 FF0000" "100 0 00FF00" "199 74 00FF00" \
   "0 75 0000FF" "99 149 0000FF" "100 75 123456" "199 149 123456"
+# Every pixel of the frame, against the same quadrants drawn by ImageMagick.
+"$xvfb_convert" -size 200x150 xc:'#0000FF' +antialias \
+  -fill '#FF0000' -draw 'rectangle 0,0 99,74' -fill '#00FF00' -draw 'rectangle 100,0 199,74' \
+  -fill '#123456' -draw 'rectangle 100,75 199,149' "$work/expected-frame.png"
+check "frame pixels unlike the painted quadrants" 0 \
+  "$(xvfb_differing_pixels "$work/frame.png" "$work/expected-frame.png")"
 check_pixels "$dialog" dialog "0 0 ABCDEF" "119 79 ABCDEF"
 check_pixels "$popup" popup "0 0 FEDCBA" "79 59 FEDCBA"
 
 xvfb_focus "$frame"
 xdotool key F5 a shift+b ctrl+c alt alt+f KP_8 slash
-xdotool type 'é'
+# xdotool types a letter the keymap lacks by binding it to a spare key for a moment; the
+# delay keeps the binding until the probe has read the key.
+xdotool type --delay 200 'é'
 xdotool key F10 Return KP_Enter Escape Left Next Delete
 xvfb_wait_for_line "$work/events" '^key_up s1 delete'
 xvfb_click "$frame" 30 40
 xvfb_click "$popup" 10 20 3
 xvfb_wait_for_line "$work/events" '^pointer_up s3'
+
+# F2 makes the probe capture the pointer, F3 lets it go. Captured, every click belongs to the
+# frame, in the frame's coordinates, even one on no window or on the pull-down; the first
+# click comes where the pointer already stands, over the pull-down.
+xdotool key F2
+xvfb_wait_for_line "$work/events" '^key_up s1 f2'
+xdotool click 1
+xdotool mousemove 600 500 click 1
+xvfb_click "$popup" 10 20
+xvfb_wait_for_line "$work/events" '^pointer_up s1 360 260'
+xdotool key F3
+xvfb_wait_for_line "$work/events" '^key_up s1 f3'
+sleep 0.1 # the release of the grab travels on the probe's own connection
+xdotool mousemove 600 500 click 1
+xvfb_click "$popup" 10 20
+xvfb_wait_for_line "$work/events" '^pointer_up s3 10 20 b1'
+# Not captured, the drag and the release still belong to the window that had the press, at
+# their true positions outside it.
+xdotool mousemove --window "$popup" 10 20 mousedown 1
+xdotool mousemove --window "$frame" 10 10 mouseup 1
+xvfb_wait_for_line "$work/events" '^pointer_up s3 -340 -230'
 
 # Grows to the right and down, clear of the dialog and the pull-down.
 xdotool windowsize "$frame" 240 180

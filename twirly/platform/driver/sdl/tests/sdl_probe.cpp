@@ -1,6 +1,7 @@
 // A small program on the SDL driver alone, for the real-window tests: a frame, a dialog and a
 // pull-down filled with known colours, and one line on standard output for each event that
-// arrives (pointer motion left out). The frame's close button ends it.
+// arrives (pointer motion only where it lies outside its surface). F2 captures the pointer, F3
+// releases it; the frame's close button ends the program.
 #include "driver/driver.h"
 #include "driver/sdl/sdl_driver.h"
 
@@ -129,8 +130,13 @@ int main() {
     while (driver->next_event(event, true)) {
         const unsigned s = event.surface;
         switch (event.type) {
-        case EventType::pointer_move:
+        case EventType::pointer_move: {
+            // Only where a grab shows it: outside the surface.
+            const Framebuffer& fb = driver->framebuffer(event.surface);
+            if (event.x < 0 || event.y < 0 || event.x >= fb.width || event.y >= fb.height)
+                std::printf("pointer_outside s%u %d %d\n", s, event.x, event.y);
             break;
+        }
         case EventType::pointer_down:
         case EventType::pointer_up:
             std::printf("%s s%u %d %d b%d%s\n",
@@ -139,6 +145,8 @@ int main() {
             break;
         case EventType::key_down:
         case EventType::key_up:
+            if (event.type == EventType::key_down && (event.key == Key::f2 || event.key == Key::f3))
+                driver->capture_pointer(event.key == Key::f2);
             std::printf("%s s%u %s%s\n", event.type == EventType::key_down ? "key_down" : "key_up",
                         s, key_name(event.key).c_str(), mods_text(event.mods).c_str());
             break;

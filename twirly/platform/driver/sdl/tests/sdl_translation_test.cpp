@@ -54,12 +54,29 @@ TEST(SdlKeys, TranslatesEachKeyTheWindowManagerUses) {
         {SDLK_F13, Key::none},
         {SDLK_CAPSLOCK, Key::none},
         {SDLK_LGUI, Key::none},
-        {SDLK_KP_8, Key::none},
         {0xE9, Key::none}, // a layout's non-ASCII key: it comes as text only
         {SDLK_UNKNOWN, Key::none},
     };
     for (const auto& c : cases)
         EXPECT_EQ(translate_key(c.sdl), c.key) << "SDL keycode 0x" << std::hex << c.sdl;
+}
+
+TEST(SdlKeys, TheKeypadMovesWithNumLockOffAndTypesWithItOn) {
+    const struct {
+        SDL_Keycode sdl;
+        Key key;
+    } cases[] = {
+        {SDLK_KP_8, Key::up},       {SDLK_KP_2, Key::down},      {SDLK_KP_4, Key::left},
+        {SDLK_KP_6, Key::right},    {SDLK_KP_7, Key::home},      {SDLK_KP_1, Key::end},
+        {SDLK_KP_9, Key::page_up},  {SDLK_KP_3, Key::page_down}, {SDLK_KP_0, Key::insert},
+        {SDLK_KP_PERIOD, Key::del}, {SDLK_KP_5, Key::none},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(translate_key(c.sdl, KMOD_NONE), c.key) << "SDL keycode 0x" << std::hex << c.sdl;
+        EXPECT_EQ(translate_key(c.sdl, KMOD_NUM), Key::none)
+            << "SDL keycode 0x" << std::hex << c.sdl;
+    }
+    EXPECT_EQ(translate_key(SDLK_KP_ENTER, KMOD_NUM), Key::enter);
 }
 
 TEST(SdlKeys, EitherSideOfAModifierCounts) {
@@ -69,6 +86,29 @@ TEST(SdlKeys, EitherSideOfAModifierCounts) {
     EXPECT_EQ(translate_mods(KMOD_LALT | KMOD_RALT), mod_alt);
     EXPECT_EQ(translate_mods(KMOD_RSHIFT | KMOD_LCTRL | KMOD_RALT), mod_shift | mod_ctrl | mod_alt);
     EXPECT_EQ(translate_mods(KMOD_NUM | KMOD_CAPS | KMOD_GUI), mod_none);
+}
+
+TEST(SdlKeys, TextTypedWithCtrlOrAltIsACommandUnlessTheModifierChangedIt) {
+    const struct {
+        char32_t ch;
+        SDL_Keycode pressed;
+        std::uint8_t mods;
+        bool command;
+    } cases[] = {
+        {'f', SDLK_f, mod_alt, true},
+        {'F', SDLK_f, mod_alt | mod_shift, true},
+        {'7', SDLK_7, mod_alt, true},
+        {'s', SDLK_s, mod_ctrl, true},
+        {'f', SDLK_f, mod_none, false},
+        {'F', SDLK_f, mod_shift, false},
+        {'@', SDLK_q, mod_alt, false},    // AltGr+Q on a German layout
+        {'{', SDLK_7, mod_alt, false},    // AltGr+7
+        {0x20AC, SDLK_e, mod_alt, false}, // AltGr+E: the euro sign
+        {'@', SDLK_2, mod_ctrl | mod_alt, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(is_command_text(c.ch, c.pressed, c.mods), c.command)
+            << "U+" << std::hex << unsigned(c.ch) << " after keycode 0x" << c.pressed;
 }
 
 TEST(Utf8Decode, DecodesEachCharacterAndReplacesMalformedBytes) {

@@ -1,0 +1,140 @@
+#!/usr/bin/env bash
+# Start-up benchmark on a private Xvfb display: from exec to the first painted frame, and the
+# peak resident memory, of COMMAND beside a minimal SDL2 program that opens one window and
+# fills it, measured in the same run in interleaved rounds; prints medians.
+#
+#   bench/startup/run.sh [--rounds N] [--build DIR] [--settle SECONDS] [--] [COMMAND [ARGS...]]
+#
+# COMMAND defaults to build/default/twirly/app/twirly, or to the SDL driver's probe program
+# while twirly is not built. The program must write "first-present <CLOCK_MONOTONIC ns>" to
+# standard error on its first frame when PM_REPORT_FIRST_PRESENT=1 (our SDL driver does); the
+# exec time is taken on the same clock by stamp_exec right before it executes the program.
+# Each program is left SETTLE seconds (default 0.3) after its first frame, then ended with
+# SIGTERM (SIGKILL after 2 s); GNU time -v gives its peak RSS.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+self=$(cd "$(dirname "$0")" && pwd)/$(basename "$0")
+
+rounds=15
+build=$root/build/default
+settle=0.3
+args=("$@")
+while [ $# -gt 0 ]; do
+  case $1 in
+    --rounds) rounds=$2; shift 2 ;;
+    --build) build=$(cd "$2" && pwd); shift 2 ;;
+    --settle) settle=$2; shift 2 ;;
+    --) shift; break ;;
+    -*) echo "usage: $0 [--rounds N] [--build DIR] [--settle SECONDS] [--] [COMMAND [ARGS...]]" >&2
+        exit 2 ;;
+    *) break ;;
+  esac
+done
+
+if [ -z "${STARTUP_BENCH_DISPLAY:-}" ]; then
+  STARTUP_BENCH_DISPLAY=1 exec "$root/tests/xvfb/run.sh" "$self" "${args[@]}"
+fi
+
+minimal=$build/bench/startup/startup_minimal_sdl
+stamp=$build/bench/startup/startup_stamp_exec
+if [ $# -eq 0 ]; then
+  if [ -x "$build/twirly/app/twirly" ]; then
+    set -- "$build/twirly/app/twirly"
+  else
+    set -- "$build/twirly/platform/driver/sdl/tests/sdl_probe"
+  fi
+fi
+for program in "$minimal" "$stamp" /usr/bin/time; do
+  [ -x "$program" ] || { echo "startup: $program is missing; build first" >&2; exit 2; }
+done
+command -v "$1" >/dev/null || { echo "startup: $1 is not a program" >&2; exit 2; }
+
+work=$(mktemp -d)
+running=
+cleanup() {
+  [ -z "$running" ] || kill -KILL "$running" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# measure NAME COMMAND...: one start; appends "milliseconds peak-kB" to $work/NAME.
+measure() {
+  local name=$1 run
+  shift
+  run=$work/$name.run
+  rm -f "$run".*
+  PM_REPORT_FIRST_PRESENT=1 /usr/bin/time -v -o "$run.time" "$stamp" "$run.exec" "$@" \
+    >/dev/null 2>"$run.err" &
+  local timer=$!
+  local i program=
+  for ((i = 0; i < 2000; i++)); do
+    grep -q '^first-present ' "$run.err" 2>/dev/null && break
+    kill -0 "$timer" 2>/dev/null || break
+    sleep 0.005
+  done
+  sleep "$settle"
+  program=$(ps -o pid= --ppid "$timer" | tr -d ' ' || true)
+  if [ -n "$program" ]; then
+    running=$program
+    kill -TERM "$program" 2>/dev/null || true
+    for ((i = 0; i < 200; i++)); do
+      kill -0 "$program" 2>/dev/null || break
+      sleep 0.01
+    done
+    kill -KILL "$program" 2>/dev/null || true
+    running=
+  fi
+  wait "$timer" 2>/dev/null || true
+  local started presented peak
+  started=$(awk '$1 == "exec" { print $2; exit }' "$run.exec" 2>/dev/null || true)
+  presented=$(awk '$1 == "first-present" { print $2; exit }' "$run.err")
+  peak=$(awk -F': ' '/Maximum resident set size/ { print $2 }' "$run.time")
+  if [ -z "$started" ] || [ -z "$presented" ] || [ -z "$peak" ]; then
+    echo "startup: no first frame from $*; its standard error:" >&2
+    cat "$run.err" >&2
+    exit 1
+  fi
+  echo "$(((presented - started) / 1000)) $peak" >>"$work/$name"
+}
+
+# summary NAME LABEL: median, least and most of the times; median and most of the peaks.
+summary() {
+  awk -v label="$2" '
+    { t[NR] = $1 / 1000; m[NR] = $2 / 1024 }
+    function median(a, n,   i, j, x) {
+      for (i = 2; i <= n; i++) { x = a[i]; for (j = i - 1; j > 0 && a[j] > x; j--) a[j + 1] = a[j]; a[j + 1] = x }
+      return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
+    }
+    END {
+      tm = median(t, NR); mm = median(m, NR)
+      printf "%-44s %8.1f %8.1f %8.1f %10.1f %8.1f\n", label, tm, t[1], t[NR], mm, m[NR]
+      printf "%f %f\n", tm, mm > summary
+    }' summary="$work/$1.summary" "$work/$1"
+}
+
+echo "startup: $rounds rounds (after one warm-up), interleaved, Xvfb $DISPLAY, settle ${settle}s"
+for ((round = 0; round <= rounds; round++)); do
+  if ((round % 2 == 0)); then
+    measure minimal "$minimal"
+    measure command "$@"
+  else
+    measure command "$@"
+    measure minimal "$minimal"
+  fi
+  if ((round == 0)); then
+    rm -f "$work/minimal" "$work/command"
+  fi
+done
+
+printf "%-44s %8s %8s %8s %10s %8s\n" "program" "median" "min" "max" "RSS median" "max"
+printf "%-44s %8s %8s %8s %10s %8s\n" "" "ms" "ms" "ms" "MB" "MB"
+name=$(basename "$1")
+summary minimal "minimal SDL2 window (startup_minimal_sdl)"
+summary command "$name"
+read -r minimal_ms minimal_mb <"$work/minimal.summary"
+read -r command_ms command_mb <"$work/command.summary"
+awk -v name="$name" -v c="$command_ms" -v m="$minimal_ms" -v rss="$command_mb" 'BEGIN {
+  printf "%s first frame: %.2f times the minimal program (median against median)\n", name, c / m
+  printf "goals: first frame <= 100 ms: %s; <= 1.5 x minimal: %s; peak RSS <= 25 MB: %s\n",
+    c <= 100 ? "met" : "NOT met", c <= 1.5 * m ? "met" : "NOT met", rss <= 25 ? "met" : "NOT met"
+}'

@@ -1,0 +1,117 @@
+#include "pmwin/dialog_paint.h"
+
+#include "pmgpi/presentation_space.h"
+#include "pmwin.h"
+
+namespace pm::win {
+
+PixelBox whole_window(HWND hwnd) {
+    RECTL r{0, 0, 0, 0};
+    WinQueryWindowRect(hwnd, &r);
+    return PixelBox{0, 0, r.xRight - 1, r.yTop - 1};
+}
+
+void fill_box(HPS hps, const PixelBox& box, LONG colour) {
+    if (box.empty())
+        return;
+    POINTL a{box.left, box.bottom}, b{box.right, box.top};
+    GpiSetColor(hps, colour);
+    GpiMove(hps, &a);
+    GpiBox(hps, DRO_FILL, &b, 0, 0);
+}
+
+void frame_box(HPS hps, const PixelBox& box, LONG width, LONG colour) {
+    for (LONG i = 0; i < width; ++i) {
+        const PixelBox b = box.inset(i);
+        if (b.empty())
+            return;
+        fill_box(hps, {b.left, b.top, b.right, b.top}, colour);
+        fill_box(hps, {b.left, b.bottom, b.right, b.bottom}, colour);
+        fill_box(hps, {b.left, b.bottom, b.left, b.top}, colour);
+        fill_box(hps, {b.right, b.bottom, b.right, b.top}, colour);
+    }
+}
+
+void bevel_box(HPS hps, const PixelBox& box, LONG width, bool raised) {
+    const LONG top_left = raised ? light_edge_colour : dark_edge_colour;
+    const LONG bottom_right = raised ? dark_edge_colour : light_edge_colour;
+    for (LONG i = 0; i < width; ++i) {
+        const PixelBox b = box.inset(i);
+        if (b.empty())
+            return;
+        fill_box(hps, {b.left, b.bottom, b.right, b.bottom}, bottom_right);
+        fill_box(hps, {b.right, b.bottom, b.right, b.top}, bottom_right);
+        fill_box(hps, {b.left, b.top, b.right - 1, b.top}, top_left);
+        fill_box(hps, {b.left, b.bottom + 1, b.left, b.top}, top_left);
+    }
+}
+
+void dotted_box(HPS hps, const PixelBox& box, LONG colour) {
+    if (box.empty())
+        return;
+    for (LONG x = box.left; x <= box.right; x += 2) {
+        fill_box(hps, {x, box.top, x, box.top}, colour);
+        fill_box(hps, {x, box.bottom, x, box.bottom}, colour);
+    }
+    for (LONG y = box.bottom; y <= box.top; y += 2) {
+        fill_box(hps, {box.left, y, box.left, y}, colour);
+        fill_box(hps, {box.right, y, box.right, y}, colour);
+    }
+}
+
+LONG centred_baseline(HPS hps, const PixelBox& box) {
+    FONTMETRICS m{};
+    GpiQueryFontMetrics(hps, sizeof m, &m);
+    const LONG height = box.top - box.bottom + 1;
+    // The line reaches from descender pixels below the baseline to ascender pixels above it;
+    // the baseline's own row belongs to the upper part.
+    return box.bottom + (height - (m.lMaxAscender + m.lMaxDescender)) / 2 + m.lMaxDescender;
+}
+
+LONG text_width(HPS hps, std::string_view text) {
+    return GpiQueryTextWidth(hps, static_cast<LONG>(text.size()), text.data());
+}
+
+namespace {
+
+// A presentation space on a pixel of its own, to ask the font outside painting.
+class ScratchPs {
+  public:
+    ScratchPs() {
+        m_pixels.resize(1, 1);
+        const driver::Rect one{0, 0, 1, 1};
+        m_hps = gpi::create_ps(m_pixels, one, one);
+    }
+    ~ScratchPs() { gpi::destroy_ps(m_hps); }
+    ScratchPs(const ScratchPs&) = delete;
+    ScratchPs& operator=(const ScratchPs&) = delete;
+    HPS hps() const { return m_hps; }
+
+  private:
+    driver::Framebuffer m_pixels;
+    HPS m_hps = NULLHANDLE;
+};
+
+} // namespace
+
+LONG measure_text(std::string_view text) {
+    const ScratchPs ps;
+    return text_width(ps.hps(), text);
+}
+
+FONTMETRICS font_metrics() {
+    const ScratchPs ps;
+    FONTMETRICS m{};
+    GpiQueryFontMetrics(ps.hps(), sizeof m, &m);
+    return m;
+}
+
+void draw_text(HPS hps, LONG x, LONG baseline, std::string_view text, LONG colour) {
+    if (text.empty())
+        return;
+    POINTL at{x, baseline};
+    GpiSetColor(hps, colour);
+    GpiCharStringAt(hps, &at, static_cast<LONG>(text.size()), text.data());
+}
+
+} // namespace pm::win

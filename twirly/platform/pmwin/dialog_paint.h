@@ -1,0 +1,49 @@
+// Drawing shared by the dialog window, its controls and the message box, so that they all
+// have the one look: pale-gray surfaces, black text, bevelled edges.
+#pragma once
+
+#include <string_view>
+
+#include "pmgpi.h"
+
+namespace pm::win {
+
+inline constexpr LONG surface_colour = CLR_PALEGRAY;
+inline constexpr LONG text_colour = CLR_BLACK;
+inline constexpr LONG light_edge_colour = CLR_WHITE;
+inline constexpr LONG dark_edge_colour = CLR_DARKGRAY;
+inline constexpr LONG field_colour = CLR_WHITE;
+inline constexpr LONG selection_colour = CLR_DARKBLUE;
+inline constexpr LONG selected_text_colour = CLR_WHITE;
+inline constexpr LONG title_colour = CLR_DARKBLUE;
+inline constexpr LONG title_text_colour = CLR_WHITE;
+
+// Window pixels, both corners included.
+struct PixelBox {
+    LONG left = 0, bottom = 0, right = -1, top = -1;
+    bool empty() const { return left > right || bottom > top; }
+    PixelBox inset(LONG by) const { return {left + by, bottom + by, right - by, top - by}; }
+};
+
+PixelBox whole_window(HWND hwnd);
+
+void fill_box(HPS hps, const PixelBox& box, LONG colour);
+// A rectangle `width` pixels wide just inside the box.
+void frame_box(HPS hps, const PixelBox& box, LONG width, LONG colour);
+// An edge `width` pixels wide just inside the box: light at the top and left and dark at the
+// bottom and right when raised, the other way round when sunken.
+void bevel_box(HPS hps, const PixelBox& box, LONG width, bool raised);
+// Every other pixel of the box's outline.
+void dotted_box(HPS hps, const PixelBox& box, LONG colour);
+
+// The system font's metrics, outside painting.
+FONTMETRICS font_metrics();
+
+// The baseline that centres one line of text vertically in the box.
+LONG centred_baseline(HPS hps, const PixelBox& box);
+LONG text_width(HPS hps, std::string_view text);
+// The same width outside painting, from a scratch presentation space.
+LONG measure_text(std::string_view text);
+void draw_text(HPS hps, LONG x, LONG baseline, std::string_view text, LONG colour);
+
+} // namespace pm::win

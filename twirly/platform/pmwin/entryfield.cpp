@@ -1,0 +1,231 @@
+// The entry field: one line of editable text with a caret and a selection, scrolled to keep
+// the caret in view (ES_AUTOSCROLL), inside a thin sunken border and a margin (ES_MARGIN).
+#include <algorithm>
+#include <cstdlib>
+
+#include "pmwin/builtin_classes.h"
+#include "pmwin/dialog.h"
+#include "pmwin/dialog_paint.h"
+#include "pmwin/entryfield_edit.h"
+
+namespace pm::win {
+
+namespace {
+
+constexpr LONG border_width = 1;
+constexpr LONG margin_width = 2;
+
+struct EntryData : WindowExtra {
+    EditBuffer buffer;
+    LONG scroll = 0; // pixels of text scrolled out at the left
+    bool dragging = false;
+};
+
+// The part of the field the text shows in.
+PixelBox text_area(HWND hwnd) {
+    Window* w = manager().find(hwnd);
+    const LONG inset = w && (w->style & ES_MARGIN) ? border_width + margin_width : 0;
+    PixelBox box = whole_window(hwnd);
+    box.left += inset;
+    box.right -= inset;
+    return box;
+}
+
+LONG prefix_width(const EditBuffer& b, std::size_t n) {
+    return measure_text(std::string_view(b.text()).substr(0, n));
+}
+
+void keep_caret_visible(HWND hwnd, EntryData& data) {
+    Window* w = manager().find(hwnd);
+    if (!w || !(w->style & ES_AUTOSCROLL)) {
+        data.scroll = 0;
+        return;
+    }
+    const PixelBox area = text_area(hwnd);
+    const LONG room = std::max<LONG>(1, area.right - area.left + 1);
+    const LONG caret = prefix_width(data.buffer, data.buffer.caret());
+    const LONG whole = prefix_width(data.buffer, data.buffer.text().size());
+    if (caret - data.scroll > room - 1)
+        data.scroll = caret - (room - 1);
+    if (caret < data.scroll)
+        data.scroll = caret;
+    // No empty room at the right while text lies hidden at the left.
+    data.scroll = std::max<LONG>(0, std::min(data.scroll, whole - (room - 1)));
+}
+
+// The character boundary nearest to a point of the window.
+std::size_t boundary_at(HWND hwnd, const EntryData& data, LONG x) {
+    const LONG at = x - text_area(hwnd).left + data.scroll;
+    std::size_t best = 0;
+    LONG best_distance = std::abs(at);
+    for (std::size_t i = 1; i <= data.buffer.text().size(); ++i) {
+        const LONG distance = std::abs(prefix_width(data.buffer, i) - at);
+        if (distance < best_distance) {
+            best = i;
+            best_distance = distance;
+        }
+    }
+    return best;
+}
+
+void changed(HWND hwnd, EntryData& data) {
+    if (Window* w = manager().find(hwnd))
+        w->text = data.buffer.text();
+    keep_caret_visible(hwnd, data);
+    manager().invalidate(hwnd, nullptr, false);
+}
+
+void paint_entryfield(HWND hwnd) {
+    WindowManager& wm = manager();
+    Window* w = wm.find(hwnd);
+    EntryData* data = extra_of<EntryData>(hwnd);
+    const HPS hps = WinBeginPaint(hwnd, NULLHANDLE, nullptr);
+    const PixelBox box = whole_window(hwnd);
+    fill_box(hps, box, field_colour);
+    if (w && data) {
+        const EditBuffer& b = data->buffer;
+        const PixelBox area = text_area(hwnd);
+        const LONG baseline = centred_baseline(hps, box.inset(border_width));
+        FONTMETRICS m{};
+        GpiQueryFontMetrics(hps, sizeof m, &m);
+        const LONG origin = area.left - data->scroll;
+        draw_text(hps, origin, baseline, b.text(), text_colour);
+        const bool focused = wm.focus() == hwnd;
+        if (focused && b.has_selection()) {
+            const LONG x0 = origin + text_width(hps, b.text().substr(0, b.selection_begin()));
+            const LONG x1 = origin + text_width(hps, b.text().substr(0, b.selection_end()));
+            fill_box(hps, {x0, baseline - m.lMaxDescender, x1 - 1, baseline + m.lMaxAscender - 1},
+                     selection_colour);
+            draw_text(hps, x0, baseline,
+                      std::string_view(b.text()).substr(b.selection_begin(),
+                                                        b.selection_end() - b.selection_begin()),
+                      selected_text_colour);
+        }
+        // Text scrolled into the margins is covered again.
+        fill_box(hps, {box.left, box.bottom, area.left - 1, box.top}, field_colour);
+        fill_box(hps, {area.right + 1, box.bottom, box.right, box.top}, field_colour);
+        if (focused) {
+            const LONG x = origin + text_width(hps, b.text().substr(0, b.caret()));
+            fill_box(hps,
+                     {x, std::max(box.bottom + border_width, baseline - m.lMaxDescender), x,
+                      std::min(box.top - border_width, baseline + m.lMaxAscender - 1)},
+                     text_colour);
+        }
+        if (w->style & ES_MARGIN)
+            bevel_box(hps, box, border_width, false);
+    }
+    WinEndPaint(hps);
+}
+
+EditKey edit_key_of(USHORT vk, bool& known) {
+    known = true;
+    switch (vk) {
+    case VK_LEFT:
+        return EditKey::left;
+    case VK_RIGHT:
+        return EditKey::right;
+    case VK_HOME:
+        return EditKey::home;
+    case VK_END:
+        return EditKey::end;
+    case VK_BACKSPACE:
+        return EditKey::backspace;
+    case VK_DELETE:
+        return EditKey::del;
+    default:
+        known = false;
+        return EditKey::left;
+    }
+}
+
+MRESULT EXPENTRY entryfield_proc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
+    WindowManager& wm = manager();
+    EntryData* data = extra_of<EntryData>(hwnd);
+    switch (msg) {
+    case WM_CREATE:
+        if (Window* w = wm.find(hwnd)) {
+            auto created = std::make_unique<EntryData>();
+            created->buffer.set_text(w->text);
+            w->text = created->buffer.text();
+            w->extra = std::move(created);
+        }
+        return nullptr;
+    case WM_PAINT:
+        paint_entryfield(hwnd);
+        return nullptr;
+    case WM_SETWINDOWTEXT:
+        if (data) {
+            data->buffer.set_text(static_cast<const char*>(PVOIDFROMMP(mp1)));
+            changed(hwnd, *data);
+        }
+        return nullptr;
+    case EM_SETTEXTLIMIT:
+        if (!data)
+            return MRFROMSHORT(FALSE);
+        data->buffer.set_limit(SHORT1FROMMP(mp1));
+        changed(hwnd, *data);
+        return MRFROMSHORT(TRUE);
+    case WM_SETFOCUS:
+        if (data && SHORT1FROMMP(mp2)) {
+            note_focus(hwnd);
+            data->buffer.select_all();
+        }
+        if (data)
+            changed(hwnd, *data);
+        return nullptr;
+    case WM_CHAR: {
+        const USHORT flags = SHORT1FROMMP(mp1);
+        const USHORT ch = SHORT1FROMMP(mp2);
+        if (!data || (flags & (KC_KEYUP | KC_CTRL | KC_ALT)))
+            return WinDefWindowProc(hwnd, msg, mp1, mp2);
+        if ((flags & KC_CHAR) && ch >= 0x20 && ch != 0x7F && ch <= 0xFF) {
+            if (data->buffer.type(static_cast<char>(ch)))
+                changed(hwnd, *data);
+            return MRFROMSHORT(TRUE);
+        }
+        bool known = false;
+        const EditKey key = edit_key_of(SHORT2FROMMP(mp2), known);
+        if (!(flags & KC_VIRTUALKEY) || !known)
+            return WinDefWindowProc(hwnd, msg, mp1, mp2);
+        data->buffer.key(key, (flags & KC_SHIFT) != 0);
+        changed(hwnd, *data);
+        return MRFROMSHORT(TRUE);
+    }
+    case WM_BUTTON1DOWN:
+        if (data) {
+            wm.set_focus(hwnd);
+            data->buffer.place(boundary_at(hwnd, *data, static_cast<SHORT>(SHORT1FROMMP(mp1))),
+                               false);
+            data->dragging = true;
+            wm.set_capture(hwnd);
+            changed(hwnd, *data);
+        }
+        return MRFROMSHORT(TRUE);
+    case WM_MOUSEMOVE:
+        if (data && data->dragging) {
+            data->buffer.place(boundary_at(hwnd, *data, static_cast<SHORT>(SHORT1FROMMP(mp1))),
+                               true);
+            changed(hwnd, *data);
+        }
+        return MRFROMSHORT(TRUE);
+    case WM_BUTTON1UP:
+        if (data && data->dragging) {
+            data->buffer.place(boundary_at(hwnd, *data, static_cast<SHORT>(SHORT1FROMMP(mp1))),
+                               true);
+            data->dragging = false;
+            wm.set_capture(NULLHANDLE);
+            changed(hwnd, *data);
+        }
+        return MRFROMSHORT(TRUE);
+    default:
+        return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    }
+}
+
+} // namespace
+
+void register_entryfield_class(WindowManager& wm) {
+    wm.register_class(entryfield_class, entryfield_proc, 0);
+}
+
+} // namespace pm::win
