@@ -3,9 +3,17 @@
 # renderer, renders the keyboard session on the headless driver, then plays the same session
 # in headless Chromium (Debian's, found on PATH) and compares every window pixel for pixel.
 # Screenshots and the reference pictures go to build/web-test/.
-# Needs: emscripten, chromium, nodejs/npm (Debian), playwright-core (npm, from package-lock.json).
+# Needs: emscripten, chromium and dpkg-dev (Debian), Node.js 20 with npm, and playwright-core
+# (npm, pinned by web/package-lock.json; never a browser download).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+node_major=$(node -p 'process.versions.node.split(".")[0]' 2>/dev/null || echo 0)
+if [ "$node_major" -lt 20 ]; then
+  echo "web/test/run.sh: needs Node.js 20 or later (playwright-core), found ${node_major}" >&2
+  exit 1
+fi
+command -v chromium >/dev/null || [ -n "${CHROMIUM:-}" ] ||
+  { echo "web/test/run.sh: no chromium on PATH (apt-get install chromium)" >&2; exit 1; }
 out=build/web-test
 rm -rf "$out"
 mkdir -p "$out"
