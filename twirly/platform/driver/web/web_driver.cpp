@@ -272,13 +272,11 @@ class WebDriver final : public Driver {
             break;
         }
         case Input::viewport: {
-            const Rect now = viewport();
-            if (now.width == m_screen.width && now.height == m_screen.height)
-                break;
-            m_screen = now;
+            // The window's size or its device pixel ratio changed: frames take the new size,
+            // and every canvas is laid out again at the (perhaps new) scale.
+            m_screen = viewport();
             for (auto& [id, surface] : m_surfaces)
-                if (surface.kind == SurfaceKind::frame)
-                    place(id, surface, m_screen);
+                place(id, surface, surface.rect);
             break;
         }
         }
