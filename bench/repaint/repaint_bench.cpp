@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "../common/stats.h"
 #include "driver/headless/headless_driver.h"
 #include "model/twirly_model.h"
 #include "pmgpi.h"
@@ -147,11 +148,6 @@ template <typename Paint> double time_ms(Paint paint) {
     return std::chrono::duration<double, std::milli>(end - start).count();
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -177,8 +173,8 @@ int main(int argc, char** argv) {
         gpi.push_back(time_ms([&] { paint_gpi(gpi_fb); }));
         plain.push_back(time_ms([&] { paint_plain(plain_fb); }));
     }
-    const double window_median = median(window), gpi_median = median(gpi),
-                 plain_median = median(plain);
+    const double window_median = bench::median(window), gpi_median = bench::median(gpi),
+                 plain_median = bench::median(plain);
     std::printf("full repaint %dx%d, %d boxes, %d repetitions each\n", width, height, boxes,
                 repetitions);
     std::printf("program median %.3f ms (min %.3f)  WinInvalidateRect to framebuffer\n",

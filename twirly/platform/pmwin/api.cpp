@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "pmgpi/text_metrics.h"
 #include "res/cp850.h"
 #include "pmwin/window_manager.h"
 
@@ -52,6 +53,7 @@ HAB WinInitialize(USHORT) {
     if (g_manager)
         return the_hab;
     std::unique_ptr<pm::driver::Driver> driver = std::move(g_chosen_driver);
+    pm::gpi::preload_font(); // meanwhile the display connection is made
     if (!driver) {
         g_last_error.clear();
         driver = pm::driver::make_driver(pm::driver::default_driver_name(), g_last_error);

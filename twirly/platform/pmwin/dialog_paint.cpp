@@ -1,6 +1,7 @@
 #include "pmwin/dialog_paint.h"
 
-#include "pmgpi/presentation_space.h"
+#include "pmgpi/text_metrics.h"
+
 #include "pmwin.h"
 
 namespace pm::win {
@@ -72,38 +73,12 @@ LONG text_width(HPS hps, std::string_view text) {
     return GpiQueryTextWidth(hps, static_cast<LONG>(text.size()), text.data());
 }
 
-namespace {
-
-// A presentation space on a pixel of its own, to ask the font outside painting.
-class ScratchPs {
-  public:
-    ScratchPs() {
-        m_pixels.resize(1, 1);
-        const driver::Rect one{0, 0, 1, 1};
-        m_hps = gpi::create_ps(m_pixels, one, one);
-    }
-    ~ScratchPs() { gpi::destroy_ps(m_hps); }
-    ScratchPs(const ScratchPs&) = delete;
-    ScratchPs& operator=(const ScratchPs&) = delete;
-    HPS hps() const { return m_hps; }
-
-  private:
-    driver::Framebuffer m_pixels;
-    HPS m_hps = NULLHANDLE;
-};
-
-} // namespace
-
 LONG measure_text(std::string_view text) {
-    const ScratchPs ps;
-    return text_width(ps.hps(), text);
+    return gpi::text_width(text).value_or(0);
 }
 
 FONTMETRICS font_metrics() {
-    const ScratchPs ps;
-    FONTMETRICS m{};
-    GpiQueryFontMetrics(ps.hps(), sizeof m, &m);
-    return m;
+    return gpi::font_metrics().value_or(FONTMETRICS{});
 }
 
 void draw_text(HPS hps, LONG x, LONG baseline, std::string_view text, LONG colour) {

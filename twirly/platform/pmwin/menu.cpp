@@ -4,8 +4,9 @@
 #include <algorithm>
 
 #include "pmgpi.h"
-#include "pmgpi/presentation_space.h"
 #include "pmgpi/scale.h"
+#include "pmgpi/text_metrics.h"
+#include "pmgpi/text_metrics.h"
 #include "pmwin/builtin_classes.h"
 #include "pmwin/menu.h"
 #include "pmwin/menu_layout.h"
@@ -36,32 +37,13 @@ struct MenuData : WindowExtra {
     bool button_down = false;
 };
 
-// A presentation space over a scratch pixel, for measuring text outside painting.
-class MeasuringPs {
-  public:
-    MeasuringPs() {
-        m_pixel.resize(1, 1);
-        const driver::Rect r{0, 0, 1, 1};
-        m_hps = gpi::create_ps(m_pixel, r, r);
-    }
-    ~MeasuringPs() { gpi::destroy_ps(m_hps); }
-    MeasuringPs(const MeasuringPs&) = delete;
-    MeasuringPs& operator=(const MeasuringPs&) = delete;
-
-    menu::TextMeasure measure() const {
-        FONTMETRICS metrics{};
-        GpiQueryFontMetrics(m_hps, sizeof metrics, &metrics);
-        const HPS hps = m_hps;
-        return menu::TextMeasure{
-            metrics.lMaxBaselineExt, metrics.lMaxDescender, [hps](std::string_view text) {
-                return GpiQueryTextWidth(hps, static_cast<LONG>(text.size()), text.data());
-            }};
-    }
-
-  private:
-    driver::Framebuffer m_pixel;
-    HPS m_hps = NULLHANDLE;
-};
+// The font's measures, for laying the menu out outside painting.
+menu::TextMeasure text_measure() {
+    const FONTMETRICS metrics = gpi::font_metrics().value_or(FONTMETRICS{});
+    return menu::TextMeasure{
+        metrics.lMaxBaselineExt, metrics.lMaxDescender,
+        [](std::string_view text) { return gpi::text_width(text).value_or(0); }};
+}
 
 // The bar's lower-left corner on the screen (window pixels, y upwards from the bottom).
 POINTL bar_screen_origin(HWND bar) {
@@ -83,8 +65,7 @@ void invalidate_rect(HWND hwnd, const RECTL& r) {
 
 void open_pulldown(HWND bar, MenuData& d) {
     const menu::MenuItems& items = d.items[d.state.bar].submenu;
-    const MeasuringPs ps;
-    d.pulldown_layout = menu::layout_pulldown(items, ps.measure());
+    d.pulldown_layout = menu::layout_pulldown(items, text_measure());
     const LONG cx = d.pulldown_layout.cx, cy = d.pulldown_layout.cy;
     const driver::Rect screen = manager().driver().screen();
     const LONG screen_cx = screen.width / pm::scale;
@@ -317,8 +298,7 @@ MRESULT EXPENTRY menu_proc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
         auto data = std::make_unique<MenuData>();
         if (const auto* tmpl = static_cast<const res::MenuTemplate*>(PVOIDFROMMP(mp1)))
             data->items = menu::build_items(*tmpl);
-        const MeasuringPs ps;
-        data->bar = menu::layout_bar(data->items, ps.measure());
+        data->bar = menu::layout_bar(data->items, text_measure());
         if (Window* w = manager().find(hwnd))
             w->extra = std::move(data);
         return nullptr;
