@@ -102,7 +102,12 @@ function(twirly_module_definition target def_file)
 ")
   target_sources(${target} PRIVATE "${source}")
   foreach(name IN LISTS exports)
-    target_link_options(${target} PRIVATE "LINKER:--require-defined=${name}"
-                        "LINKER:--export-dynamic-symbol=${name}")
+    if(EMSCRIPTEN)
+      # WebAssembly's linker: --export fails on an undefined name, as --require-defined does.
+      target_link_options(${target} PRIVATE "LINKER:--export=${name}")
+    else()
+      target_link_options(${target} PRIVATE "LINKER:--require-defined=${name}"
+                          "LINKER:--export-dynamic-symbol=${name}")
+    endif()
   endforeach()
 endfunction()

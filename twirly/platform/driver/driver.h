@@ -118,8 +118,11 @@ public:
     virtual bool next_event(Event& event, bool wait) = 0;
 };
 
-// Makes the driver named by `name` ("sdl" for real windows, "headless" for tests); on failure
-// returns null and says why in `error`.
+// Makes the driver named by `name` ("sdl" for real windows, "web" for the browser page in the
+// web build, "headless" for tests); on failure returns null and says why in `error`.
 std::unique_ptr<Driver> make_driver(std::string_view name, std::string& error);
+
+// The driver for real display of this build: "sdl", or "web" in the browser build.
+std::string_view default_driver_name();
 
 } // namespace pm::driver

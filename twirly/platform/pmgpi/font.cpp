@@ -1,6 +1,8 @@
 #include "font.h"
 
+#ifndef PM_EMBEDDED_FONT
 #include <fontconfig/fontconfig.h>
+#endif
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_MODULE_H
@@ -20,6 +22,12 @@ constexpr const char* default_pattern = "DejaVu Sans";
 constexpr int default_points = 9;
 constexpr int default_dpi = 96;
 
+#ifdef PM_EMBEDDED_FONT
+// Builds with no fontconfig (the browser) carry the one font in the program itself.
+extern "C" const unsigned char pm_embedded_font[];
+extern "C" const unsigned long pm_embedded_font_size;
+constexpr const char* embedded_font_name = "(embedded) DejaVuSans.ttf";
+#else
 std::string find_font_file(const std::string& pattern) {
     // A private configuration, so nothing of fontconfig stays behind once the file is known.
     FcConfig* config = FcInitLoadConfigAndFonts();
@@ -43,6 +51,7 @@ std::string find_font_file(const std::string& pattern) {
     FcConfigDestroy(config);
     return file;
 }
+#endif
 
 int round_26_6(FT_Pos value) {
     return static_cast<int>((value + 32) >> 6);
@@ -103,9 +112,14 @@ Font* Font::shared() {
 }
 
 std::unique_ptr<Font> Font::load(const std::string& pattern, int points, int dpi) {
+#ifdef PM_EMBEDDED_FONT
+    (void)pattern;
+    const std::string file = embedded_font_name;
+#else
     const std::string file = find_font_file(pattern);
     if (file.empty())
         return nullptr;
+#endif
     auto freetype = std::make_unique<FreeType>();
     if (FT_Init_FreeType(&freetype->library) != 0)
         return nullptr;
@@ -113,8 +127,14 @@ std::unique_ptr<Font> Font::load(const std::string& pattern, int points, int dpi
     // do not depend on the environment.
     FT_UInt interpreter = TT_INTERPRETER_VERSION_40;
     FT_Property_Set(freetype->library, "truetype", "interpreter-version", &interpreter);
+#ifdef PM_EMBEDDED_FONT
+    if (FT_New_Memory_Face(freetype->library, pm_embedded_font,
+                           static_cast<FT_Long>(pm_embedded_font_size), 0, &freetype->face) != 0)
+        return nullptr;
+#else
     if (FT_New_Face(freetype->library, file.c_str(), 0, &freetype->face) != 0)
         return nullptr;
+#endif
     if (FT_Set_Char_Size(freetype->face, 0, points * 64, dpi, dpi) != 0)
         return nullptr;
     return std::make_unique<Font>(Passkey{}, std::move(freetype), file);

@@ -56,7 +56,7 @@ HAB WinInitialize(USHORT) {
     pm::gpi::preload_font(); // meanwhile the display connection is made
     if (!driver) {
         g_last_error.clear();
-        driver = pm::driver::make_driver("sdl", g_last_error);
+        driver = pm::driver::make_driver(pm::driver::default_driver_name(), g_last_error);
     }
     if (!driver) {
         // A program with no display has nothing to show and nothing that would end it.

@@ -1,0 +1,43 @@
+# The web build's toolchain side: emcc needs Debian's node modules (acorn, for its JavaScript
+# optimiser) at link time, which the machine's node does not look for on its own.
+find_path(WEB_NODE_MODULES acorn/package.json PATHS /usr/share/nodejs /usr/lib/nodejs
+          NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+if(NOT WEB_NODE_MODULES)
+  message(FATAL_ERROR "acorn not found for emcc: install Debian's node-acorn (emscripten depends on it)")
+endif()
+set(CMAKE_C_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=${WEB_NODE_MODULES})
+set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=${WEB_NODE_MODULES})
+
+include(${CMAKE_CURRENT_LIST_DIR}/freetype.cmake)
+
+# The one font of the browser build, from fonts-dejavu-core.
+set(WEB_FONT_FILE /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf CACHE FILEPATH
+    "TrueType font compiled into the web build")
+if(NOT EXISTS ${WEB_FONT_FILE})
+  message(FATAL_ERROR "${WEB_FONT_FILE} not found: install fonts-dejavu-core")
+endif()
+
+# web_embed_file(TARGET FILE SYMBOL): compiles FILE's bytes into TARGET as SYMBOL.
+function(web_embed_file target file symbol)
+  set(source ${CMAKE_CURRENT_BINARY_DIR}/${symbol}.cpp)
+  add_custom_command(
+    OUTPUT ${source}
+    COMMAND ${CMAKE_COMMAND} -DINPUT=${file} -DOUTPUT=${source} -DSYMBOL=${symbol}
+            -P ${PROJECT_SOURCE_DIR}/cmake/web/embed_file.cmake
+    DEPENDS ${file} ${PROJECT_SOURCE_DIR}/cmake/web/embed_file.cmake
+    COMMENT "Embedding ${file}"
+    VERBATIM)
+  target_sources(${target} PRIVATE ${source})
+endfunction()
+
+# Build-time tools (the resource compiler) are compiled with emcc too and run under node,
+# which CMake does for executables named in custom commands (CMAKE_CROSSCOMPILING_EMULATOR).
+# They read and write real files, and report errors by exception.
+function(web_host_tool tool)
+  # Synchronous instantiation: the web-style fetch of the .wasm fails under recent node.
+  target_link_options(${tool} PRIVATE -sENVIRONMENT=node -sNODERAWFS=1 -sWASM_ASYNC_COMPILATION=0
+                      -sALLOW_MEMORY_GROWTH=1 -fexceptions)
+  foreach(target ${tool} ${ARGN})
+    target_compile_options(${target} PRIVATE -fexceptions)
+  endforeach()
+endfunction()

@@ -1,0 +1,81 @@
+// The browser's keyboard events as the web driver turns them into keys and characters:
+// the same keys the other drivers report for the same keystrokes.
+#include <gtest/gtest.h>
+
+#include "driver/web/web_keys.h"
+
+using pm::driver::Key;
+using namespace pm::driver::web;
+
+TEST(WebKeys, KeysFromCodeAndKey) {
+    struct Case {
+        const char* code;
+        const char* key;
+        Key expected;
+    };
+    const Case cases[] = {
+        {"KeyB", "b", Key('b')},
+        {"KeyB", "B", Key('b')},        // Shift held: still the key 'b'
+        {"KeyQ", "a", Key('a')},        // AZERTY: the letter the layout puts there
+        {"KeyQ", "\xCE\xB1", Key('q')}, // a Greek layout: the key by position
+        {"Digit1", "!", Key('1')},      // shifted digit: the unshifted cap
+        {"Digit0", "0", Key('0')},
+        {"Minus", "_", Key('-')},
+        {"Slash", "/", Key('/')},
+        {"Space", " ", Key::space},
+        {"Tab", "Tab", Key::tab},
+        {"Enter", "Enter", Key::enter},
+        {"NumpadEnter", "Enter", Key::enter},
+        {"Escape", "Escape", Key::escape},
+        {"Backspace", "Backspace", Key::backspace},
+        {"F10", "F10", Key::f10},
+        {"ArrowDown", "ArrowDown", Key::down},
+        {"Delete", "Delete", Key::del},
+        {"AltLeft", "Alt", Key::alt},
+        {"AltRight", "Alt", Key::alt},
+        {"ControlLeft", "Control", Key::ctrl},
+        {"ShiftRight", "Shift", Key::shift},
+        {"Numpad5", "5", Key::none}, // types '5' as text, as with the other drivers
+        {"AltRight", "AltGraph", Key::none},
+        {"MetaLeft", "Meta", Key::none},
+        {"", "Unidentified", Key::none},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(translate_key(c.code, c.key), c.expected) << c.code << " / " << c.key;
+}
+
+TEST(WebKeys, TextOnlyForOneCharacterWithoutCtrlAltOrMeta) {
+    struct Case {
+        const char* key;
+        std::uint8_t mods;
+        char32_t expected;
+    };
+    const Case cases[] = {
+        {"a", 0, U'a'},
+        {"A", dom_shift, U'A'},
+        {" ", 0, U' '},
+        {"\xC3\xA9", 0, U'\u00E9'},     // é, two UTF-8 bytes
+        {"\xE2\x82\xAC", 0, U'\u20AC'}, // €, three bytes (AltGr on many layouts)
+        {"\xF0\x9F\x98\x80", 0, U'\U0001F600'},
+        {"b", dom_alt, 0}, // a mnemonic, not text
+        {"c", dom_ctrl, 0},
+        {"v", dom_meta, 0},
+        {"Enter", 0, 0},
+        {"Tab", 0, 0},
+        {"Dead", 0, 0},
+        {"", 0, 0},
+        {"\x7F", 0, 0},
+        {"\xC3", 0, 0},     // cut short
+        {"\xC3\x28", 0, 0}, // not a continuation byte
+        {"\x80", 0, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(typed_character(c.key, c.mods), c.expected) << c.key;
+}
+
+TEST(WebKeys, ModifiersKeepShiftCtrlAltAndDropMeta) {
+    EXPECT_EQ(translate_mods(0), pm::driver::mod_none);
+    EXPECT_EQ(translate_mods(dom_shift | dom_ctrl | dom_alt | dom_meta),
+              pm::driver::mod_shift | pm::driver::mod_ctrl | pm::driver::mod_alt);
+    EXPECT_EQ(translate_mods(dom_meta), pm::driver::mod_none);
+}

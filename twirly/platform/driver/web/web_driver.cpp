@@ -1,0 +1,304 @@
+#include "driver/web/web_driver.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cassert>
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "driver/web/web_keys.h"
+
+extern "C" {
+void web_host_init();
+void web_host_viewport(int* size);
+void web_host_create(int id, int kind);
+void web_host_destroy(int id);
+void web_host_place(int id, int x, int y, int width, int height);
+void web_host_show(int id, int visible);
+void web_host_raise(int id);
+void web_host_set_title(const char* utf8);
+void web_host_present(int id, const std::uint32_t* rgba, int x, int y, int width, int height);
+int web_host_next_input(int* record, char* code, char* key, int capacity);
+}
+
+// Sleeps (through Asyncify) until the page has recorded input; the event listener resolves
+// the promise, so an idle program is never woken.
+EM_ASYNC_JS(void, web_host_wait_input, (), {
+    if (webHost.queue.length > 0)
+        return;
+    webHost.beginWait();
+    await new Promise(function(resolve) { webHost.wake = resolve; });
+    webHost.endWait();
+});
+
+namespace pm::driver {
+
+namespace {
+
+bool g_driver_open = false;
+
+// The kinds of record the page's glue makes.
+enum class Input { pointer_move = 1, pointer_down, pointer_up, key_down, key_up, viewport };
+
+class WebDriver final : public Driver {
+  public:
+    WebDriver() {
+        g_driver_open = true;
+        web_host_init();
+        m_screen = viewport();
+    }
+    ~WebDriver() override {
+        for (const auto& [id, surface] : m_surfaces)
+            web_host_destroy(static_cast<int>(id));
+        g_driver_open = false;
+    }
+
+    std::string_view name() const override { return "web"; }
+    Rect screen() const override { return m_screen; }
+
+    SurfaceId create_surface(const SurfaceSpec& spec) override {
+        const SurfaceId id = m_next_id++;
+        Surface& surface = m_surfaces[id];
+        surface.kind = spec.kind;
+        surface.owner = spec.owner;
+        surface.title = spec.title;
+        web_host_create(static_cast<int>(id), static_cast<int>(spec.kind));
+        place(id, surface, spec.rect);
+        return id;
+    }
+
+    void destroy_surface(SurfaceId id) override {
+        if (m_surfaces.erase(id) == 0)
+            return;
+        web_host_destroy(static_cast<int>(id));
+        if (m_focus == id)
+            m_focus = no_surface;
+        std::erase_if(m_pending, [id](const Event& event) { return event.surface == id; });
+    }
+
+    void show_surface(SurfaceId id, bool visible) override {
+        Surface* surface = find(id);
+        if (!surface || surface->visible == visible)
+            return;
+        surface->visible = visible;
+        web_host_show(static_cast<int>(id), visible ? 1 : 0);
+        if (visible && surface->kind == SurfaceKind::frame)
+            web_host_set_title(surface->title.c_str());
+    }
+
+    void set_title(SurfaceId id, std::string_view utf8) override {
+        Surface* surface = find(id);
+        if (!surface)
+            return;
+        surface->title = utf8;
+        if (surface->kind == SurfaceKind::frame && surface->visible)
+            web_host_set_title(surface->title.c_str());
+    }
+
+    void move_surface(SurfaceId id, const Rect& screen_rect) override {
+        if (Surface* surface = find(id))
+            place(id, *surface, screen_rect);
+    }
+
+    Rect surface_rect(SurfaceId id) const override {
+        auto it = m_surfaces.find(id);
+        return it == m_surfaces.end() ? Rect{} : it->second.rect;
+    }
+
+    Framebuffer& framebuffer(SurfaceId id) override {
+        Surface* surface = find(id);
+        assert(surface && "framebuffer: no such surface");
+        if (!surface) {
+            static Framebuffer none;
+            none.resize(0, 0);
+            return none;
+        }
+        return surface->framebuffer;
+    }
+
+    void present(SurfaceId id, const Rect& dirty) override {
+        Surface* surface = find(id);
+        if (!surface)
+            return;
+        const Framebuffer& fb = surface->framebuffer;
+        const int left = std::max(dirty.x, 0), top = std::max(dirty.y, 0);
+        const int right = std::min(dirty.x + dirty.width, fb.width);
+        const int bottom = std::min(dirty.y + dirty.height, fb.height);
+        if (right <= left || bottom <= top)
+            return;
+        // The canvas takes bytes R, G, B, A; converted here, in compiled code, so that the
+        // page only copies them.
+        const int width = right - left, height = bottom - top;
+        m_rgba.resize(static_cast<std::size_t>(width) * height);
+        std::uint32_t* to = m_rgba.data();
+        for (int y = top; y < bottom; ++y) {
+            const std::uint32_t* from = &fb.pixels[static_cast<std::size_t>(y) * fb.width + left];
+            for (int x = 0; x < width; ++x) {
+                const std::uint32_t v = from[x];
+                *to++ = 0xFF000000u | ((v & 0xFFu) << 16) | (v & 0xFF00u) | ((v >> 16) & 0xFFu);
+            }
+        }
+        web_host_present(static_cast<int>(id), m_rgba.data(), left, top, width, height);
+    }
+
+    void set_focus(SurfaceId id) override {
+        if (!find(id))
+            return;
+        m_focus = id;
+        web_host_raise(static_cast<int>(id));
+        // Raising a window may cover an open pull-down; those belong on top.
+        for (const auto& [other_id, other] : m_surfaces)
+            if (other_id != id && other.visible && other.kind == SurfaceKind::popup)
+                web_host_raise(static_cast<int>(other_id));
+    }
+
+    // The page grabs the pointer for the canvas pressed in until the release, which is all
+    // the window manager's capture needs.
+    void capture_pointer(bool) override {}
+
+    bool next_event(Event& event, bool wait) override {
+        for (;;) {
+            if (!m_pending.empty()) {
+                event = m_pending.front();
+                m_pending.pop_front();
+                return true;
+            }
+            if (take_input())
+                continue;
+            if (!wait)
+                return false;
+            web_host_wait_input();
+        }
+    }
+
+  private:
+    struct Surface {
+        SurfaceKind kind = SurfaceKind::frame;
+        SurfaceId owner = no_surface;
+        std::string title;
+        Rect rect;
+        Framebuffer framebuffer;
+        bool visible = false;
+    };
+
+    Surface* find(SurfaceId id) {
+        auto it = m_surfaces.find(id);
+        return it == m_surfaces.end() ? nullptr : &it->second;
+    }
+
+    static Rect viewport() {
+        int size[2] = {0, 0};
+        web_host_viewport(size);
+        return Rect{0, 0, std::max(size[0], 1), std::max(size[1], 1)};
+    }
+
+    // Frames fill the page whatever size is asked for, as a maximised window would; when
+    // that differs from the request the window manager hears of it as a host resize.
+    // Other surfaces stand where the window manager puts them.
+    void place(SurfaceId id, Surface& surface, Rect rect) {
+        rect.width = std::max(rect.width, 1);
+        rect.height = std::max(rect.height, 1);
+        if (surface.kind == SurfaceKind::frame) {
+            const Rect asked = rect;
+            const Rect before = surface.rect;
+            rect = m_screen;
+            if (asked.width != rect.width || asked.height != rect.height ||
+                before.width != rect.width || before.height != rect.height)
+                queue_resized(id, rect);
+        }
+        surface.rect = rect;
+        if (surface.framebuffer.width != rect.width || surface.framebuffer.height != rect.height)
+            surface.framebuffer.resize(rect.width, rect.height);
+        web_host_place(static_cast<int>(id), rect.x, rect.y, rect.width, rect.height);
+    }
+
+    void queue_resized(SurfaceId id, const Rect& rect) {
+        std::erase_if(m_pending, [id](const Event& event) {
+            return event.surface == id && event.type == EventType::resized;
+        });
+        m_pending.push_back(Event{
+            .type = EventType::resized, .surface = id, .width = rect.width, .height = rect.height});
+    }
+
+    // Translates the page's oldest input record into driver events; false if there is none.
+    bool take_input() {
+        constexpr int capacity = 64;
+        int record[6] = {};
+        char code[capacity] = {}, key[capacity] = {};
+        if (!web_host_next_input(record, code, key, capacity))
+            return false;
+        const auto type = static_cast<Input>(record[0]);
+        const auto mods = static_cast<std::uint8_t>(record[5]);
+        switch (type) {
+        case Input::pointer_move:
+        case Input::pointer_down:
+        case Input::pointer_up: {
+            const auto id = static_cast<SurfaceId>(record[1]);
+            if (!find(id))
+                break;
+            EventType event_type = EventType::pointer_move;
+            if (type == Input::pointer_down)
+                event_type = EventType::pointer_down;
+            else if (type == Input::pointer_up)
+                event_type = EventType::pointer_up;
+            m_pending.push_back(
+                Event{.type = event_type,
+                      .surface = id,
+                      .x = record[2],
+                      .y = record[3],
+                      .button = event_type == EventType::pointer_move ? 0 : record[4],
+                      .mods = web::translate_mods(mods)});
+            break;
+        }
+        case Input::key_down:
+        case Input::key_up: {
+            const Key k = web::translate_key(code, key);
+            const bool down = type == Input::key_down;
+            if (k != Key::none)
+                m_pending.push_back(Event{.type = down ? EventType::key_down : EventType::key_up,
+                                          .surface = m_focus,
+                                          .key = k,
+                                          .mods = web::translate_mods(mods)});
+            if (down) {
+                if (const char32_t ch = web::typed_character(key, mods))
+                    m_pending.push_back(Event{.type = EventType::text,
+                                              .surface = m_focus,
+                                              .mods = web::translate_mods(mods),
+                                              .ch = ch});
+            }
+            break;
+        }
+        case Input::viewport: {
+            // The window's size or its device pixel ratio changed: frames take the new size,
+            // and every canvas is laid out again at the (perhaps new) scale.
+            m_screen = viewport();
+            for (auto& [id, surface] : m_surfaces)
+                place(id, surface, surface.rect);
+            break;
+        }
+        }
+        return true;
+    }
+
+    std::map<SurfaceId, Surface> m_surfaces;
+    std::deque<Event> m_pending;
+    std::vector<std::uint32_t> m_rgba; // the part being presented, as the canvas takes it
+    Rect m_screen;
+    SurfaceId m_next_id = 1;
+    SurfaceId m_focus = no_surface;
+};
+
+} // namespace
+
+std::unique_ptr<Driver> make_web_driver(std::string& error) {
+    if (g_driver_open) {
+        error = "the web display driver is already open";
+        return nullptr;
+    }
+    return std::make_unique<WebDriver>();
+}
+
+} // namespace pm::driver

@@ -1,0 +1,194 @@
+// The browser side of the web display driver: one canvas per surface, the page's input
+// recorded as it comes and handed to the driver one record at a time. The driver (in C++)
+// decides what each record means; this side only decides, at once, which keys the browser
+// must not act on itself.
+mergeInto(LibraryManager.library, {
+  $webHost: {
+    surfaces: {},        // id -> { canvas, context, kind, visible }
+    queue: [],           // raw input records, oldest first
+    wake: null,          // resolves the driver's wait for input
+    waiting: false,      // the program is idle, waiting for input
+    wakeups: 0,          // how often input woke the program
+    layer: 0,            // z-index of the surface shown or raised last
+    firstPaint: false,   // the first complete picture was shown
+    framePresented: false,
+
+    // Device pixels per framebuffer pixel: a whole number, so every pixel stays sharp.
+    scale: function () {
+      return Math.max(1, Math.floor(window.devicePixelRatio || 1));
+    },
+    // CSS pixels per framebuffer pixel.
+    cssPerPixel: function () {
+      return webHost.scale() / (window.devicePixelRatio || 1);
+    },
+    push: function (record) {
+      webHost.queue.push(record);
+      if (webHost.wake) {
+        var wake = webHost.wake;
+        webHost.wake = null;
+        wake();
+      }
+    },
+    surfaceOf: function (canvas) {
+      return Number(canvas.dataset.surface) || 0;
+    },
+    modifiers: function (e) {
+      return (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0) | (e.metaKey ? 8 : 0);
+    },
+    // Keys left to the browser: reload, full screen, developer tools, and the Ctrl or
+    // Meta shortcuts that manage the tab or the zoom. Everything else (Alt, F10 and Tab
+    // among them) belongs to the program, and the browser must not move its focus or open
+    // its own menu for it.
+    browserKey: function (e) {
+      if (e.key === 'F5' || e.key === 'F11' || e.key === 'F12') return true;
+      if (e.metaKey) return true;
+      return e.ctrlKey && !e.altKey && /^[rwtnlq0=+\-]$/i.test(e.key);
+    },
+    onKey: function (e) {
+      if (webHost.browserKey(e)) return;
+      e.preventDefault();
+      webHost.push({ type: e.type === 'keydown' ? 4 : 5, surface: 0, x: 0, y: 0, button: 0,
+                     mods: webHost.modifiers(e), code: e.code, key: e.key });
+    },
+    onPointer: function (e) {
+      var canvas = e.currentTarget;
+      var id = webHost.surfaceOf(canvas);
+      if (!id) return;
+      var type = e.type === 'pointerdown' ? 2 : e.type === 'pointerup' ? 3 : 1;
+      // As a display server grabs the pointer while a button is held: the window pressed
+      // in gets the moves and the release, wherever they happen.
+      if (type === 2) canvas.setPointerCapture(e.pointerId);
+      var rect = canvas.getBoundingClientRect();
+      var css = webHost.cssPerPixel();
+      e.preventDefault();
+      webHost.push({ type: type, surface: id, x: Math.floor((e.clientX - rect.left) / css),
+                     y: Math.floor((e.clientY - rect.top) / css), button: e.button + 1,
+                     mods: webHost.modifiers(e), code: '', key: '' });
+    },
+    // The program has done all it had to do and waits for input.
+    beginWait: function () {
+      webHost.waiting = true;
+      if (webHost.framePresented && !webHost.firstPaint) {
+        // The first complete picture of the frame is on the canvas: every window painted
+        // once. The page's measurements read this; the tests wait for it.
+        webHost.firstPaint = true;
+        window.twirlyFirstPaint = performance.now();
+        window.dispatchEvent(new Event('twirly-first-paint'));
+      }
+    },
+    endWait: function () {
+      webHost.waiting = false;
+      webHost.wakeups++;
+    },
+    place: function (surface, x, y, width, height) {
+      var css = webHost.cssPerPixel();
+      var canvas = surface.canvas;
+      if (canvas.width !== width || canvas.height !== height) {
+        canvas.width = width;
+        canvas.height = height;
+      }
+      canvas.style.left = (x * css) + 'px';
+      canvas.style.top = (y * css) + 'px';
+      canvas.style.width = (width * css) + 'px';
+      canvas.style.height = (height * css) + 'px';
+    },
+  },
+
+  web_host_init__deps: ['$webHost'],
+  web_host_init: function () {
+    // Tests and measurements look at the queue, the waits and the first paint here.
+    window.twirlyHost = webHost;
+    webHost.started = performance.now(); // the program has loaded and opens its display
+    window.addEventListener('keydown', webHost.onKey);
+    window.addEventListener('keyup', webHost.onKey);
+    window.addEventListener('resize', function () {
+      webHost.push({ type: 6, surface: 0, x: 0, y: 0, button: 0, mods: 0, code: '', key: '' });
+    });
+    // The page's own menu would cover the program's windows.
+    window.addEventListener('contextmenu', function (e) { e.preventDefault(); });
+  },
+
+  // The browser window's inside in framebuffer pixels.
+  web_host_viewport__deps: ['$webHost'],
+  web_host_viewport: function (out) {
+    var perCss = (window.devicePixelRatio || 1) / webHost.scale();
+    HEAP32[out >> 2] = Math.floor(window.innerWidth * perCss);
+    HEAP32[(out >> 2) + 1] = Math.floor(window.innerHeight * perCss);
+  },
+
+  web_host_create__deps: ['$webHost'],
+  web_host_create: function (id, kind) {
+    var canvas = document.createElement('canvas');
+    canvas.className = 'pm-surface pm-' + ['frame', 'dialog', 'popup'][kind];
+    canvas.dataset.surface = id;
+    canvas.style.display = 'none';
+    canvas.tabIndex = -1;
+    ['pointerdown', 'pointermove', 'pointerup'].forEach(function (type) {
+      canvas.addEventListener(type, webHost.onPointer);
+    });
+    document.body.appendChild(canvas);
+    webHost.surfaces[id] = { canvas: canvas, context: canvas.getContext('2d'), kind: kind,
+                           visible: false };
+  },
+
+  web_host_destroy__deps: ['$webHost'],
+  web_host_destroy: function (id) {
+    var surface = webHost.surfaces[id];
+    if (!surface) return;
+    surface.canvas.remove();
+    delete webHost.surfaces[id];
+  },
+
+  web_host_place__deps: ['$webHost'],
+  web_host_place: function (id, x, y, width, height) {
+    var surface = webHost.surfaces[id];
+    if (surface) webHost.place(surface, x, y, width, height);
+  },
+
+  web_host_show__deps: ['$webHost'],
+  web_host_show: function (id, visible) {
+    var surface = webHost.surfaces[id];
+    if (!surface) return;
+    surface.visible = !!visible;
+    surface.canvas.style.display = visible ? 'block' : 'none';
+    if (visible) surface.canvas.style.zIndex = ++webHost.layer;
+  },
+
+  web_host_raise__deps: ['$webHost'],
+  web_host_raise: function (id) {
+    var surface = webHost.surfaces[id];
+    if (surface && surface.visible) surface.canvas.style.zIndex = ++webHost.layer;
+  },
+
+  web_host_set_title: function (utf8) {
+    document.title = UTF8ToString(utf8);
+  },
+
+  // Puts `width` x `height` pixels (bytes R, G, B, A, row after row) on the canvas at x, y.
+  web_host_present__deps: ['$webHost'],
+  web_host_present: function (id, rgba, x, y, width, height) {
+    var surface = webHost.surfaces[id];
+    if (!surface || width <= 0 || height <= 0) return;
+    var bytes = new Uint8ClampedArray(HEAPU8.subarray(rgba, rgba + width * height * 4));
+    surface.context.putImageData(new ImageData(bytes, width, height), x, y);
+    if (surface.kind === 0 && surface.visible) webHost.framePresented = true;
+  },
+
+  // Takes the oldest input record: fills `record` (type, surface, x, y, button, mods) and
+  // the code and key strings; 0 when there is none.
+  web_host_next_input__deps: ['$webHost'],
+  web_host_next_input: function (record, code, key, capacity) {
+    var input = webHost.queue.shift();
+    if (!input) return 0;
+    var at = record >> 2;
+    HEAP32[at] = input.type;
+    HEAP32[at + 1] = input.surface;
+    HEAP32[at + 2] = input.x;
+    HEAP32[at + 3] = input.y;
+    HEAP32[at + 4] = input.button;
+    HEAP32[at + 5] = input.mods;
+    stringToUTF8(input.code, code, capacity);
+    stringToUTF8(input.key, key, capacity);
+    return 1;
+  },
+});

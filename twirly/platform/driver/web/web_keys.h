@@ -1,0 +1,27 @@
+// Browser keyboard events into the driver's keys and characters. Kept apart from the browser
+// glue so that the rules can be tested natively.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "driver/driver.h"
+
+namespace pm::driver::web {
+
+// DOM modifier bits as the page's glue records them.
+enum DomModifier : std::uint8_t { dom_shift = 1, dom_ctrl = 2, dom_alt = 4, dom_meta = 8 };
+
+// The key of a keydown or keyup event from its `code` (the physical key) and `key` (what the
+// layout makes of it): a printable key is the character on its unshifted cap, a letter in
+// the user's layout, other printable keys by position; Key::none for keys the platform does
+// not know.
+Key translate_key(std::string_view code, std::string_view key);
+
+// The character a keydown types, or 0: `key` is one character, and neither Ctrl nor Alt is
+// held (those make mnemonics and accelerators, not text).
+char32_t typed_character(std::string_view key, std::uint8_t dom_mods);
+
+std::uint8_t translate_mods(std::uint8_t dom_mods);
+
+} // namespace pm::driver::web

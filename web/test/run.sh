@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# The browser test of TWIRLY's web build: builds the web preset and the native reference
+# renderer, renders the keyboard session on the headless driver, then plays the same session
+# in headless Chromium (Debian's, found on PATH) and compares every window pixel for pixel.
+# Screenshots and the reference pictures go to build/web-test/.
+# Needs: emscripten, chromium and dpkg-dev (Debian), Node.js 20 with npm, and playwright-core
+# (npm, pinned by web/package-lock.json; never a browser download).
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+node_major=$(node -p 'process.versions.node.split(".")[0]' 2>/dev/null || echo 0)
+if [ "$node_major" -lt 20 ]; then
+  echo "web/test/run.sh: needs Node.js 20 or later (playwright-core), found ${node_major}" >&2
+  exit 1
+fi
+command -v chromium >/dev/null || [ -n "${CHROMIUM:-}" ] ||
+  { echo "web/test/run.sh: no chromium on PATH (apt-get install chromium)" >&2; exit 1; }
+out=build/web-test
+rm -rf "$out"
+mkdir -p "$out"
+
+cmake --preset web >"$out/configure-web.log"
+cmake --build --preset web >"$out/build-web.log" || { tail -50 "$out/build-web.log"; exit 1; }
+cmake --preset default >"$out/configure-default.log"
+cmake --build --preset default --target twirly_reference text_probe_reference \
+  >"$out/build-reference.log" ||
+  { tail -50 "$out/build-reference.log"; exit 1; }
+
+reference=build/default/web/reference/twirly_reference
+"$reference" web/test/session.txt "$out/reference" 800 600
+printf 'start:\n' >"$out/start.txt"
+"$reference" "$out/start.txt" "$out/reference-500x400" 500 400
+build/default/web/reference/text_probe_reference "$out/start.txt" "$out/probe-reference" 640 200
+
+if [ ! -d web/node_modules/playwright-core ]; then
+  (cd web && npm ci --no-audit --no-fund --loglevel=error)
+fi
+node web/test/session.mjs --site build/web/site --reference "$out/reference" \
+  --resized-reference "$out/reference-500x400" --probe-site build/web/probe-site \
+  --probe-reference "$out/probe-reference" --out "$out/screenshots"

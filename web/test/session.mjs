@@ -1,0 +1,231 @@
+// The browser test: TWIRLY's web build in headless Chromium, played from the keyboard (and a
+// click) as a user would, every window compared pixel for pixel with the headless driver's
+// rendering of the same session (twirly_reference).
+//   node web/test/session.mjs --site DIR --reference DIR --resized-reference DIR \
+//        --probe-site DIR --probe-reference DIR --out DIR
+// --site is the web build's site folder; --reference holds twirly_reference's output for
+// session.txt at 800x600, --resized-reference for its start at 500x400; --probe-site and
+// --probe-reference are the text probe's site and text_probe_reference's picture at 640x200.
+// Screenshots go to --out. Prints one line a check and ends with "N passed, N failed".
+import { readFileSync, mkdirSync } from 'node:fs';
+import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { startServer } from '../serve.mjs';
+import { launchBrowser } from './browser.mjs';
+import { canvasPixels, pictureDifference, readPpm } from './pixels.mjs';
+
+const options = {};
+for (let i = 2; i + 1 < process.argv.length; i += 2)
+  options[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
+const required = ['site', 'reference', 'resized-reference', 'probe-site', 'probe-reference', 'out'];
+if (required.some((name) => !options[name])) {
+  console.error(`usage: session.mjs ${required.map((n) => `--${n} DIR`).join(' ')}`);
+  process.exit(2);
+}
+const { site, reference, out } = options;
+const resizedReference = options['resized-reference'];
+mkdirSync(out, { recursive: true });
+const here = fileURLToPath(new URL('.', import.meta.url));
+
+function parseSession(text) {
+  const steps = [];
+  for (const raw of text.split('\n')) {
+    const line = raw.trim();
+    if (!line || line.startsWith('#')) continue;
+    const colon = line.indexOf(':');
+    steps.push({ name: line.slice(0, colon).trim(),
+                 keys: line.slice(colon + 1).trim().split(/\s+/).filter(Boolean) });
+  }
+  return steps;
+}
+
+let passed = 0, failed = 0;
+function check(name, problem) {
+  if (problem) {
+    failed++;
+    console.log(`FAIL ${name}: ${problem}`);
+  } else {
+    passed++;
+    console.log(`ok   ${name}`);
+  }
+}
+
+// Idle: every recorded input taken and the program waiting for more.
+async function idle(page) {
+  await page.waitForFunction(() => {
+    const host = window.twirlyHost;
+    return host && host.waiting && host.queue.length === 0;
+  }, null, { timeout: 5000, polling: 10 });
+}
+
+// Compares every visible canvas with the reference windows of a step, kind by kind in the
+// order they were opened.
+async function compareStep(page, stepName, expected, folder) {
+  const actual = await canvasPixels(page);
+  const problems = [];
+  for (const kind of ['frame', 'dialog', 'popup']) {
+    const have = actual.filter((s) => s.kind === kind);
+    const want = expected.surfaces.filter((s) => s.kind === kind);
+    if (have.length !== want.length) {
+      problems.push(`${have.length} ${kind} windows shown, expected ${want.length}`);
+      continue;
+    }
+    const frame = actual.find((s) => s.kind === 'frame');
+    want.forEach((w, i) => {
+      const difference = pictureDifference(have[i], readPpm(join(folder, w.file)));
+      if (difference) problems.push(`${kind} ${i}: ${difference}`);
+      // Placed as the window manager asks, relative to the frame (CSS pixels are
+      // framebuffer pixels at a device pixel ratio of 1).
+      const x = have[i].left - frame.left, y = have[i].top - frame.top;
+      if (w.x !== undefined && (x !== w.x || y !== w.y))
+        problems.push(`${kind} ${i} at (${x}, ${y}) from the frame, expected (${w.x}, ${w.y})`);
+    });
+  }
+  const title = await page.title();
+  if (expected.title !== undefined && title !== expected.title)
+    problems.push(`page title "${title}", expected "${expected.title}"`);
+  return problems.join('; ');
+}
+
+const server = await startServer(site);
+const browser = await launchBrowser();
+const context = await browser.newContext({ viewport: { width: 800, height: 600 } });
+const errors = [];
+try {
+  const page = await context.newPage();
+  page.on('pageerror', (e) => errors.push(e.message));
+  page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
+
+  await page.goto(server.url);
+  let painted = '';
+  try {
+    await page.waitForFunction(() => window.twirlyFirstPaint !== undefined, null,
+                               { timeout: 10000 });
+    await idle(page);
+  } catch (e) {
+    painted = `no first paint: ${e.message.split('\n')[0]}; ${errors.join('; ')}`;
+  }
+  check('first paint', painted);
+
+  if (!painted) {
+    const manifest = JSON.parse(readFileSync(join(reference, 'manifest.json'), 'utf8'));
+    const steps = parseSession(readFileSync(join(here, 'session.txt'), 'utf8'));
+    const shown = [];
+    for (const [i, step] of steps.entries()) {
+      for (const action of step.keys) {
+        const click = /^click\((\d+),(\d+)\)$/.exec(action);
+        // The frame's top-left corner is the page's; at a device pixel ratio of 1 a CSS
+        // pixel is a framebuffer pixel.
+        if (click) await page.mouse.click(Number(click[1]), Number(click[2]));
+        else await page.keyboard.press(action);
+      }
+      await idle(page);
+      await page.screenshot({ path: join(out, `${String(i).padStart(2, '0')}-${step.name}.png`) });
+      const expected = manifest.steps.find((s) => s.name === step.name);
+      check(`step ${step.name} [${step.keys.join(' ')}]`,
+            expected ? await compareStep(page, step.name, expected, reference)
+                     : 'not in the reference run');
+      shown.push(readPpm(join(reference, expected.surfaces[0].file)));
+    }
+    // Before the menu bar exists, no key changes the picture: say so rather than pass
+    // silently on a session that showed nothing.
+    const changed = shown.some((p) => pictureDifference(p, shown[0]) !== '');
+    console.log(changed ? 'note: the session changed the picture'
+                        : 'note: no step changed the picture (no menu bar yet?)');
+
+    // The browser window changes size: the frame follows, drawn for the new size.
+    await page.setViewportSize({ width: 500, height: 400 });
+    await page.waitForFunction(() => {
+      const c = document.querySelector('canvas.pm-frame');
+      return c && c.width === 500 && c.height === 400;
+    }, null, { timeout: 5000 }).catch(() => {});
+    await idle(page);
+    await page.screenshot({ path: join(out, 'resized.png') });
+    const resized = JSON.parse(readFileSync(join(resizedReference, 'manifest.json'), 'utf8'));
+    // The session above left the program in its last state; the resized reference starts
+    // from scratch, so only the size and a full repaint of the last state are compared.
+    const frame = (await canvasPixels(page)).find((s) => s.kind === 'frame');
+    const want = resized.steps[0].surfaces.find((s) => s.kind === 'frame');
+    check('frame follows the window size',
+          frame && frame.width === want.width && frame.height === want.height
+            ? '' : `frame ${frame?.width}x${frame?.height}, expected ${want.width}x${want.height}`);
+  }
+
+  // A fresh page at 500x400 from the start: the first picture matches the reference.
+  {
+    const page = await context.newPage();
+    await page.setViewportSize({ width: 500, height: 400 });
+    await page.goto(server.url);
+    await page.waitForFunction(() => window.twirlyFirstPaint !== undefined, null,
+                               { timeout: 10000 });
+    await idle(page);
+    const resized = JSON.parse(readFileSync(join(resizedReference, 'manifest.json'), 'utf8'));
+    check('first paint at 500x400', await compareStep(page, 'start', resized.steps[0],
+                                                       resizedReference));
+    await page.close();
+  }
+
+  // A high-density screen: whole device pixels per framebuffer pixel, no smoothing.
+  {
+    const dense = await browser.newContext({ viewport: { width: 400, height: 300 },
+                                             deviceScaleFactor: 2 });
+    const page = await dense.newPage();
+    {
+      await page.goto(server.url);
+      await page.waitForFunction(() => window.twirlyFirstPaint !== undefined, null,
+                                 { timeout: 10000 });
+      const c = await page.evaluate(() => {
+        const canvas = document.querySelector('canvas.pm-frame');
+        return { width: canvas.width, height: canvas.height, css: canvas.style.width,
+                 rendering: getComputedStyle(canvas).imageRendering };
+      });
+      check('device pixel ratio 2: one framebuffer pixel to 2x2 device pixels',
+            c.width === 400 && c.height === 300 && c.css === '400px' && c.rendering === 'pixelated'
+              ? '' : JSON.stringify(c));
+      await dense.close();
+    }
+  }
+  // Text: the glyphs FreeType rasterises in the browser are the native build's.
+  {
+    const probeServer = await startServer(options['probe-site']);
+    const probe = await browser.newContext({ viewport: { width: 640, height: 200 } });
+    const page = await probe.newPage();
+    page.on('pageerror', (e) => errors.push(e.message));
+    await page.goto(probeServer.url);
+    await page.waitForFunction(() => window.twirlyFirstPaint !== undefined, null,
+                               { timeout: 10000 });
+    await idle(page);
+    await page.screenshot({ path: join(out, 'text-probe.png') });
+    const folder = options['probe-reference'];
+    const manifest = JSON.parse(readFileSync(join(folder, 'manifest.json'), 'utf8'));
+    check('text probe: glyphs as the native build draws them',
+          await compareStep(page, 'start', manifest.steps[0], folder));
+    await probe.close();
+    await probeServer.close();
+  }
+
+  // Alt, F10 and Tab are the program's: the browser does nothing of its own with them.
+  {
+    const page = await context.newPage();
+    await page.goto(server.url);
+    await page.waitForFunction(() => window.twirlyFirstPaint !== undefined, null,
+                               { timeout: 10000 });
+    await page.evaluate(() => {
+      window.keysSeen = [];
+      window.addEventListener('keydown', (e) => window.keysSeen.push([e.key, e.defaultPrevented]));
+    });
+    for (const key of ['Alt', 'F10', 'Tab', 'Shift+Tab']) await page.keyboard.press(key);
+    const seen = await page.evaluate(() => ({ keys: window.keysSeen,
+                                              focus: document.activeElement.tagName }));
+    const kept = seen.keys.filter(([key, prevented]) => !prevented);
+    check('Alt, F10 and Tab kept from the browser',
+          kept.length === 0 && seen.focus === 'BODY' ? '' : JSON.stringify(seen));
+    await page.close();
+  }
+  check('no page errors', errors.join('; '));
+} finally {
+  await browser.close();
+  await server.close();
+}
+console.log(`${passed} passed, ${failed} failed`);
+process.exit(failed ? 1 : 0);
