@@ -477,7 +477,8 @@ TEST_F(DialogTest, WhileADialogIsOpenTheFrameTakesNoInputButAResizeRepaintsTheCl
     s.then([](Session& s) {
         s.clear_received();
         s.driver().click(s.frame_surface(), 100, 100);
-        // Keys the host hands to the frame's window.
+        // Keys the host hands to the frame's window go to the focus, which stays in the
+        // dialog.
         pm::driver::Event key{};
         key.type = pm::driver::EventType::text;
         key.surface = s.frame_surface();
@@ -507,11 +508,29 @@ TEST_F(DialogTest, WhileADialogIsOpenTheFrameTakesNoInputButAResizeRepaintsTheCl
     s.then([](Session& s) { s.driver().request_close(s.frame_surface()); });
     EXPECT_EQ(s.run(), 0);
     EXPECT_EQ(frame_input, 0);
-    EXPECT_EQ(number, "50");
+    EXPECT_EQ(number, "3");
     EXPECT_TRUE(open);
     EXPECT_EQ(paints, 1);
     EXPECT_EQ(cxClient, 320);
     EXPECT_EQ(differences, "");
+}
+
+TEST_F(DialogTest, KeysTypedAheadOfTheDialogReachIt) {
+    Session s;
+    std::string number;
+    s.then([](Session& s) {
+        // All at once, before the dialog exists: the menu command, then the new number.
+        s.driver().key_press(Key('o'), pm::driver::mod_alt);
+        s.driver().key_press(Key('n'));
+        s.driver().type_text(U"7");
+    });
+    s.then([&](Session& s) {
+        number = field(s, IDC_NUMBER);
+        s.driver().key_press(Key::escape);
+    });
+    s.then([](Session& s) { s.driver().request_close(s.frame_surface()); });
+    EXPECT_EQ(s.run(), 0);
+    EXPECT_EQ(number, "7");
 }
 
 } // namespace

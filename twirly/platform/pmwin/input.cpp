@@ -135,12 +135,11 @@ void WindowManager::translate_pointer(const driver::Event& event) {
 }
 
 void WindowManager::translate_key(const driver::Event& event) {
+    // Keys go to the focus window, whichever host window they arrived at: keys typed ahead
+    // of a dialog reach it once it has the focus, as do keys the host gives the frame
+    // beneath it.
     const HWND target = m_focus;
     if (target == NULLHANDLE || modal_blocked(top_level(target)))
-        return;
-    // Keys the host gave to a window under a modal one go nowhere, not to the modal's focus.
-    if (const HWND from = top_level_of_surface(event.surface);
-        from != NULLHANDLE && modal_blocked(from))
         return;
     USHORT flags = key_flags(event.mods);
     USHORT ch = 0, vk = 0;
