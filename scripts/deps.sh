@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, when they are missing.
+# Installs the Debian packages the build and the tests need, when they are missing. The browser
+# test also needs Node.js 20 or later with npm (it takes playwright-core from npm).
 # As root it runs apt-get itself; otherwise it prints the one command to run and fails.
 set -euo pipefail
 
@@ -8,6 +9,7 @@ packages=(
   googletest libgtest-dev libgmock-dev
   libsdl2-dev libx11-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core
   xvfb xdotool imagemagick valgrind
+  emscripten dpkg-dev chromium
 )
 
 missing=()
