@@ -19,6 +19,16 @@ struct Rect {
     bool empty() const { return width <= 0 || height <= 0; }
 };
 
+// The part two rectangles share; empty (at the later corner) when they share none.
+inline Rect intersect(const Rect& a, const Rect& b) {
+    const int x0 = a.x > b.x ? a.x : b.x, y0 = a.y > b.y ? a.y : b.y;
+    const int x1 = a.x + a.width < b.x + b.width ? a.x + a.width : b.x + b.width;
+    const int y1 = a.y + a.height < b.y + b.height ? a.y + a.height : b.y + b.height;
+    if (x1 <= x0 || y1 <= y0)
+        return Rect{x0, y0, 0, 0};
+    return Rect{x0, y0, x1 - x0, y1 - y0};
+}
+
 // 32-bit pixels 0x00RRGGBB, row 0 at the top, `width` pixels per row.
 struct Framebuffer {
     int width = 0;
@@ -31,9 +41,7 @@ struct Framebuffer {
         pixels.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
     }
     std::uint32_t& at(int x, int y) { return pixels[static_cast<std::size_t>(y) * width + x]; }
-    std::uint32_t at(int x, int y) const {
-        return pixels[static_cast<std::size_t>(y) * width + x];
-    }
+    std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
 };
 
 enum class SurfaceKind {
@@ -58,9 +66,11 @@ enum class Key : std::uint16_t {
     enter = 0x0D,
     escape = 0x1B,
     space = 0x20,
+    // clang-format off
     f1 = 0x101, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12,
     left = 0x120, right, up, down, home, end, page_up, page_down, insert, del,
     shift = 0x140, ctrl, alt,
+    // clang-format on
 };
 
 enum Modifier : std::uint8_t { mod_none = 0, mod_shift = 1, mod_ctrl = 2, mod_alt = 4 };
@@ -90,7 +100,7 @@ struct Event {
 };
 
 class Driver {
-public:
+  public:
     virtual ~Driver() = default;
 
     virtual std::string_view name() const = 0;

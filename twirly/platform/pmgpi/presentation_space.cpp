@@ -26,16 +26,6 @@ std::vector<Slot>& slots() {
 
 constexpr std::size_t max_slots = 0xFFFF;
 
-driver::Rect intersect(const driver::Rect& a, const driver::Rect& b) {
-    const int x0 = std::max(a.x, b.x);
-    const int y0 = std::max(a.y, b.y);
-    const int x1 = std::min(a.x + a.width, b.x + b.width);
-    const int y1 = std::min(a.y + a.height, b.y + b.height);
-    if (x1 <= x0 || y1 <= y0)
-        return {x0, y0, 0, 0};
-    return {x0, y0, x1 - x0, y1 - y0};
-}
-
 } // namespace
 
 HPS create_ps(driver::Framebuffer& framebuffer, const driver::Rect& window,
@@ -89,7 +79,7 @@ PresentationSpace* find_ps(HPS hps) {
 }
 
 driver::Rect drawable(const PresentationSpace& ps) {
-    return intersect(ps.clip, {0, 0, ps.framebuffer->width, ps.framebuffer->height});
+    return intersect(ps.clip, driver::Rect{0, 0, ps.framebuffer->width, ps.framebuffer->height});
 }
 
 } // namespace pm::gpi

@@ -1,46 +1,25 @@
+// Windows: the handle table, creation and destruction, position and size, visibility, the
+// mapping to device pixels, classes, focus and capture.
 #include "pmwin/window_manager.h"
 
 #include <algorithm>
 #include <cassert>
 
-#include "res/cp850.h"
 #include "pmgpi/presentation_space.h"
 #include "pmgpi/scale.h"
+#include "pmwin/rects.h"
+#include "res/cp850.h"
 
 namespace pm::win {
-
-namespace {
-
-bool rect_empty(const RECTL& r) { return r.xLeft >= r.xRight || r.yBottom >= r.yTop; }
-
-RECTL intersect(const RECTL& a, const RECTL& b) {
-    return RECTL{std::max(a.xLeft, b.xLeft), std::max(a.yBottom, b.yBottom),
-                 std::min(a.xRight, b.xRight), std::min(a.yTop, b.yTop)};
-}
-
-RECTL unite(const RECTL& a, const RECTL& b) {
-    if (rect_empty(a))
-        return b;
-    if (rect_empty(b))
-        return a;
-    return RECTL{std::min(a.xLeft, b.xLeft), std::min(a.yBottom, b.yBottom),
-                 std::max(a.xRight, b.xRight), std::max(a.yTop, b.yTop)};
-}
-
-driver::Rect intersect(const driver::Rect& a, const driver::Rect& b) {
-    int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
-    int x1 = std::min(a.x + a.width, b.x + b.width), y1 = std::min(a.y + a.height, b.y + b.height);
-    return driver::Rect{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
-}
-
-} // namespace
 
 WindowManager::WindowManager(std::unique_ptr<driver::Driver> driver) : m_driver(std::move(driver)) {
     assert(m_driver && "a window manager needs a driver");
     register_builtin_classes(*this);
 }
 
-WindowManager::~WindowManager() { destroy_all_windows(); }
+WindowManager::~WindowManager() {
+    destroy_all_windows();
+}
 
 void WindowManager::destroy_all_windows() {
     while (!m_top_levels.empty())
@@ -205,8 +184,8 @@ void WindowManager::set_window_pos(HWND hwnd, LONG x, LONG y, LONG cx, LONG cy) 
         m_driver->move_surface(w->surface, screen_device_rect(x, y, cx, cy));
     else if (Window* p = find(w->parent)) {
         // The parent shows again where the window was and paints under where it is now.
-        const RECTL area = unite(RECTL{old_x, old_y, old_x + old_cx, old_y + old_cy},
-                                 RECTL{x, y, x + cx, y + cy});
+        const RECTL area =
+            unite(RECTL{old_x, old_y, old_x + old_cx, old_y + old_cy}, RECTL{x, y, x + cx, y + cy});
         invalidate(p->handle, &area, true);
     }
     if (sized) {
@@ -275,172 +254,6 @@ const WindowClass* WindowManager::find_class(const std::string& name) {
     return it == m_classes.end() ? nullptr : it->second.get();
 }
 
-MRESULT WindowManager::send(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
-    Window* w = find(hwnd);
-    if (!w || !w->proc)
-        return nullptr;
-    PFNWP proc = w->proc;
-    if (m_message_hook)
-        m_message_hook(hwnd, msg, mp1, mp2, false);
-    return proc(hwnd, msg, mp1, mp2);
-}
-
-MRESULT WindowManager::dispatch(const QMSG& qmsg) {
-    Window* w = find(qmsg.hwnd);
-    if (!w || !w->proc)
-        return nullptr;
-    PFNWP proc = w->proc;
-    if (m_message_hook)
-        m_message_hook(qmsg.hwnd, qmsg.msg, qmsg.mp1, qmsg.mp2, true);
-    return proc(qmsg.hwnd, qmsg.msg, qmsg.mp1, qmsg.mp2);
-}
-
-bool WindowManager::post(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
-    if (hwnd != NULLHANDLE && !find(hwnd))
-        return false;
-    QMSG q{};
-    q.hwnd = hwnd;
-    q.msg = msg;
-    q.mp1 = mp1;
-    q.mp2 = mp2;
-    m_queue.push_back(q);
-    return true;
-}
-
-bool WindowManager::get_message(QMSG& qmsg) {
-    for (;;) {
-        if (!m_queue.empty()) {
-            qmsg = m_queue.front();
-            m_queue.pop_front();
-            return qmsg.msg != WM_QUIT;
-        }
-        driver::Event event;
-        // Input one event at a time: each is translated only after the messages of the one
-        // before have been handled, so a focus change by one key steers the next.
-        if (m_driver->next_event(event, false)) {
-            translate(event);
-            continue;
-        }
-        if (next_paint(qmsg))
-            return true;
-        if (m_driver->next_event(event, true))
-            translate(event);
-        else
-            post(NULLHANDLE, WM_QUIT, MPVOID, MPVOID); // the display is gone
-    }
-}
-
-bool WindowManager::run_modal_loop(const std::function<bool()>& done) {
-    QMSG qmsg;
-    while (!done()) {
-        if (!get_message(qmsg)) {
-            post(qmsg.hwnd, WM_QUIT, qmsg.mp1, qmsg.mp2);
-            return false;
-        }
-        dispatch(qmsg);
-    }
-    return true;
-}
-
-bool WindowManager::next_paint(QMSG& qmsg) {
-    // Parents before children, so a child paints over its parent.
-    std::function<HWND(HWND)> first_invalid = [&](HWND hwnd) -> HWND {
-        Window* w = find(hwnd);
-        if (!w || !(w->style & WS_VISIBLE))
-            return NULLHANDLE;
-        if (!rect_empty(w->invalid))
-            return hwnd;
-        for (HWND child : w->children)
-            if (HWND found = first_invalid(child))
-                return found;
-        return NULLHANDLE;
-    };
-    for (HWND top : m_top_levels) {
-        if (HWND hwnd = first_invalid(top)) {
-            qmsg = QMSG{};
-            qmsg.hwnd = hwnd;
-            qmsg.msg = WM_PAINT;
-            return true;
-        }
-    }
-    return false;
-}
-
-void WindowManager::invalidate(HWND hwnd, const RECTL* rect, bool include_children) {
-    Window* w = find(hwnd);
-    if (!w)
-        return;
-    const RECTL whole{0, 0, w->cx, w->cy};
-    const RECTL area = rect ? intersect(*rect, whole) : whole;
-    if (rect_empty(area))
-        return;
-    w->invalid = unite(w->invalid, area);
-    // A parent's paint covers its children, so they are painted again after it whether or
-    // not the caller asked for them.
-    (void)include_children;
-    for (HWND child : w->children) {
-        Window* c = find(child);
-        if (!c)
-            continue;
-        const RECTL in_child{area.xLeft - c->x, area.yBottom - c->y, area.xRight - c->x,
-                             area.yTop - c->y};
-        invalidate(child, &in_child, true);
-    }
-}
-
-HPS WindowManager::begin_paint(HWND hwnd) {
-    Window* w = find(hwnd);
-    if (!w)
-        return NULLHANDLE;
-    const driver::Rect window = device_rect(hwnd);
-    const driver::Rect invalid{window.x + static_cast<int>(w->invalid.xLeft) * pm::scale,
-                               window.y + static_cast<int>(w->cy - w->invalid.yTop) * pm::scale,
-                               static_cast<int>(w->invalid.xRight - w->invalid.xLeft) * pm::scale,
-                               static_cast<int>(w->invalid.yTop - w->invalid.yBottom) *
-                                   pm::scale};
-    w->invalid = RECTL{0, 0, 0, 0};
-    return open_ps(hwnd, invalid);
-}
-
-HPS WindowManager::get_ps(HWND hwnd) { return open_ps(hwnd, device_rect(hwnd)); }
-
-HPS WindowManager::open_ps(HWND hwnd, driver::Rect clip) {
-    // Output stays within the window, every ancestor and the framebuffer.
-    for (Window* a = find(hwnd); a; a = find(a->parent)) {
-        clip = intersect(clip, device_rect(a->handle));
-        if (a->parent == HWND_DESKTOP)
-            break;
-    }
-    Window* top = find(top_level(hwnd));
-    if (!top)
-        return NULLHANDLE;
-    driver::Framebuffer& fb = m_driver->framebuffer(top->surface);
-    clip = intersect(clip, driver::Rect{0, 0, fb.width, fb.height});
-    const HPS hps = gpi::create_ps(fb, device_rect(hwnd), clip);
-    if (hps != NULLHANDLE)
-        m_paints[hps] = Paint{hwnd, clip};
-    return hps;
-}
-
-void WindowManager::end_paint(HPS hps) {
-    auto it = m_paints.find(hps);
-    if (it == m_paints.end())
-        return;
-    const Paint paint = it->second;
-    m_paints.erase(it);
-    gpi::destroy_ps(hps);
-    present_window(paint.hwnd, paint.dirty);
-}
-
-void WindowManager::release_ps(HPS hps) { end_paint(hps); }
-
-void WindowManager::present_window(HWND hwnd, const driver::Rect& dirty) {
-    if (dirty.empty())
-        return;
-    if (Window* top = find(top_level(hwnd)))
-        m_driver->present(top->surface, dirty);
-}
-
 void WindowManager::set_focus(HWND hwnd) {
     if (hwnd != NULLHANDLE && !find(hwnd))
         return;
@@ -478,8 +291,7 @@ void WindowManager::set_modal_block(HWND top, bool blocked) {
 }
 
 bool WindowManager::modal_blocked(HWND top) {
-    return std::find(m_modal_blocked.begin(), m_modal_blocked.end(), top) !=
-           m_modal_blocked.end();
+    return std::find(m_modal_blocked.begin(), m_modal_blocked.end(), top) != m_modal_blocked.end();
 }
 
 HWND WindowManager::window_at(HWND top, int device_x, int device_y) {
