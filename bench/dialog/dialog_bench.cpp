@@ -23,7 +23,7 @@ using namespace pm::driver;
 // Passes everything to the real driver and notes the first present of each new dialog, then
 // cancels that dialog so the next round can begin.
 class TimingDriver final : public Driver {
-public:
+  public:
     explicit TimingDriver(std::unique_ptr<Driver> real) : m_real(std::move(real)) {}
 
     std::vector<double> times_ms;
@@ -58,7 +58,7 @@ public:
     void capture_pointer(bool on) override { m_real->capture_pointer(on); }
     bool next_event(Event& event, bool wait) override { return m_real->next_event(event, wait); }
 
-private:
+  private:
     std::unique_ptr<Driver> m_real;
     SurfaceId m_dialog = no_surface;
 };

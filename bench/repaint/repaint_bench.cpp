@@ -56,8 +56,8 @@ struct ProgramWindow {
         hab = WinInitialize(0);
         WinCreateMsgQueue(hab, 0);
         WinRegisterClass(hab, "Twirly", CLIENTWNDPROC, CS_SIZEREDRAW, 0);
-        frame = WinCreateStdWindow(HWND_DESKTOP, 0x80003047L, "Twirly", "Twirly", 0L, 0, 1,
-                                   &client);
+        frame =
+            WinCreateStdWindow(HWND_DESKTOP, 0x80003047L, "Twirly", "Twirly", 0L, 0, 1, &client);
         RECTL frame_rect, client_rect;
         WinQueryWindowRect(frame, &frame_rect);
         WinQueryWindowRect(client, &client_rect);

@@ -16,8 +16,8 @@ int main() {
 
     WinRegisterClass(hab, szClientClass, CLIENTWNDPROC, CS_SIZEREDRAW, 0);
 
-    hwndFrame = WinCreateStdWindow(HWND_DESKTOP, 0x80003047L, szClientClass, szClientClass, 0L,
-                                   0, ID_RESOURCE, &hwndClient);
+    hwndFrame = WinCreateStdWindow(HWND_DESKTOP, 0x80003047L, szClientClass, szClientClass, 0L, 0,
+                                   ID_RESOURCE, &hwndClient);
 
     while (WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0))
         WinDispatchMsg(hab, &qmsg);

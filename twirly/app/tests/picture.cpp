@@ -41,7 +41,9 @@ bool near(const std::vector<char>& set, int width, int height, int x, int y) {
     return false;
 }
 
-std::string at(int x, int y) { return "(" + std::to_string(x) + ", " + std::to_string(y) + ")"; }
+std::string at(int x, int y) {
+    return "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+}
 
 } // namespace
 
@@ -57,8 +59,8 @@ std::string picture_differences(Session& s) {
     std::vector<char> edges(static_cast<std::size_t>(width) * height, 0);
     std::vector<BoxCorners> boxes(MAX_BOXES);
     FillRect fill;
-    const int n = computeBoxes(cxClient, cyClient, numBoxes, incDivisor, fill, boxes.data(),
-                               MAX_BOXES);
+    const int n =
+        computeBoxes(cxClient, cyClient, numBoxes, incDivisor, fill, boxes.data(), MAX_BOXES);
     for (int k = 0; k < n; ++k)
         for (int c = 0; c < 4; ++c)
             mark_segment(edges, width, height, boxes[k].p[c], boxes[k].p[(c + 1) % 4]);

@@ -50,8 +50,12 @@ HWND Session::frame() {
     return frames.empty() ? NULLHANDLE : pm::win::manager().top_level_of_surface(frames.front());
 }
 
-HWND Session::client() { return WinWindowFromID(frame(), FID_CLIENT); }
-HWND Session::menu() { return WinWindowFromID(frame(), FID_MENU); }
+HWND Session::client() {
+    return WinWindowFromID(frame(), FID_CLIENT);
+}
+HWND Session::menu() {
+    return WinWindowFromID(frame(), FID_MENU);
+}
 
 SurfaceId Session::frame_surface() {
     const auto frames = m_driver->visible_surfaces(pm::driver::SurfaceKind::frame);
@@ -63,8 +67,12 @@ std::uint32_t Session::client_pixel(int x, int y) {
     return m_driver->pixel(frame_surface(), r.x + x, r.y + r.height - 1 - y);
 }
 
-int Session::client_width() { return pm::win::manager().device_rect(client()).width; }
-int Session::client_height() { return pm::win::manager().device_rect(client()).height; }
+int Session::client_width() {
+    return pm::win::manager().device_rect(client()).width;
+}
+int Session::client_height() {
+    return pm::win::manager().device_rect(client()).height;
+}
 
 void Session::window_to_surface(HWND hwnd, int x, int y, int& sx, int& sy) {
     const pm::driver::Rect r = pm::win::manager().device_rect(hwnd);
@@ -72,7 +80,9 @@ void Session::window_to_surface(HWND hwnd, int x, int y, int& sx, int& sy) {
     sy = r.y + r.height - 1 - y;
 }
 
-int Session::frame_presents() { return m_driver->present_count(frame_surface()); }
+int Session::frame_presents() {
+    return m_driver->present_count(frame_surface());
+}
 
 int Session::client_paints() {
     const HWND c = client();
@@ -95,7 +105,9 @@ void Session::save_pngs(const std::string& tag) {
     }
 }
 
-std::uint32_t rgb(LONG color_index) { return pm::gpi::rgb_of(color_index); }
+std::uint32_t rgb(LONG color_index) {
+    return pm::gpi::rgb_of(color_index);
+}
 
 void reset_drawing_state() {
     numBoxes = 50;

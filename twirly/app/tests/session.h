@@ -27,7 +27,7 @@ struct Received {
 };
 
 class Session {
-public:
+  public:
     using Step = std::function<void(Session&)>;
 
     Session();
@@ -67,7 +67,7 @@ public:
     // Writes every surface as PNG under the test output folder, named after the test.
     void save_pngs(const std::string& tag);
 
-private:
+  private:
     HeadlessDriver* m_driver = nullptr;
     std::vector<Step> m_steps;
     std::size_t m_next_step = 0;

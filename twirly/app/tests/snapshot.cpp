@@ -22,10 +22,10 @@ namespace {
 
 bool parse_key(std::string token, Key& key, std::uint8_t& mods) {
     static const std::map<std::string, Key> names = {
-        {"Return", Key::enter},  {"Escape", Key::escape}, {"Tab", Key::tab},
-        {"BackSpace", Key::backspace}, {"Delete", Key::del}, {"Left", Key::left},
-        {"Right", Key::right},   {"Up", Key::up},         {"Down", Key::down},
-        {"Home", Key::home},     {"End", Key::end},       {"space", Key::space},
+        {"Return", Key::enter},        {"Escape", Key::escape}, {"Tab", Key::tab},
+        {"BackSpace", Key::backspace}, {"Delete", Key::del},    {"Left", Key::left},
+        {"Right", Key::right},         {"Up", Key::up},         {"Down", Key::down},
+        {"Home", Key::home},           {"End", Key::end},       {"space", Key::space},
     };
     mods = pm::driver::mod_none;
     for (;;) {
@@ -54,8 +54,8 @@ bool parse_key(std::string token, Key& key, std::uint8_t& mods) {
         key = static_cast<Key>(static_cast<int>(Key::f1) + n - 1);
         return true;
     }
-    if (token.size() == 1 && ((token[0] >= 'a' && token[0] <= 'z') ||
-                              (token[0] >= '0' && token[0] <= '9'))) {
+    if (token.size() == 1 &&
+        ((token[0] >= 'a' && token[0] <= 'z') || (token[0] >= '0' && token[0] <= '9'))) {
         key = static_cast<Key>(token[0]);
         return true;
     }

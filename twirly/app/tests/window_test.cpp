@@ -9,7 +9,7 @@
 using namespace twirly_test;
 
 class WindowTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { reset_drawing_state(); }
 };
 

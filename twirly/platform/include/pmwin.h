@@ -188,8 +188,8 @@ BOOL WinDestroyMsgQueue(HMQ hmq);
 // Window classes and windows
 BOOL WinRegisterClass(HAB hab, PCSZ class_name, PFNWP proc, ULONG class_style,
                       USHORT window_data_bytes);
-HWND WinCreateStdWindow(HWND parent, ULONG style, PCSZ client_class, PCSZ title,
-                        ULONG client_style, HMODULE hmod, USHORT resource_id, PHWND client);
+HWND WinCreateStdWindow(HWND parent, ULONG style, PCSZ client_class, PCSZ title, ULONG client_style,
+                        HMODULE hmod, USHORT resource_id, PHWND client);
 HWND WinCreateWindow(HWND parent, PCSZ class_name, PCSZ text, ULONG style, SHORT x, SHORT y,
                      SHORT cx, SHORT cy, HWND owner, USHORT id, PVOID create_params);
 BOOL WinDestroyWindow(HWND hwnd);
@@ -199,7 +199,7 @@ USHORT WinQueryWindowUShort(HWND hwnd, SHORT index); // QWS_ID
 #define QWS_ID (-1)
 BOOL WinShowWindow(HWND hwnd, BOOL show);
 BOOL WinSetWindowPos(HWND hwnd, SHORT x, SHORT y, SHORT cx, SHORT cy); // parent coordinates
-BOOL WinQueryWindowRect(HWND hwnd, PRECTL rect); // (0, 0) to the size
+BOOL WinQueryWindowRect(HWND hwnd, PRECTL rect);                       // (0, 0) to the size
 BOOL WinSetWindowText(HWND hwnd, PCSZ text);
 SHORT WinQueryWindowText(HWND hwnd, SHORT buffer_size, PCH buffer);
 BOOL WinSetFocus(HWND desktop, HWND hwnd);
@@ -230,5 +230,4 @@ MRESULT EXPENTRY WinDefDlgProc(HWND dialog, USHORT msg, MPARAM mp1, MPARAM mp2);
 MRESULT WinSendDlgItemMsg(HWND dialog, USHORT id, USHORT msg, MPARAM mp1, MPARAM mp2);
 BOOL WinSetDlgItemShort(HWND dialog, USHORT id, USHORT value, BOOL is_signed);
 BOOL WinQueryDlgItemShort(HWND dialog, USHORT id, PSHORT result, BOOL is_signed);
-USHORT WinMessageBox(HWND parent, HWND owner, PCSZ text, PCSZ caption, USHORT id,
-                     USHORT style);
+USHORT WinMessageBox(HWND parent, HWND owner, PCSZ text, PCSZ caption, USHORT id, USHORT style);

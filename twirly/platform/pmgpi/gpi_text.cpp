@@ -110,7 +110,9 @@ std::optional<FONTMETRICS> font_metrics() {
                        to_window(device.line_height), to_window(device.average_width)};
 }
 
-void preload_font() { Font::preload(); }
+void preload_font() {
+    Font::preload();
+}
 
 } // namespace pm::gpi
 

@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "pmgpi/text_metrics.h"
-#include "res/cp850.h"
 #include "pmwin/window_manager.h"
+#include "res/cp850.h"
 
 namespace pm::win {
 
@@ -36,13 +36,21 @@ WindowManager& manager() {
     return *g_manager;
 }
 
-bool connected() { return g_manager != nullptr; }
+bool connected() {
+    return g_manager != nullptr;
+}
 
-void use_driver(std::unique_ptr<driver::Driver> driver) { g_chosen_driver = std::move(driver); }
+void use_driver(std::unique_ptr<driver::Driver> driver) {
+    g_chosen_driver = std::move(driver);
+}
 
-void use_message_hook(WindowManager::MessageHook hook) { g_chosen_hook = std::move(hook); }
+void use_message_hook(WindowManager::MessageHook hook) {
+    g_chosen_hook = std::move(hook);
+}
 
-const std::string& last_error() { return g_last_error; }
+const std::string& last_error() {
+    return g_last_error;
+}
 
 } // namespace pm::win
 
@@ -83,7 +91,9 @@ HMQ WinCreateMsgQueue(HAB hab, SHORT) {
     return hab == pm::win::the_hab && pm::win::connected() ? pm::win::the_hmq : NULLHANDLE;
 }
 
-BOOL WinDestroyMsgQueue(HMQ hmq) { return hmq == pm::win::the_hmq ? TRUE : FALSE; }
+BOOL WinDestroyMsgQueue(HMQ hmq) {
+    return hmq == pm::win::the_hmq ? TRUE : FALSE;
+}
 
 BOOL WinRegisterClass(HAB hab, PCSZ class_name, PFNWP proc, ULONG class_style, USHORT) {
     if (hab != pm::win::the_hab || !pm::win::connected() || !class_name)
@@ -214,7 +224,9 @@ BOOL WinSetFocus(HWND, HWND hwnd) {
     return TRUE;
 }
 
-HWND WinQueryFocus(HWND) { return pm::win::connected() ? manager().focus() : NULLHANDLE; }
+HWND WinQueryFocus(HWND) {
+    return pm::win::connected() ? manager().focus() : NULLHANDLE;
+}
 
 BOOL WinSetCapture(HWND, HWND hwnd) {
     if (!pm::win::connected() || (hwnd != NULLHANDLE && !manager().find(hwnd)))
@@ -334,7 +346,9 @@ BOOL WinEndPaint(HPS hps) {
     return TRUE;
 }
 
-HPS WinGetPS(HWND hwnd) { return pm::win::connected() ? manager().get_ps(hwnd) : NULLHANDLE; }
+HPS WinGetPS(HWND hwnd) {
+    return pm::win::connected() ? manager().get_ps(hwnd) : NULLHANDLE;
+}
 
 BOOL WinReleasePS(HPS hps) {
     if (!pm::win::connected())

@@ -19,12 +19,14 @@ struct FrameData : WindowExtra {
     bool alt_alone = false; // Alt went down and no other key since
 };
 
-HWND frame_child(HWND frame, USHORT id) { return WinWindowFromID(frame, id); }
+HWND frame_child(HWND frame, USHORT id) {
+    return WinWindowFromID(frame, id);
+}
 
 LONG menu_height(HWND frame, LONG width) {
     const HWND menu = frame_child(frame, FID_MENU);
-    return menu ? static_cast<LONG>(LONGFROMMR(WinSendMsg(menu, PMM_QUERYHEIGHT,
-                                                          MPFROMLONG(width), MPVOID)))
+    return menu ? static_cast<LONG>(
+                      LONGFROMMR(WinSendMsg(menu, PMM_QUERYHEIGHT, MPFROMLONG(width), MPVOID)))
                 : 0;
 }
 
@@ -115,12 +117,14 @@ MRESULT EXPENTRY frame_proc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
 
 } // namespace
 
-void register_frame_class(WindowManager& wm) { wm.register_class(frame_class, frame_proc, 0); }
+void register_frame_class(WindowManager& wm) {
+    wm.register_class(frame_class, frame_proc, 0);
+}
 
 } // namespace pm::win
 
-HWND WinCreateStdWindow(HWND parent, ULONG style, PCSZ client_class, PCSZ title,
-                        ULONG client_style, HMODULE hmod, USHORT resource_id, PHWND client) {
+HWND WinCreateStdWindow(HWND parent, ULONG style, PCSZ client_class, PCSZ title, ULONG client_style,
+                        HMODULE hmod, USHORT resource_id, PHWND client) {
     using namespace pm::win;
     if (client)
         *client = NULLHANDLE;
@@ -132,10 +136,10 @@ HWND WinCreateStdWindow(HWND parent, ULONG style, PCSZ client_class, PCSZ title,
     // and is shown once its children stand where they belong.
     const pm::driver::Rect screen = wm.driver().screen();
     const LONG screen_cx = screen.width / pm::scale, screen_cy = screen.height / pm::scale;
-    const HWND frame = wm.create_window(HWND_DESKTOP, frame_class, title ? title : "",
-                                        style & ~WS_VISIBLE, 0, 0, first_client_width,
-                                        first_client_height, NULLHANDLE, 0, nullptr,
-                                        pm::driver::SurfaceKind::frame);
+    const HWND frame =
+        wm.create_window(HWND_DESKTOP, frame_class, title ? title : "", style & ~WS_VISIBLE, 0, 0,
+                         first_client_width, first_client_height, NULLHANDLE, 0, nullptr,
+                         pm::driver::SurfaceKind::frame);
     if (frame == NULLHANDLE)
         return NULLHANDLE;
 
@@ -145,12 +149,12 @@ HWND WinCreateStdWindow(HWND parent, ULONG style, PCSZ client_class, PCSZ title,
         const auto bytes = pm::res::find_resource(pm::res::rt_menu, resource_id);
         (void)hmod; // the program's own resources are the only module there is
         if (bytes && pm::res::read_menu(*bytes, menu, error))
-            wm.create_window(frame, menu_class, "", WS_VISIBLE, 0, 0, first_client_width, 0,
-                             frame, FID_MENU, &menu);
+            wm.create_window(frame, menu_class, "", WS_VISIBLE, 0, 0, first_client_width, 0, frame,
+                             FID_MENU, &menu);
     }
     if (client_class) {
-        const HWND c = wm.create_window(frame, client_class, "", client_style | WS_VISIBLE, 0,
-                                        0, 0, 0, frame, FID_CLIENT, nullptr);
+        const HWND c = wm.create_window(frame, client_class, "", client_style | WS_VISIBLE, 0, 0, 0,
+                                        0, frame, FID_CLIENT, nullptr);
         if (client)
             *client = c;
     }

@@ -13,25 +13,44 @@ namespace {
 USHORT virtual_key(driver::Key key) {
     using driver::Key;
     switch (key) {
-    case Key::backspace: return VK_BACKSPACE;
-    case Key::tab: return VK_TAB;
-    case Key::enter: return VK_ENTER;
-    case Key::escape: return VK_ESC;
-    case Key::space: return VK_SPACE;
-    case Key::left: return VK_LEFT;
-    case Key::right: return VK_RIGHT;
-    case Key::up: return VK_UP;
-    case Key::down: return VK_DOWN;
-    case Key::home: return VK_HOME;
-    case Key::end: return VK_END;
-    case Key::page_up: return VK_PAGEUP;
-    case Key::page_down: return VK_PAGEDOWN;
-    case Key::insert: return VK_INSERT;
-    case Key::del: return VK_DELETE;
-    case Key::shift: return VK_SHIFT;
-    case Key::ctrl: return VK_CTRL;
-    case Key::alt: return VK_ALT;
-    default: break;
+    case Key::backspace:
+        return VK_BACKSPACE;
+    case Key::tab:
+        return VK_TAB;
+    case Key::enter:
+        return VK_ENTER;
+    case Key::escape:
+        return VK_ESC;
+    case Key::space:
+        return VK_SPACE;
+    case Key::left:
+        return VK_LEFT;
+    case Key::right:
+        return VK_RIGHT;
+    case Key::up:
+        return VK_UP;
+    case Key::down:
+        return VK_DOWN;
+    case Key::home:
+        return VK_HOME;
+    case Key::end:
+        return VK_END;
+    case Key::page_up:
+        return VK_PAGEUP;
+    case Key::page_down:
+        return VK_PAGEDOWN;
+    case Key::insert:
+        return VK_INSERT;
+    case Key::del:
+        return VK_DELETE;
+    case Key::shift:
+        return VK_SHIFT;
+    case Key::ctrl:
+        return VK_CTRL;
+    case Key::alt:
+        return VK_ALT;
+    default:
+        break;
     }
     const auto k = static_cast<unsigned>(key);
     if (k >= static_cast<unsigned>(Key::f1) && k <= static_cast<unsigned>(Key::f12))

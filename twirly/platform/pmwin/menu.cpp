@@ -6,7 +6,6 @@
 #include "pmgpi.h"
 #include "pmgpi/scale.h"
 #include "pmgpi/text_metrics.h"
-#include "pmgpi/text_metrics.h"
 #include "pmwin/builtin_classes.h"
 #include "pmwin/menu.h"
 #include "pmwin/menu_layout.h"

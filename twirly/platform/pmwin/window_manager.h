@@ -46,7 +46,7 @@ struct Window {
 
 // The state of the one connection (anchor block) of the program's thread.
 class WindowManager {
-public:
+  public:
     explicit WindowManager(std::unique_ptr<driver::Driver> driver);
     ~WindowManager();
 
@@ -54,9 +54,9 @@ public:
 
     // Windows
     Window* find(HWND hwnd);
-    bool is_visible(HWND hwnd);   // it and all its ancestors have WS_VISIBLE
-    bool is_enabled(HWND hwnd);   // it and all its ancestors are enabled
-    HWND top_level(HWND hwnd);    // the ancestor whose parent is the desktop
+    bool is_visible(HWND hwnd); // it and all its ancestors have WS_VISIBLE
+    bool is_enabled(HWND hwnd); // it and all its ancestors are enabled
+    HWND top_level(HWND hwnd);  // the ancestor whose parent is the desktop
     HWND top_level_of_surface(driver::SurfaceId surface);
     HWND create_window(HWND parent, const std::string& class_name, const std::string& text,
                        ULONG style, LONG x, LONG y, LONG cx, LONG cy, HWND owner, USHORT id,
@@ -110,8 +110,7 @@ public:
     void set_modal_block(HWND top_level, bool blocked);
     bool modal_blocked(HWND top_level);
 
-
-private:
+  private:
     void translate(const driver::Event& event);
     void translate_pointer(const driver::Event& event);
     void translate_key(const driver::Event& event);

@@ -4,7 +4,9 @@
 
 namespace pm::res {
 
-char32_t cp850_to_unicode(unsigned char byte) { return codepage::to_unicode(byte); }
+char32_t cp850_to_unicode(unsigned char byte) {
+    return codepage::to_unicode(byte);
+}
 
 std::optional<unsigned char> unicode_to_cp850(char32_t ch) {
     const int byte = codepage::from_unicode(ch);

@@ -43,7 +43,7 @@ MRESULT EXPENTRY recording_proc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
 }
 
 class WindowManagerTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         g_seen.clear();
         g_paint_color = CLR_RED;
@@ -111,8 +111,8 @@ TEST_F(WindowManagerTest, PostedMessagesComeBeforePaintAndQuitEndsTheLoop) {
 
 TEST_F(WindowManagerTest, PaintIsClippedToTheInvalidPartAndTheWindow) {
     const HWND parent = top(200, 100);
-    const HWND child = WinCreateWindow(parent, "Recorder", "", WS_VISIBLE, 20, 10, 50, 40,
-                                       parent, 7, nullptr);
+    const HWND child =
+        WinCreateWindow(parent, "Recorder", "", WS_VISIBLE, 20, 10, 50, 40, parent, 7, nullptr);
     settle();
     EXPECT_EQ(pixel(parent, 0, 0), pm::gpi::rgb_of(CLR_RED));
     EXPECT_EQ(pixel(child, 0, 0), pm::gpi::rgb_of(CLR_RED));
@@ -143,8 +143,8 @@ TEST_F(WindowManagerTest, PaintIsClippedToTheInvalidPartAndTheWindow) {
 
 TEST_F(WindowManagerTest, SizeRedrawClassesAreInvalidatedOnEverySizeChange) {
     const HWND parent = top(300, 200);
-    const HWND redraw = WinCreateWindow(parent, "Resizer", "", WS_VISIBLE, 100, 0, 50, 50,
-                                        parent, 2, nullptr);
+    const HWND redraw =
+        WinCreateWindow(parent, "Resizer", "", WS_VISIBLE, 100, 0, 50, 50, parent, 2, nullptr);
     settle();
     g_seen.clear();
     // Shrinking uncovers nothing of a size-redraw window, yet all of it is painted again.
@@ -169,10 +169,10 @@ TEST_F(WindowManagerTest, SizeRedrawClassesAreInvalidatedOnEverySizeChange) {
 
 TEST_F(WindowManagerTest, DestroyingAWindowDestroysItsChildrenAndFreesTheirHandles) {
     const HWND parent = top();
-    const HWND child = WinCreateWindow(parent, "Recorder", "", WS_VISIBLE, 0, 0, 10, 10, parent,
-                                       5, nullptr);
-    const HWND grandchild = WinCreateWindow(child, "Recorder", "", WS_VISIBLE, 0, 0, 5, 5,
-                                            child, 6, nullptr);
+    const HWND child =
+        WinCreateWindow(parent, "Recorder", "", WS_VISIBLE, 0, 0, 10, 10, parent, 5, nullptr);
+    const HWND grandchild =
+        WinCreateWindow(child, "Recorder", "", WS_VISIBLE, 0, 0, 5, 5, child, 6, nullptr);
     EXPECT_EQ(WinQueryWindow(child, QW_PARENT, FALSE), parent);
     EXPECT_EQ(WinWindowFromID(parent, 5), child);
     EXPECT_EQ(WinWindowFromID(child, 6), grandchild);
@@ -189,8 +189,8 @@ TEST_F(WindowManagerTest, DestroyingAWindowDestroysItsChildrenAndFreesTheirHandl
 
 TEST_F(WindowManagerTest, PointerAndKeysReachTheRightWindowInItsCoordinates) {
     const HWND parent = top(200, 100);
-    const HWND child = WinCreateWindow(parent, "Recorder", "", WS_VISIBLE, 20, 10, 50, 40,
-                                       parent, 7, nullptr);
+    const HWND child =
+        WinCreateWindow(parent, "Recorder", "", WS_VISIBLE, 20, 10, 50, 40, parent, 7, nullptr);
     settle();
     WinSetFocus(HWND_DESKTOP, child);
     const auto surface = pm::win::manager().find(parent)->surface;
