@@ -173,33 +173,26 @@ bool HeadlessDriver::write_png(SurfaceId id, const std::string& path, std::strin
     return driver::write_png(surface(id).framebuffer, path, error);
 }
 
-void HeadlessDriver::pointer_move(SurfaceId id, int x, int y) {
+void HeadlessDriver::push_pointer(EventType type, SurfaceId id, int x, int y, int button) {
     Event e;
-    e.type = EventType::pointer_move;
+    e.type = type;
     e.surface = id;
     e.x = x;
     e.y = y;
+    e.button = button;
     push_event(e);
+}
+
+void HeadlessDriver::pointer_move(SurfaceId id, int x, int y) {
+    push_pointer(EventType::pointer_move, id, x, y, 0);
 }
 
 void HeadlessDriver::pointer_down(SurfaceId id, int x, int y, int button) {
-    Event e;
-    e.type = EventType::pointer_down;
-    e.surface = id;
-    e.x = x;
-    e.y = y;
-    e.button = button;
-    push_event(e);
+    push_pointer(EventType::pointer_down, id, x, y, button);
 }
 
 void HeadlessDriver::pointer_up(SurfaceId id, int x, int y, int button) {
-    Event e;
-    e.type = EventType::pointer_up;
-    e.surface = id;
-    e.x = x;
-    e.y = y;
-    e.button = button;
-    push_event(e);
+    push_pointer(EventType::pointer_up, id, x, y, button);
 }
 
 void HeadlessDriver::click(SurfaceId id, int x, int y, int button) {

@@ -88,6 +88,7 @@ class HeadlessDriver final : public Driver {
   private:
     Surface* find(SurfaceId id);
     void push_key(EventType type, Key key, std::uint8_t mods);
+    void push_pointer(EventType type, SurfaceId id, int x, int y, int button);
 
     std::map<SurfaceId, Surface> m_surfaces;
     std::deque<Event> m_events;
