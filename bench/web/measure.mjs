@@ -28,9 +28,13 @@ console.log(`  ${'all'.padEnd(12)} ${kb(raw).padStart(10)} / ${kb(compressed).pa
             `   goal: under ${kb(goals.compressedBytes)} compressed`);
 const font = readFileSync(fontFile);
 const wasm = readFileSync(join(site, readdirSync(site).find((n) => n.endsWith('.wasm'))));
-const fontLinked = wasm.indexOf(font.subarray(0, 64)) >= 0;
+// The linker drops runs of zero bytes from data, so look for a stretch of the font without any.
+let probe = 0;
+while (probe + 64 < font.length && font.subarray(probe, probe + 64).includes(0))
+  probe += 64;
+const fontLinked = wasm.indexOf(font.subarray(probe, probe + 64)) >= 0;
 console.log(`  the font (${fontFile.split('/').pop()}): ${kb(font.length)} / ${kb(gz(font))}, ` +
-            (fontLinked ? 'inside the .wasm' : 'not linked (nothing draws text yet)'));
+            (fontLinked ? 'inside the .wasm' : 'not found inside the .wasm'));
 
 // First frame
 const server = await startServer(site);
