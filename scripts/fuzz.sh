@@ -21,6 +21,7 @@ for t in "${targets[@]}"; do
     || { echo "fuzz: $name FAILED"; tail -n 40 "build/fuzz/$name.log"; exit 1; } ) &
   pids+=($!)
 done
-status=0
-for p in "${pids[@]}"; do wait "$p" || status=1; done
-exit $status
+failed=0
+for p in "${pids[@]}"; do wait "$p" || failed=$((failed + 1)); done
+echo "fuzz: $((${#pids[@]} - failed)) passed, $failed failed"
+[ "$failed" -eq 0 ]
