@@ -68,6 +68,11 @@ void write_decimal(int value, int width) {
     output.write_decimal(value, width);
 }
 
+void write_entry_number(int number) {
+    output.write_decimal(number, 2);
+    output.write(": ");
+}
+
 void finish() {
     output.flush();
 }

@@ -11,11 +11,6 @@ namespace {
 
 std::int16_t entryCount;
 
-void write_number_label(int number) {
-    console::write_decimal(number, 2);
-    console::write(": ");
-}
-
 } // namespace
 
 int main() {
@@ -24,7 +19,7 @@ int main() {
     for (;;) {
         console::write_line("\nEnter numbers to be sorted...");
         for (entryCount = 0; entryCount < MAX_ENTRIES; ++entryCount) {
-            write_number_label(entryCount + 1);
+            console::write_entry_number(entryCount + 1);
             // End of input leaves the entry empty, so it ends the entry phase as an empty line
             // does.
             console::read_line(lineBuffer);
@@ -39,7 +34,7 @@ int main() {
         quicksort(0, static_cast<std::int16_t>(entryCount - 1));
         console::write_line("\nHere are the sorted numbers...");
         for (int k = 0; k < entryCount; ++k) {
-            write_number_label(k + 1);
+            console::write_entry_number(k + 1);
             console::write_decimal(numberTable[k], 0);
             console::write("\n");
         }

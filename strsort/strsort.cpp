@@ -27,11 +27,6 @@ bool comes_before(const Slot& a, const Slot& b) {
     return std::strcmp(a.text, b.text) < 0;
 }
 
-void write_number_label(int number) {
-    console::write_decimal(number, 2);
-    console::write(": ");
-}
-
 } // namespace
 
 int main() {
@@ -39,7 +34,7 @@ int main() {
     for (;;) {
         console::write_line("\nEnter strings to be sorted...");
         for (entryCount = 0; entryCount < MAX_ENTRIES; ++entryCount) {
-            write_number_label(entryCount + 1);
+            console::write_entry_number(entryCount + 1);
             // End of input leaves the entry empty, so it ends the entry phase as an empty line
             // does.
             console::read_line(stringTable[entryCount].text);
@@ -53,7 +48,7 @@ int main() {
         std::sort(stringTable, stringTable + entryCount, comes_before);
         console::write_line("\nHere are the sorted strings...");
         for (int j = 0; j < entryCount; ++j) {
-            write_number_label(j + 1);
+            console::write_entry_number(j + 1);
             console::write_line(stringTable[j].text);
         }
     }

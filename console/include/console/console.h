@@ -21,6 +21,8 @@ void write(std::string_view text);
 // text followed by a line end
 void write_line(std::string_view text);
 void write_decimal(int value, int width);
+// The number of an entry as prompts and list lines begin: "%2d: ".
+void write_entry_number(int number);
 
 // Writes out what is still held; the program calls it before it ends.
 void finish();
