@@ -114,6 +114,8 @@ void WindowManager::translate(const driver::Event& event) {
         m_driver->present(event.surface, driver::Rect{0, 0, fb.width, fb.height});
         break;
     }
+    case EventType::density:
+        break;
     case EventType::quit:
         post(NULLHANDLE, WM_QUIT, MPVOID, MPVOID);
         break;
