@@ -109,11 +109,9 @@ void WindowManager::translate(const driver::Event& event) {
         invalidate(top, nullptr, true);
         break;
     }
-    case EventType::exposed: {
-        driver::Framebuffer& fb = m_driver->framebuffer(event.surface);
-        m_driver->present(event.surface, driver::Rect{0, 0, fb.width, fb.height});
+    case EventType::exposed:
+        m_presenter.exposed(event.surface);
         break;
-    }
     case EventType::density:
         break;
     case EventType::quit:
