@@ -84,6 +84,12 @@ class HeadlessDriver final : public Driver {
     // The host resizes a surface: its framebuffer takes the new size and a resized event
     // follows.
     void host_resize(SurfaceId id, int width, int height);
+    // The host (or the user, by the title bar) moves a surface's top-left corner to x, y.
+    void host_move(SurfaceId id, int x, int y);
+    // The user turns to another program.
+    void deactivate();
+    // The display goes away; nothing queued after it is delivered.
+    void lose_display(std::string detail);
 
   private:
     Surface* find(SurfaceId id);
@@ -97,6 +103,7 @@ class HeadlessDriver final : public Driver {
     SurfaceId m_focus = no_surface;
     bool m_captured = false;
     bool m_in_idle = false;
+    bool m_lost = false;
 };
 
 } // namespace pm::driver
