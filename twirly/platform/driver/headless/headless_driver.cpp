@@ -301,6 +301,18 @@ void HeadlessDriver::lose_display(std::string detail) {
     push_event(e);
 }
 
+void HeadlessDriver::set_dots_per_inch(int dpi) {
+    assert(dpi > 0 && "set_dots_per_inch: a density is positive");
+    m_dpi = dpi;
+    for (const auto& [id, surface] : m_surfaces) {
+        Event e;
+        e.type = EventType::density;
+        e.surface = id;
+        e.dpi = dpi;
+        push_event(e);
+    }
+}
+
 HeadlessDriver::Surface* HeadlessDriver::find(SurfaceId id) {
     const auto found = m_surfaces.find(id);
     return found == m_surfaces.end() ? nullptr : &found->second;

@@ -41,6 +41,7 @@ class SdlDriver final : public Driver {
 
     std::string_view name() const override { return "sdl"; }
     Rect screen() const override;
+    int dots_per_inch(SurfaceId) const override { return plain_dpi; }
 
     SurfaceId create_surface(const SurfaceSpec& spec) override;
     void destroy_surface(SurfaceId id) override;

@@ -162,6 +162,9 @@ int main() {
             present_all(*driver, event.surface);
             std::printf("exposed s%u\n", s);
             break;
+        case EventType::density:
+            std::printf("density s%u %d\n", s, event.dpi);
+            break;
         case EventType::close_request:
             std::printf("close_request s%u\n", s);
             if (event.surface == frame)
