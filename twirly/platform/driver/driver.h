@@ -85,11 +85,18 @@ enum class EventType {
     key_down,      // key, mods; repeats come as further key_down events
     key_up,        // key, mods
     text,          // ch: one character the user typed (after the host's keyboard layout)
-    close_request, // the host's close button of a frame surface
+    close_request, // the host asks to close a frame or dialog surface (its close button)
     resized,       // width, height: the host changed the surface's size
+    moved,         // x, y: the host moved the surface; its top-left corner on the screen now
     exposed,       // the host lost the surface's pixels; present it again
+    deactivated,   // the keyboard went to another program: none of our surfaces has it now
     density,       // dpi: the surface's density changed (see Driver::dots_per_inch)
     quit,          // the host session ends
+    // detail: why, in a few words. The display is gone (the server ended, or a surface was
+    // destroyed behind the program's back). No other event follows; the driver touches the
+    // host no more, and its calls do nothing from here on, so that windows can still be
+    // taken down on the way out.
+    display_lost,
 };
 
 struct Event {
@@ -101,6 +108,7 @@ struct Event {
     std::uint8_t mods = mod_none;
     char32_t ch = 0;
     int width = 0, height = 0;
+    std::string detail = {};
     int dpi = 0;
 };
 

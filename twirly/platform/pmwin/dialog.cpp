@@ -236,6 +236,11 @@ MRESULT EXPENTRY WinDefDlgProc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
         return MRFROMSHORT(dialog_key(hwnd, SHORT1FROMMP(mp1), SHORT1FROMMP(mp2), SHORT2FROMMP(mp2))
                                ? TRUE
                                : FALSE);
+    case WM_SYSCOMMAND:
+        // The host's close button on the dialog's own window: the close that Esc also is.
+        if (SHORT1FROMMP(mp1) == SC_CLOSE)
+            WinPostMsg(hwnd, WM_CLOSE, MPVOID, MPVOID);
+        return nullptr;
     case WM_CLOSE:
         WinPostMsg(hwnd, WM_COMMAND, MPFROMSHORT(DID_CANCEL), MPFROM2SHORT(cmdsrc_other, FALSE));
         return nullptr;

@@ -88,6 +88,12 @@ MRESULT EXPENTRY frame_proc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
         if (HWND client = frame_child(hwnd, FID_CLIENT))
             return WinSendMsg(client, msg, mp1, mp2);
         return nullptr;
+    case WM_ACTIVATE:
+        // Another program's window is the active one now: an open menu closes.
+        if (!SHORT1FROMMP(mp1))
+            if (HWND menu = frame_child(hwnd, FID_MENU))
+                WinSendMsg(menu, PMM_ENDMENUMODE, MPVOID, MPVOID);
+        return nullptr;
     case WM_SETFOCUS:
         // The frame hands the focus on to its client.
         if (SHORT1FROMMP(mp2))

@@ -110,6 +110,25 @@ void WindowManager::translate(const driver::Event& event) {
         invalidate(top, nullptr, true);
         break;
     }
+    case EventType::moved:
+        if (Window* w = find(top_level_of_surface(event.surface))) {
+            // Where the window manager puts windows next (a dialog over its owner) follows.
+            const driver::Rect now = m_driver->surface_rect(w->surface);
+            const RECTL r = to_window_rect(driver::Rect{event.x, event.y, now.width, now.height},
+                                           m_driver->screen().height);
+            w->x = r.xLeft;
+            w->y = r.yBottom;
+        }
+        break;
+    case EventType::deactivated:
+        // As when another program's window becomes the active one: the active window hears
+        // of it (a frame ends menu mode); the focus stays for when the program comes back.
+        if (const HWND active = top_level(m_focus); active != NULLHANDLE)
+            send(active, WM_ACTIVATE, MPFROMSHORT(FALSE), MPFROMLONG(active));
+        break;
+    case EventType::display_lost:
+        lose_display(event.detail);
+        break;
     case EventType::exposed: {
         driver::Framebuffer& fb = m_driver->framebuffer(event.surface);
         m_driver->present(event.surface, driver::Rect{0, 0, fb.width, fb.height});

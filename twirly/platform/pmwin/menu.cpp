@@ -344,6 +344,10 @@ MRESULT EXPENTRY menu_proc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
         *rect = d->pulldown_layout.items[sub - 1];
         return MRFROMSHORT(TRUE);
     }
+    case PMM_ENDMENUMODE:
+        if (d)
+            set_state(hwnd, *d, MenuState{});
+        return nullptr;
     case MM_SETITEMATTR:
         return d ? set_item_attr(hwnd, *d, mp1, mp2) : MRFROMSHORT(FALSE);
     case MM_QUERYITEMATTR: {
