@@ -313,6 +313,13 @@ MRESULT EXPENTRY menu_proc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
         return nullptr;
     case PMM_QUERYHEIGHT:
         return MRFROMLONG(d ? d->bar.height : 0);
+    case PMM_DENSITYCHANGED:
+        if (d) {
+            set_state(hwnd, *d, MenuState{});
+            d->bar = menu::layout_bar(d->items, text_measure());
+            manager().invalidate(hwnd, nullptr, false);
+        }
+        return nullptr;
     case PMM_STARTKEYMODE:
         if (!d || d->items.empty())
             return MRFROMSHORT(FALSE);
