@@ -328,6 +328,14 @@ MRESULT EXPENTRY menu_proc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
     case PMM_QUERYHEIGHT:
         return MRFROMLONG(d ? menu::layout_bar(d->items, text_measure(), LONGFROMMP(mp1)).height
                             : 0);
+    case PMM_DENSITYCHANGED:
+        if (d) {
+            set_state(hwnd, *d, MenuState{});
+            if (Window* w = manager().find(hwnd))
+                d->bar = menu::layout_bar(d->items, text_measure(), w->cx);
+            manager().invalidate(hwnd, nullptr, false);
+        }
+        return nullptr;
     case PMM_STARTKEYMODE:
         if (!d || d->items.empty())
             return MRFROMSHORT(FALSE);
