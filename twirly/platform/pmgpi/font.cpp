@@ -9,9 +9,6 @@
 #include FT_DRIVER_H
 #include FT_TRUETYPE_TABLES_H
 
-#include <future>
-#include <system_error>
-
 #include "scale.h"
 
 namespace pm::gpi {
@@ -70,44 +67,9 @@ struct Font::FreeType {
     }
 };
 
-namespace {
-
-std::unique_ptr<Font> load_shared() {
-    return Font::load(default_pattern, default_points, default_dpi * pm::scale);
-}
-
-// The shared font's load when it was started ahead of its first use.
-std::future<std::unique_ptr<Font>>& early_load() {
-    static std::future<std::unique_ptr<Font>> pending;
-    return pending;
-}
-
-bool& shared_font_taken() {
-    static bool taken = false;
-    return taken;
-}
-
-} // namespace
-
-void Font::preload() {
-#ifndef __EMSCRIPTEN__
-    if (shared_font_taken() || early_load().valid())
-        return;
-    try {
-        // Reading the font configuration takes several milliseconds; the display connection
-        // is made meanwhile. The font is only touched again once this load has finished.
-        early_load() = std::async(std::launch::async, load_shared);
-    } catch (const std::system_error&) {
-        // No thread to spare: the font loads on first use instead.
-    }
-#endif
-}
-
 Font* Font::shared() {
-    static const std::unique_ptr<Font> font = [] {
-        shared_font_taken() = true;
-        return early_load().valid() ? early_load().get() : load_shared();
-    }();
+    static const std::unique_ptr<Font> font =
+        Font::load(default_pattern, default_points, default_dpi * pm::scale);
     return font.get();
 }
 

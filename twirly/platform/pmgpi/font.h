@@ -30,9 +30,6 @@ class Font {
   public:
     // The font of every presentation space, loaded on first use; null if none was found.
     static Font* shared();
-    // Starts loading the shared font in the background, so that its first use need not wait
-    // for all of it; the load is over before shared() returns.
-    static void preload();
 
     // `pattern` is a fontconfig pattern such as "DejaVu Sans"; null if nothing loads.
     static std::unique_ptr<Font> load(const std::string& pattern, int points, int dpi);

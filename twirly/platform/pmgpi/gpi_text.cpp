@@ -110,10 +110,6 @@ std::optional<FONTMETRICS> font_metrics() {
                        to_window(device.line_height), to_window(device.average_width)};
 }
 
-void preload_font() {
-    Font::preload();
-}
-
 } // namespace pm::gpi
 
 LONG GpiQueryTextWidth(HPS hps, LONG count, PCSZ text) {

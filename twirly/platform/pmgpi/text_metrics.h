@@ -13,7 +13,5 @@ namespace pm::gpi {
 std::optional<LONG> text_width(std::string_view cp850);
 // The font's metrics in window pixels; nothing when no font could be loaded.
 std::optional<FONTMETRICS> font_metrics();
-// Starts loading the font ahead of its first use, while the caller does other work.
-void preload_font();
 
 } // namespace pm::gpi
