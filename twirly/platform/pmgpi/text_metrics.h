@@ -13,5 +13,7 @@ namespace pm::gpi {
 std::optional<LONG> text_width(std::string_view cp850);
 // The font's metrics in window pixels; nothing when no font could be loaded.
 std::optional<FONTMETRICS> font_metrics();
+// The density text is drawn and measured at from now on (96 until set).
+void set_font_dpi(int dpi);
 
 } // namespace pm::gpi
