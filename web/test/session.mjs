@@ -62,6 +62,16 @@ async function idle(page) {
   }, null, { timeout: 5000, polling: 10 });
 }
 
+// Opens the program's page at `url` and waits for its first complete picture and for it to be
+// idle; page errors are collected.
+async function openStarted(page, url) {
+  page.on('pageerror', (e) => errors.push(e.message));
+  await page.goto(url);
+  await page.waitForFunction(() => window.twirlyFirstPaint !== undefined, null,
+                             { timeout: 10000 });
+  await idle(page);
+}
+
 // Compares every visible canvas with the reference windows of a step, kind by kind in the
 // order they were opened; `ratio` is the page's device pixel ratio.
 async function compareStep(page, stepName, expected, folder, ratio = 1) {
@@ -183,11 +193,7 @@ try {
     const dense = await browser.newContext({ viewport: { width: 400, height: 300 },
                                              deviceScaleFactor: ratio });
     const page = await dense.newPage();
-    page.on('pageerror', (e) => errors.push(e.message));
-    await page.goto(server.url);
-    await page.waitForFunction(() => window.twirlyFirstPaint !== undefined, null,
-                               { timeout: 10000 });
-    await idle(page);
+    await openStarted(page, server.url);
     const c = await page.evaluate(() => {
       const canvas = document.querySelector('canvas.pm-frame');
       return { width: canvas.width, height: canvas.height, css: canvas.style.width };
@@ -211,11 +217,7 @@ try {
   // the new density, as if it had started there.
   {
     const page = await context.newPage();
-    page.on('pageerror', (e) => errors.push(e.message));
-    await page.goto(server.url);
-    await page.waitForFunction(() => window.twirlyFirstPaint !== undefined, null,
-                               { timeout: 10000 });
-    await idle(page);
+    await openStarted(page, server.url);
     const cdp = await context.newCDPSession(page);
     await cdp.send('Emulation.setDeviceMetricsOverride',
                    { width: 400, height: 300, deviceScaleFactor: 2, mobile: false });
@@ -236,11 +238,7 @@ try {
       const probe = await browser.newContext({ viewport: { width: 640, height: 200 },
                                                deviceScaleFactor: ratio });
       const page = await probe.newPage();
-      page.on('pageerror', (e) => errors.push(e.message));
-      await page.goto(probeServer.url);
-      await page.waitForFunction(() => window.twirlyFirstPaint !== undefined, null,
-                                 { timeout: 10000 });
-      await idle(page);
+      await openStarted(page, probeServer.url);
       await page.screenshot({ path: join(out, `text-probe-${ratio}.png`) });
       const folder = ratio === 1 ? options['probe-reference']
                                  : join(options['dense-references'], `probe-${ratio}`);
@@ -273,11 +271,7 @@ try {
   // Exit ends the program; the page then says so, and how to start it again, which works.
   {
     const page = await context.newPage();
-    page.on('pageerror', (e) => errors.push(e.message));
-    await page.goto(server.url);
-    await page.waitForFunction(() => window.twirlyFirstPaint !== undefined, null,
-                               { timeout: 10000 });
-    await idle(page);
+    await openStarted(page, server.url);
     await page.keyboard.press('Alt+o');
     await page.keyboard.press('x');
     const shown = await page
