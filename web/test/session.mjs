@@ -284,12 +284,13 @@ try {
     check('Exit: the page says that Twirly has ended and how to start it again',
           shown === notice && canvases === 0
             ? '' : `the page shows ${JSON.stringify(shown)} and ${canvases} canvases`);
-    await page.reload();
+    // As the notice says: its link loads the page again.
+    await Promise.all([page.waitForNavigation(), page.click('#notice a')]).catch(() => {});
     await page.waitForFunction(() => window.twirlyFirstPaint !== undefined, null,
                                { timeout: 10000 });
     await idle(page);
     const manifest = JSON.parse(readFileSync(join(reference, 'manifest.json'), 'utf8'));
-    check('Exit: a reload starts Twirly again',
+    check("Exit: the notice's link starts Twirly again",
           await compareStep(page, 'start', manifest.steps.find((s) => s.name === 'start'),
                             reference));
     await page.close();
