@@ -1,8 +1,9 @@
 // Plays a keyboard session on the headless driver and writes the main window as a PNG: the
 // reference a real window must match after the same keys.
 //
-//   twirly_snapshot OUT.png [KEY...]
+//   twirly_snapshot [--dpi N] OUT.png [KEY...]
 //
+// --dpi sets the desktop's density (96 without it).
 // OUT.png is the main window; when a dialog or message box is open at the end, the newest one
 // is written beside it as OUT.png.top.png.
 // Each KEY is pressed when the program is idle, in xdotool's notation: a letter or digit,
@@ -12,6 +13,7 @@
 // pixels), "deactivate" (the user turns to another program) and "close-top" (the host's close
 // of the newest dialog or message box).
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <string>
@@ -89,13 +91,20 @@ HostAction parse_host_action(const std::string& token) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: twirly_snapshot OUT.png [KEY...]\n");
+    int first = 1;
+    int dpi = pm::driver::plain_dpi;
+    if (argc > 2 && std::string(argv[1]) == "--dpi") {
+        dpi = std::atoi(argv[2]);
+        first = 3;
+    }
+    if (argc <= first || dpi <= 0) {
+        std::fprintf(stderr, "usage: twirly_snapshot [--dpi N] OUT.png [KEY...]\n");
         return 2;
     }
-    const std::string out = argv[1];
+    const std::string out = argv[first];
     twirly_test::Session session;
-    for (int i = 2; i < argc; ++i) {
+    session.driver().set_dots_per_inch(dpi);
+    for (int i = first + 1; i < argc; ++i) {
         if (const auto host = parse_host_action(argv[i])) {
             session.then(host);
             continue;
