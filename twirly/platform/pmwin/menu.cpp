@@ -302,9 +302,9 @@ MRESULT EXPENTRY menu_proc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
         auto data = std::make_unique<MenuData>();
         if (const auto* tmpl = static_cast<const res::MenuTemplate*>(PVOIDFROMMP(mp1)))
             data->items = menu::build_items(*tmpl);
-        if (Window* w = manager().find(hwnd)) {
+        if (const Window* w = manager().find(hwnd)) {
             data->bar = menu::layout_bar(data->items, text_measure(), w->cx);
-            w->extra = std::move(data);
+            manager().set_extra(hwnd, std::move(data));
         }
         return nullptr;
     }
@@ -331,7 +331,7 @@ MRESULT EXPENTRY menu_proc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
     case PMM_DENSITYCHANGED:
         if (d) {
             set_state(hwnd, *d, MenuState{});
-            if (Window* w = manager().find(hwnd))
+            if (const Window* w = manager().find(hwnd))
                 d->bar = menu::layout_bar(d->items, text_measure(), w->cx);
             manager().invalidate(hwnd, nullptr, false);
         }
