@@ -286,14 +286,3 @@ BOOL WinEndPaint(HPS hps) {
     manager().end_paint(hps);
     return TRUE;
 }
-
-HPS WinGetPS(HWND hwnd) {
-    return pm::win::connected() ? manager().get_ps(hwnd) : NULLHANDLE;
-}
-
-BOOL WinReleasePS(HPS hps) {
-    if (!pm::win::connected())
-        return FALSE;
-    manager().release_ps(hps);
-    return TRUE;
-}

@@ -321,8 +321,6 @@ MRESULT EXPENTRY menu_proc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
         if (d) {
             close_pulldown(*d);
             d->state = MenuState{};
-            if (manager().capture() == hwnd)
-                WinSetCapture(HWND_DESKTOP, NULLHANDLE);
         }
         return nullptr;
     case PMM_QUERYHEIGHT:
@@ -423,17 +421,6 @@ MRESULT EXPENTRY pulldown_proc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
                                  d->state.item);
         WinEndPaint(hps);
         return nullptr;
-    }
-    case WM_MOUSEMOVE:
-    case WM_BUTTON1DOWN:
-    case WM_BUTTON1UP: {
-        // Only when the bar lost the capture; the bar handles it in its own coordinates.
-        if (d && d->pulldown == hwnd) {
-            const POINTL p = point_of(mp1);
-            WinSendMsg(bar, msg,
-                       MPFROM2SHORT(p.x + d->pulldown_origin.x, p.y + d->pulldown_origin.y), mp2);
-        }
-        return MRFROMSHORT(TRUE);
     }
     default:
         return WinDefWindowProc(hwnd, msg, mp1, mp2);

@@ -99,10 +99,6 @@ driver::Rect WindowManager::outside_children(HWND hwnd, const driver::Rect& area
     return bounds(left);
 }
 
-HPS WindowManager::get_ps(HWND hwnd) {
-    return open_ps(hwnd, device_rect(hwnd));
-}
-
 HPS WindowManager::open_ps(HWND hwnd, driver::Rect clip) {
     // Output stays within the window, every ancestor and the framebuffer.
     for (const Window* a = find(hwnd); a; a = find(a->parent)) {
@@ -130,10 +126,6 @@ void WindowManager::end_paint(HPS hps) {
     gpi::destroy_ps(hps);
     if (const Window* top = find(top_level(paint.hwnd)))
         m_presenter.changed(top->surface, paint.dirty);
-}
-
-void WindowManager::release_ps(HPS hps) {
-    end_paint(hps);
 }
 
 } // namespace pm::win

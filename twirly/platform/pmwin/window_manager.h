@@ -121,8 +121,6 @@ class WindowManager {
     void invalidate(HWND hwnd, const RECTL* rect, bool include_children);
     HPS begin_paint(HWND hwnd);
     void end_paint(HPS hps);
-    HPS get_ps(HWND hwnd); // whole window, not limited to the invalid part
-    void release_ps(HPS hps);
 
     // Focus and capture
     void set_focus(HWND hwnd);
