@@ -301,8 +301,6 @@ void SdlDriver::present(SurfaceId id, const Rect& dirty) {
 
     const SDL_Rect changed{left, top, right - left, bottom - top};
     SDL_UpdateWindowSurfaceRects(surface->window.get(), &changed, 1);
-    if (surface->visible)
-        m_first_present.presented();
 }
 
 void SdlDriver::set_focus(SurfaceId id) {
