@@ -4,22 +4,31 @@
 // must not act on itself.
 mergeInto(LibraryManager.library, {
   $webHost: {
-    surfaces: {},        // id -> { canvas, context, kind, visible }
+    surfaces: {},        // id -> { canvas, context, kind, visible, presented }
     queue: [],           // raw input records, oldest first
     wake: null,          // resolves the driver's wait for input
     waiting: false,      // the program is idle, waiting for input
     wakeups: 0,          // how often input woke the program
     layer: 0,            // z-index of the surface shown or raised last
     firstPaint: false,   // the first complete picture was shown
+    presents: [],        // the surface of each present, oldest first; the tests read it
+    shownUnpainted: 0,   // surfaces shown before any picture was presented to them
     framePresented: false,
 
-    // Device pixels per framebuffer pixel: a whole number, so every pixel stays sharp.
-    scale: function () {
-      return Math.max(1, Math.floor(window.devicePixelRatio || 1));
-    },
-    // CSS pixels per framebuffer pixel.
+    // A framebuffer pixel is a device pixel at every ratio, fractional ones too, so that
+    // nothing is scaled on the way to the screen; CSS pixels per framebuffer pixel.
     cssPerPixel: function () {
-      return webHost.scale() / (window.devicePixelRatio || 1);
+      return 1 / (window.devicePixelRatio || 1);
+    },
+    // Hears of the next change of the device pixel ratio (zoom, another monitor): the page
+    // is laid out again, as for a new window size.
+    watchRatio: function () {
+      var ratio = window.devicePixelRatio || 1;
+      var query = window.matchMedia('(resolution: ' + ratio + 'dppx)');
+      query.addEventListener('change', function () {
+        webHost.push({ type: 6, surface: 0, x: 0, y: 0, button: 0, mods: 0, code: '', key: '' });
+        webHost.watchRatio();
+      }, { once: true });
     },
     push: function (record) {
       webHost.queue.push(record);
@@ -114,6 +123,7 @@ mergeInto(LibraryManager.library, {
     window.addEventListener('resize', function () {
       webHost.push({ type: 6, surface: 0, x: 0, y: 0, button: 0, mods: 0, code: '', key: '' });
     });
+    webHost.watchRatio();
     // The page's own menu would cover the program's windows.
     window.addEventListener('contextmenu', function (e) { e.preventDefault(); });
   },
@@ -121,9 +131,14 @@ mergeInto(LibraryManager.library, {
   // The browser window's inside in framebuffer pixels.
   web_host_viewport__deps: ['$webHost'],
   web_host_viewport: function (out) {
-    var perCss = (window.devicePixelRatio || 1) / webHost.scale();
+    var perCss = window.devicePixelRatio || 1;
     HEAP32[out >> 2] = Math.floor(window.innerWidth * perCss);
     HEAP32[(out >> 2) + 1] = Math.floor(window.innerHeight * perCss);
+  },
+
+  // The density of the page's device pixels: 96 at a device pixel ratio of 1.
+  web_host_dpi: function () {
+    return Math.round(96 * (window.devicePixelRatio || 1));
   },
 
   web_host_create__deps: ['$webHost'],
@@ -138,7 +153,7 @@ mergeInto(LibraryManager.library, {
     });
     document.body.appendChild(canvas);
     webHost.surfaces[id] = { canvas: canvas, context: canvas.getContext('2d'), kind: kind,
-                           visible: false };
+                           visible: false, presented: false };
   },
 
   web_host_destroy__deps: ['$webHost'],
@@ -160,8 +175,11 @@ mergeInto(LibraryManager.library, {
     var surface = webHost.surfaces[id];
     if (!surface) return;
     surface.visible = !!visible;
+    if (visible && !surface.presented) webHost.shownUnpainted++;
     surface.canvas.style.display = visible ? 'block' : 'none';
     if (visible) surface.canvas.style.zIndex = ++webHost.layer;
+    // A surface is shown with the picture presented to it while it was hidden.
+    if (visible && surface.kind === 0 && surface.presented) webHost.framePresented = true;
   },
 
   web_host_raise__deps: ['$webHost'],
@@ -181,6 +199,8 @@ mergeInto(LibraryManager.library, {
     if (!surface || width <= 0 || height <= 0) return;
     var bytes = new Uint8ClampedArray(HEAPU8.subarray(rgba, rgba + width * height * 4));
     surface.context.putImageData(new ImageData(bytes, width, height), x, y);
+    surface.presented = true;
+    webHost.presents.push(id);
     if (surface.kind === 0 && surface.visible) webHost.framePresented = true;
   },
 
