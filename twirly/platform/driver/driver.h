@@ -55,6 +55,9 @@ struct SurfaceSpec {
     std::string title; // UTF-8
     Rect rect;         // screen position and size in device pixels
     SurfaceId owner = no_surface;
+    // A pull-down: the screen rectangle it opens from (its title in the menu bar), for hosts
+    // that place pop-ups themselves; empty for others.
+    Rect anchor = {};
 };
 
 // Keys, independent of any host. Printable keys use their unshifted ASCII code ('a'..'z',
@@ -79,13 +82,14 @@ enum class EventType {
     pointer_move,
     pointer_down,
     pointer_up,
-    key_down,      // key, mods; repeats come as further key_down events
-    key_up,        // key, mods
-    text,          // ch: one character the user typed (after the host's keyboard layout)
-    close_request, // the host's close button of a frame surface
-    resized,       // width, height: the host changed the surface's size
-    exposed,       // the host lost the surface's pixels; present it again
-    quit,          // the host session ends
+    key_down,        // key, mods; repeats come as further key_down events
+    key_up,          // key, mods
+    text,            // ch: one character the user typed (after the host's keyboard layout)
+    close_request,   // the host's close button of a frame surface
+    resized,         // width, height: the host changed the surface's size
+    exposed,         // the host lost the surface's pixels; present it again
+    popup_dismissed, // the host took a pull-down away (a click outside the program)
+    quit,            // the host session ends
 };
 
 struct Event {
@@ -128,11 +132,12 @@ class Driver {
     virtual bool next_event(Event& event, bool wait) = 0;
 };
 
-// Makes the driver named by `name` ("sdl" for real windows, "web" for the browser page in the
-// web build, "headless" for tests); on failure returns null and says why in `error`.
+// Makes the driver named by `name` ("wayland" or "sdl" for real windows, "desktop" for the
+// first of those whose display is reachable, "web" for the browser page in the web build,
+// "headless" for tests); on failure returns null and says why in `error`.
 std::unique_ptr<Driver> make_driver(std::string_view name, std::string& error);
 
-// The driver for real display of this build: "sdl", or "web" in the browser build.
+// The driver for real display of this build: "desktop", or "web" in the browser build.
 std::string_view default_driver_name();
 
 } // namespace pm::driver

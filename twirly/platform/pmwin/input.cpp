@@ -4,6 +4,7 @@
 
 #include "codepage850.h"
 #include "pmgpi/scale.h"
+#include "pmwin/menu.h"
 #include "pmwin/window_manager.h"
 
 namespace pm::win {
@@ -112,6 +113,13 @@ void WindowManager::translate(const driver::Event& event) {
     case EventType::exposed: {
         driver::Framebuffer& fb = m_driver->framebuffer(event.surface);
         m_driver->present(event.surface, driver::Rect{0, 0, fb.width, fb.height});
+        break;
+    }
+    case EventType::popup_dismissed: {
+        // The pull-down's owner is the menu bar it belongs to.
+        const Window* pulldown = find(top_level_of_surface(event.surface));
+        if (pulldown)
+            send(pulldown->owner, PMM_ENDMENUMODE, MPVOID, MPVOID);
         break;
     }
     case EventType::quit:

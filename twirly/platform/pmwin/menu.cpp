@@ -76,8 +76,12 @@ void open_pulldown(HWND bar, MenuData& d) {
     if (y < 0)
         y = origin.y + d.bar.height;
     d.pulldown_origin = POINTL{x - origin.x, y - origin.y};
+    const RECTL& title = d.bar.items[d.state.bar];
+    const driver::Rect anchor =
+        manager().screen_device_rect(origin.x + title.xLeft, origin.y + title.yBottom,
+                                     title.xRight - title.xLeft, title.yTop - title.yBottom);
     d.pulldown = manager().create_window(HWND_DESKTOP, pulldown_class, "", WS_VISIBLE, x, y, cx, cy,
-                                         bar, 0, nullptr, driver::SurfaceKind::popup);
+                                         bar, 0, nullptr, driver::SurfaceKind::popup, anchor);
 }
 
 void close_pulldown(MenuData& d) {
@@ -328,6 +332,10 @@ MRESULT EXPENTRY menu_proc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
             choose(hwnd, *d, d->items[i]);
         return MRFROMSHORT(TRUE);
     }
+    case PMM_ENDMENUMODE:
+        if (d && d->state.active())
+            set_state(hwnd, *d, MenuState{});
+        return nullptr;
     case PMM_QUERYITEMRECT: {
         const int index = SHORT1FROMMP(mp1), sub = SHORT2FROMMP(mp1);
         auto* rect = static_cast<RECTL*>(PVOIDFROMMP(mp2));

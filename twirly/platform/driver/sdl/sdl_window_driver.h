@@ -3,7 +3,7 @@
 #pragma once
 
 #include "driver/driver.h"
-#include "driver/sdl/first_present.h"
+#include "driver/first_present.h"
 #include "driver/sdl/x11_errors.h"
 #include "driver/sdl/x11_pointer.h"
 

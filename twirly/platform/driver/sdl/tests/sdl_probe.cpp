@@ -165,6 +165,9 @@ int main() {
         case EventType::close_request:
             std::printf("close_request s%u\n", s);
             return 0;
+        case EventType::popup_dismissed:
+            std::printf("popup_dismissed s%u\n", s);
+            break;
         case EventType::quit:
             std::printf("quit\n");
             return 0;

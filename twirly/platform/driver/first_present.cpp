@@ -1,11 +1,11 @@
-#include "driver/sdl/first_present.h"
+#include "driver/first_present.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 
-namespace pm::driver::sdl {
+namespace pm::driver {
 
 FirstPresentReport::FirstPresentReport() {
     const char* flag = std::getenv("PM_REPORT_FIRST_PRESENT");
@@ -23,4 +23,4 @@ void FirstPresentReport::presented() {
     std::fflush(stderr);
 }
 
-} // namespace pm::driver::sdl
+} // namespace pm::driver

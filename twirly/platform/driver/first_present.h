@@ -4,7 +4,7 @@
 // the program was started.
 #pragma once
 
-namespace pm::driver::sdl {
+namespace pm::driver {
 
 class FirstPresentReport {
   public:
@@ -16,4 +16,4 @@ class FirstPresentReport {
     bool m_pending;
 };
 
-} // namespace pm::driver::sdl
+} // namespace pm::driver
