@@ -55,11 +55,13 @@ wl_start() {
 }
 
 # The build tree may lie where the compositor's user cannot reach (a root-only folder).
+# The copy keeps the program's name, which it speaks with.
 wl_private_copy() {
-  local copy
-  copy=$(mktemp "$WAYLAND_TEST_DIR/program.XXXXXX") || wl_fail "no room in $WAYLAND_TEST_DIR"
-  cp "$1" "$copy" && chmod 0755 "$copy" || wl_fail "cannot copy $1"
-  echo "$copy"
+  local dir
+  dir=$(mktemp -d "$WAYLAND_TEST_DIR/program.XXXXXX") || wl_fail "no room in $WAYLAND_TEST_DIR"
+  chmod 0755 "$dir"
+  cp "$1" "$dir/" && chmod 0755 "$dir/$(basename "$1")" || wl_fail "cannot copy $1"
+  echo "$dir/$(basename "$1")"
 }
 
 wl_input_start() {

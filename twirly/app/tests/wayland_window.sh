@@ -4,10 +4,16 @@
 # each under its title, and one taken away by a click outside the program. After each step
 # every window shown (the main window, the dialog or message box, the pull-down) must equal
 # the headless driver's picture after the same input. All the while the program has one
-# thread and stays under 25 MB resident.
+# thread and stays under 25 MB resident. With --no-pointer the seat has a keyboard alone, and
+# the keyboard session is all there is.
 #
-#   wayland_window.sh TWIRLY TWIRLY_SNAPSHOT VIRTUAL_INPUT
+#   wayland_window.sh [--no-pointer] TWIRLY TWIRLY_SNAPSHOT VIRTUAL_INPUT
 set -euo pipefail
+devices=()
+if [ "${1:-}" = --no-pointer ]; then
+  devices=(--no-pointer)
+  shift
+fi
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=../../../tests/wayland/lib.sh
 source "$here/../../../tests/wayland/lib.sh"
@@ -24,8 +30,8 @@ finish() {
 }
 trap finish EXIT
 
-wl_input_start "$input"
-wl_pointer_away
+wl_input_start "$input" "${devices[@]}"
+[ ${#devices[@]} -gt 0 ] || wl_pointer_away
 wl_start "$twirly" 2>"$work/stderr"
 pid=$wl_started
 frame_rect=$(wl_window_rect ".pid == $pid")
@@ -120,15 +126,17 @@ while IFS='|' read -r what keys; do
   play "$what" "${group[@]}"
 done < <(grep -v '^#' "$here/keyboard_session.steps")
 
-play popup menu:0
-# Over another title the pull-down changes, and the press on the open title closes it.
-play frame menu:1
-play popup menu:1
-play frame menu:1:2
-play popup menu:2
-play frame menu:2:13
-play popup menu:0
-play frame outside
+if [ ${#devices[@]} -eq 0 ]; then
+  play popup menu:0
+  # Over another title the pull-down changes, and the press on the open title closes it.
+  play frame menu:1
+  play popup menu:1
+  play frame menu:1:2
+  play popup menu:2
+  play frame menu:2:13
+  play popup menu:0
+  play frame outside
+fi
 
 # Closing the window ends the program with status 0 and nothing on standard error.
 wl_key alt+o x
