@@ -10,9 +10,9 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <future>
-#include <system_error>
 
-#include "scale.h"
+#include "driver/driver.h"
+#include <system_error>
 
 namespace pm::gpi {
 
@@ -20,7 +20,6 @@ namespace {
 
 constexpr const char* default_pattern = "DejaVu Sans";
 constexpr int default_points = 9;
-constexpr int default_dpi = 96;
 
 #ifdef PM_EMBEDDED_FONT
 // Builds with no fontconfig (the browser) carry the one font in the program itself.
@@ -72,8 +71,13 @@ struct Font::FreeType {
 
 namespace {
 
+int& shared_dpi() {
+    static int dpi = driver::plain_dpi;
+    return dpi;
+}
+
 std::unique_ptr<Font> load_shared() {
-    return Font::load(default_pattern, default_points, default_dpi * pm::scale);
+    return Font::load(default_pattern, default_points, shared_dpi());
 }
 
 // The shared font's load when it was started ahead of its first use.
@@ -108,7 +112,13 @@ Font* Font::shared() {
         shared_font_taken() = true;
         return early_load().valid() ? early_load().get() : load_shared();
     }();
+    if (font != nullptr && font->dpi() != shared_dpi() && !font->set_dpi(shared_dpi()))
+        return nullptr;
     return font.get();
+}
+
+void Font::set_shared_dpi(int dpi) {
+    shared_dpi() = dpi;
 }
 
 std::unique_ptr<Font> Font::load(const std::string& pattern, int points, int dpi) {
@@ -135,14 +145,22 @@ std::unique_ptr<Font> Font::load(const std::string& pattern, int points, int dpi
     if (FT_New_Face(freetype->library, file.c_str(), 0, &freetype->face) != 0)
         return nullptr;
 #endif
-    if (FT_Set_Char_Size(freetype->face, 0, points * 64, dpi, dpi) != 0)
+    auto font = std::make_unique<Font>(Passkey{}, std::move(freetype), file, points);
+    if (!font->set_dpi(dpi))
         return nullptr;
-    return std::make_unique<Font>(Passkey{}, std::move(freetype), file);
+    return font;
 }
 
-Font::Font(Passkey, std::unique_ptr<FreeType> freetype, std::string file)
-    : m_freetype(std::move(freetype)), m_file(std::move(file)) {
+Font::Font(Passkey, std::unique_ptr<FreeType> freetype, std::string file, int points)
+    : m_freetype(std::move(freetype)), m_file(std::move(file)), m_points(points) {}
+
+bool Font::set_dpi(int dpi) {
     const FT_Face face = m_freetype->face;
+    if (FT_Set_Char_Size(face, 0, m_points * 64, dpi, dpi) != 0)
+        return false;
+    m_dpi = dpi;
+    m_glyphs.clear();
+    m_metrics = DeviceFontMetrics{};
     const FT_Size_Metrics& size = face->size->metrics;
     m_metrics.ascender = round_26_6(size.ascender);
     m_metrics.descender = -round_26_6(size.descender);
@@ -154,6 +172,7 @@ Font::Font(Passkey, std::unique_ptr<FreeType> freetype, std::string file)
     } else if (const Glyph* x = glyph(U'x')) {
         m_metrics.average_width = x->advance;
     }
+    return true;
 }
 
 Font::~Font() = default;

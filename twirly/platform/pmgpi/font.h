@@ -34,6 +34,10 @@ class Font {
     // for all of it; the load is over before shared() returns.
     static void preload();
 
+    // The density the shared font is drawn at from its next use on: text is always rendered
+    // at the device's resolution, never enlarged afterwards.
+    static void set_shared_dpi(int dpi);
+
     // `pattern` is a fontconfig pattern such as "DejaVu Sans"; null if nothing loads.
     static std::unique_ptr<Font> load(const std::string& pattern, int points, int dpi);
 
@@ -42,6 +46,9 @@ class Font {
     Font& operator=(const Font&) = delete;
 
     const std::string& file() const { return m_file; }
+    int dpi() const { return m_dpi; }
+    // The same face and size in points at another density; false if FreeType refuses it.
+    bool set_dpi(int dpi);
     const DeviceFontMetrics& metrics() const { return m_metrics; }
     // Null when the font cannot render the character; a character it lacks gives its
     // missing-glyph box.
@@ -52,11 +59,13 @@ class Font {
         friend class Font;
         Passkey() = default;
     };
-    Font(Passkey, std::unique_ptr<FreeType> freetype, std::string file);
+    Font(Passkey, std::unique_ptr<FreeType> freetype, std::string file, int points);
 
   private:
     std::unique_ptr<FreeType> m_freetype;
     std::string m_file;
+    int m_points = 0;
+    int m_dpi = 0;
     DeviceFontMetrics m_metrics;
     std::unordered_map<char32_t, std::unique_ptr<Glyph>> m_glyphs;
 };

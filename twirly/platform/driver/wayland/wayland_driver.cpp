@@ -136,7 +136,7 @@ WaylandDriver::~WaylandDriver() {
     // A pop-up goes before the window it belongs to.
     std::erase_if(m_surfaces, [](const auto& entry) { return entry.second.popup != nullptr; });
     m_surfaces.clear();
-    if (m_display)
+    if (m_display && !lost())
         wl_display_flush(m_display.get());
     if (m_signal_fd >= 0)
         close(m_signal_fd);
@@ -173,6 +173,10 @@ void WaylandDriver::on_global(wl_registry* registry, std::uint32_t name, const c
     }
 }
 
+int WaylandDriver::dots_per_inch(SurfaceId) const {
+    return plain_dpi;
+}
+
 void WaylandDriver::on_output_mode(std::uint32_t flags, int width, int height) {
     if ((flags & WL_OUTPUT_MODE_CURRENT) && width > 0 && height > 0)
         m_screen = Rect{0, 0, width, height};
@@ -180,13 +184,22 @@ void WaylandDriver::on_output_mode(std::uint32_t flags, int width, int height) {
 
 bool WaylandDriver::next_event(Event& event, bool wait) {
     for (;;) {
+        if (lost()) {
+            if (m_lost_reported)
+                return false;
+            // Whatever came before it no longer matters.
+            m_lost_reported = true;
+            m_pending.clear();
+            event = Event{.type = EventType::display_lost, .detail = m_lost};
+            return true;
+        }
         if (!m_pending.empty()) {
             event = m_pending.front();
             m_pending.pop_front();
             return true;
         }
         pump(wait ? -1 : 0);
-        if (!wait && m_pending.empty())
+        if (!wait && m_pending.empty() && !lost())
             return false;
     }
 }
@@ -195,14 +208,14 @@ void WaylandDriver::pump(int timeout_ms) {
     wl_display* display = m_display.get();
     while (wl_display_prepare_read(display) != 0)
         if (wl_display_dispatch_pending(display) < 0)
-            connection_failed();
+            return connection_failed();
     // Requests go out before the wait; a full socket is waited on like the compositor's
     // answer.
     bool unsent = false;
     if (wl_display_flush(display) < 0) {
         if (errno != EAGAIN) {
             wl_display_cancel_read(display);
-            connection_failed();
+            return connection_failed();
         }
         unsent = true;
     }
@@ -217,12 +230,12 @@ void WaylandDriver::pump(int timeout_ms) {
     }
     if (fds[0].revents & (POLLIN | POLLERR | POLLHUP)) {
         if (wl_display_read_events(display) < 0)
-            connection_failed();
+            return connection_failed();
     } else {
         wl_display_cancel_read(display);
     }
     if (wl_display_dispatch_pending(display) < 0)
-        connection_failed();
+        return connection_failed();
 
     if (fds[1].revents & POLLIN) {
         signalfd_siginfo info{};
@@ -238,24 +251,20 @@ void WaylandDriver::pump(int timeout_ms) {
     }
 }
 
-void WaylandDriver::connection_failed() const {
+void WaylandDriver::connection_failed() {
     wl_display* display = m_display.get();
     const int error = wl_display_get_error(display);
     if (error == EPROTO) {
         const wl_interface* iface = nullptr;
         std::uint32_t id = 0;
         const std::uint32_t code = wl_display_get_protocol_error(display, &iface, &id);
-        std::fprintf(
-            stderr, "%s: the Wayland compositor ended the connection: protocol error %u of %s %u\n",
-            program_invocation_short_name, code, iface ? iface->name : "an object", id);
+        m_lost = "the Wayland compositor reported protocol error " + std::to_string(code) +
+                 " on " + (iface ? iface->name : "an object") + " " + std::to_string(id);
     } else {
-        std::fprintf(stderr, "%s: the connection to the Wayland compositor is lost: %s\n",
-                     program_invocation_short_name, std::strerror(error ? error : EPIPE));
+        m_lost = std::string("the connection to the Wayland compositor broke: ") +
+                 std::strerror(error ? error : EPIPE);
     }
-    std::fflush(stderr);
-    // Nothing can be shown any more and nothing would end the program: end it now, without
-    // running the window procedures' clean-up against a display that is gone.
-    std::_Exit(1);
+    m_pending.clear();
 }
 
 WaylandDriver::Surface* WaylandDriver::find(SurfaceId id) {

@@ -82,7 +82,7 @@ void WaylandDriver::destroy_surface(SurfaceId id) {
 
 void WaylandDriver::show_surface(SurfaceId id, bool visible) {
     Surface* surface = find(id);
-    if (!surface || surface->visible == visible)
+    if (!surface || surface->visible == visible || lost())
         return;
     surface->visible = visible;
     if (visible)
@@ -239,7 +239,7 @@ void WaylandDriver::set_title(SurfaceId id, std::string_view utf8) {
     if (!surface)
         return;
     surface->spec.title = utf8;
-    if (surface->toplevel)
+    if (surface->toplevel && !lost())
         xdg_toplevel_set_title(surface->toplevel.get(), surface->spec.title.c_str());
 }
 
@@ -252,7 +252,7 @@ void WaylandDriver::move_surface(SurfaceId id, const Rect& screen_rect) {
     if (surface->framebuffer.width != width || surface->framebuffer.height != height) {
         surface->framebuffer.resize(width, height);
         surface->presented = surface->attached = false;
-        if (surface->toplevel && surface->spec.kind == SurfaceKind::dialog) {
+        if (surface->toplevel && surface->spec.kind == SurfaceKind::dialog && !lost()) {
             xdg_toplevel_set_min_size(surface->toplevel.get(), width, height);
             xdg_toplevel_set_max_size(surface->toplevel.get(), width, height);
         }
@@ -280,7 +280,7 @@ void WaylandDriver::present(SurfaceId id, const Rect& dirty) {
     if (!surface)
         return;
     surface->presented = true;
-    if (surface->surface && surface->configured)
+    if (surface->surface && surface->configured && !lost())
         attach(*surface, dirty);
 }
 

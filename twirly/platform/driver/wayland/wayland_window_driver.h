@@ -83,6 +83,7 @@ class WaylandDriver final : public Driver {
 
     std::string_view name() const override { return "wayland"; }
     Rect screen() const override { return m_screen; }
+    int dots_per_inch(SurfaceId id) const override;
 
     SurfaceId create_surface(const SurfaceSpec& spec) override;
     void destroy_surface(SurfaceId id) override;
@@ -149,9 +150,11 @@ class WaylandDriver final : public Driver {
     void push_key(EventType type, std::uint32_t keycode);
     void push_repeat();
     // Reads and dispatches what the compositor sent, waiting at most `timeout_ms` (-1: for
-    // ever) for it, a signal or the key repeat; ends the program if the connection fails.
+    // ever) for it, a signal or the key repeat.
     void pump(int timeout_ms);
-    [[noreturn]] void connection_failed() const;
+    // The connection broke: from here on the driver only reports it and touches nothing.
+    void connection_failed();
+    bool lost() const { return !m_lost.empty(); }
 
     Owned<wl_display> m_display;
     Owned<wl_registry> m_registry;
@@ -174,6 +177,8 @@ class WaylandDriver final : public Driver {
     SurfaceId m_focus = no_surface;
     std::deque<Event> m_pending;
     bool m_connected = false;
+    std::string m_lost; // why the connection broke; empty while it holds
+    bool m_lost_reported = false;
     bool m_signals_blocked = false;
     int m_signal_fd = -1;
     int m_repeat_fd = -1;
