@@ -4,16 +4,21 @@
 # each under its title, and one taken away by a click outside the program. After each step
 # every window shown (the main window, the dialog or message box, the pull-down) must equal
 # the headless driver's picture after the same input. All the while the program has one
-# thread and stays under 25 MB resident. With --no-pointer the seat has a keyboard alone, and
-# the keyboard session is all there is.
+# thread and stays under 25 MB resident (under the sanitizers, whose shadow memory is
+# theirs, only the thread is counted). With --no-pointer the seat has a keyboard alone, and the
+# keyboard session is all there is.
 #
-#   wayland_window.sh [--no-pointer] TWIRLY TWIRLY_SNAPSHOT VIRTUAL_INPUT
+#   wayland_window.sh [--no-pointer] [--sanitized] TWIRLY TWIRLY_SNAPSHOT VIRTUAL_INPUT
 set -euo pipefail
 devices=()
-if [ "${1:-}" = --no-pointer ]; then
-  devices=(--no-pointer)
-  shift
-fi
+rss_limit_kb=25600
+while [ $# -gt 0 ]; do
+  case $1 in
+    --no-pointer) devices=(--no-pointer); shift ;;
+    --sanitized) rss_limit_kb=; shift ;;
+    *) break ;;
+  esac
+done
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=../../../tests/wayland/lib.sh
 source "$here/../../../tests/wayland/lib.sh"
@@ -49,7 +54,8 @@ check_process() {
   threads=$(awk '/^Threads:/ { print $2 }' "/proc/$pid/status")
   rss=$(awk '/^VmHWM:/ { print $2 }' "/proc/$pid/status")
   [ "$threads" -eq 1 ] || wl_fail "$threads threads after \"$1\""
-  [ "$rss" -lt 25600 ] || wl_fail "peak resident memory $rss kB after \"$1\""
+  [ -z "$rss_limit_kb" ] || [ "$rss" -lt "$rss_limit_kb" ] ||
+    wl_fail "peak resident memory $rss kB after \"$1\""
 }
 
 # same RECT EXPECTED.png WHAT: the part of the output equals the picture, once the program
