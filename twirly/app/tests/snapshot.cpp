@@ -1,8 +1,9 @@
 // Plays a keyboard session on the headless driver and writes the main window as a PNG: the
 // reference a real window must match after the same keys.
 //
-//   twirly_snapshot OUT.png [KEY...]
+//   twirly_snapshot [--dpi N] OUT.png [KEY...]
 //
+// --dpi sets the desktop's density (96 without it).
 // OUT.png is the main window; when a dialog or message box is open at the end, the newest one
 // is written beside it as OUT.png.top.png.
 // Each KEY is pressed when the program is idle, in xdotool's notation: a letter or digit,
@@ -16,6 +17,7 @@
 // of an open pull-down, and "popup X Y WIDTH HEIGHT" for the pull-down, whose picture is then
 // OUT.png.popup.png.
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -125,13 +127,20 @@ bool parse_key(std::string token, Key& key, std::uint8_t& mods) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: twirly_snapshot OUT.png [KEY...]\n");
+    int first = 1;
+    int dpi = pm::driver::plain_dpi;
+    if (argc > 2 && std::string(argv[1]) == "--dpi") {
+        dpi = std::atoi(argv[2]);
+        first = 3;
+    }
+    if (argc <= first || dpi <= 0) {
+        std::fprintf(stderr, "usage: twirly_snapshot [--dpi N] OUT.png [KEY...]\n");
         return 2;
     }
-    const std::string out = argv[1];
+    const std::string out = argv[first];
     twirly_test::Session session;
-    for (int i = 2; i < argc; ++i) {
+    session.driver().set_dots_per_inch(dpi);
+    for (int i = first + 1; i < argc; ++i) {
         const std::string token = argv[i];
         int bar, item;
         if (parse_menu_click(token, bar, item)) {

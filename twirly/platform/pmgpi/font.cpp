@@ -1,6 +1,6 @@
 #include "font.h"
 
-#ifndef PM_EMBEDDED_FONT
+#ifndef PM_FONT_BUILT_IN_ONLY
 #include <fontconfig/fontconfig.h>
 #endif
 #include <ft2build.h>
@@ -21,12 +21,12 @@ namespace {
 constexpr const char* default_pattern = "DejaVu Sans";
 constexpr int default_points = 9;
 
-#ifdef PM_EMBEDDED_FONT
-// Builds with no fontconfig (the browser) carry the one font in the program itself.
+// DejaVu Sans cut to code page 850, compiled into the program: the browser's one font, and
+// the font of last resort where fontconfig offers none that FreeType can load.
 extern "C" const unsigned char pm_embedded_font[];
 extern "C" const unsigned long pm_embedded_font_size;
-constexpr const char* embedded_font_name = "(embedded) DejaVuSans.ttf";
-#else
+
+#ifndef PM_FONT_BUILT_IN_ONLY
 std::string find_font_file(const std::string& pattern) {
     // A private configuration, so nothing of fontconfig stays behind once the file is known.
     FcConfig* config = FcInitLoadConfigAndFonts();
@@ -121,31 +121,50 @@ void Font::set_shared_dpi(int dpi) {
     shared_dpi() = dpi;
 }
 
-std::unique_ptr<Font> Font::load(const std::string& pattern, int points, int dpi) {
-#ifdef PM_EMBEDDED_FONT
-    (void)pattern;
-    const std::string file = embedded_font_name;
-#else
-    const std::string file = find_font_file(pattern);
-    if (file.empty())
-        return nullptr;
-#endif
-    auto freetype = std::make_unique<FreeType>();
+namespace {
+
+// A FreeType library for one face.
+std::unique_ptr<Font::FreeType> start_freetype() {
+    auto freetype = std::make_unique<Font::FreeType>();
     if (FT_Init_FreeType(&freetype->library) != 0)
         return nullptr;
     // FT_Init_FreeType reads FREETYPE_PROPERTIES; the hinting is fixed here so the pixels
     // do not depend on the environment.
     FT_UInt interpreter = TT_INTERPRETER_VERSION_40;
     FT_Property_Set(freetype->library, "truetype", "interpreter-version", &interpreter);
-#ifdef PM_EMBEDDED_FONT
-    if (FT_New_Memory_Face(freetype->library, pm_embedded_font,
+    return freetype;
+}
+
+} // namespace
+
+std::unique_ptr<Font> Font::load(const std::string& pattern, int points, int dpi) {
+#ifdef PM_FONT_BUILT_IN_ONLY
+    (void)pattern;
+#else
+    if (std::unique_ptr<Font> font = from_file(find_font_file(pattern), points, dpi))
+        return font;
+#endif
+    return built_in(points, dpi);
+}
+
+std::unique_ptr<Font> Font::from_file(const std::string& file, int points, int dpi) {
+    std::unique_ptr<FreeType> freetype = start_freetype();
+    if (file.empty() || freetype == nullptr ||
+        FT_New_Face(freetype->library, file.c_str(), 0, &freetype->face) != 0)
+        return nullptr;
+    auto font = std::make_unique<Font>(Passkey{}, std::move(freetype), file, points);
+    if (!font->set_dpi(dpi))
+        return nullptr;
+    return font;
+}
+
+std::unique_ptr<Font> Font::built_in(int points, int dpi) {
+    std::unique_ptr<FreeType> freetype = start_freetype();
+    if (freetype == nullptr ||
+        FT_New_Memory_Face(freetype->library, pm_embedded_font,
                            static_cast<FT_Long>(pm_embedded_font_size), 0, &freetype->face) != 0)
         return nullptr;
-#else
-    if (FT_New_Face(freetype->library, file.c_str(), 0, &freetype->face) != 0)
-        return nullptr;
-#endif
-    auto font = std::make_unique<Font>(Passkey{}, std::move(freetype), file, points);
+    auto font = std::make_unique<Font>(Passkey{}, std::move(freetype), built_in_name, points);
     if (!font->set_dpi(dpi))
         return nullptr;
     return font;

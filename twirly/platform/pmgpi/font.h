@@ -38,8 +38,15 @@ class Font {
     // at the device's resolution, never enlarged afterwards.
     static void set_shared_dpi(int dpi);
 
-    // `pattern` is a fontconfig pattern such as "DejaVu Sans"; null if nothing loads.
+    // `pattern` is a fontconfig pattern such as "DejaVu Sans". The font fontconfig picks for
+    // it; the built-in font when it picks none or one that FreeType cannot load.
     static std::unique_ptr<Font> load(const std::string& pattern, int points, int dpi);
+    // The font in `file`; null if FreeType cannot load it.
+    static std::unique_ptr<Font> from_file(const std::string& file, int points, int dpi);
+    // DejaVu Sans with the characters of code page 850, compiled into the program; file() is
+    // built_in_name.
+    static std::unique_ptr<Font> built_in(int points, int dpi);
+    static constexpr const char* built_in_name = "(built in) DejaVu Sans, code page 850";
 
     ~Font();
     Font(const Font&) = delete;
