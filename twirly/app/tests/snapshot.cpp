@@ -9,8 +9,11 @@
 // Each KEY is pressed when the program is idle, in xdotool's notation: a letter or digit,
 // a key name (Return, Escape, Tab, BackSpace, Delete, Left, Right, Up, Down, Home, End, F1 to
 // F12, space), optionally after modifiers (alt+, ctrl+, shift+), e.g. "alt+b" or "shift+Tab".
-// Instead of a key, a click: "menu:N" on the Nth title of the menu bar, "menu:N:I" on the
-// Ith item of its open pull-down, "outside" somewhere away from every window (from 0).
+// Three words stand for what the host does instead: "size:WxH" (the frame resized to W by H
+// pixels), "deactivate" (the user turns to another program) and "close-top" (the host's close
+// of the newest dialog or message box). Or a click: "menu:N" on the Nth title of the menu bar,
+// "menu:N:I" on the Ith item of its open pull-down, "outside" somewhere away from every window
+// (from 0).
 //
 // Beside the pictures, OUT.png.spots tells a test where to click on a real window, in pixels
 // of the main window: "title N X Y" for each title of the menu bar, "item I X Y" for each item
@@ -18,6 +21,7 @@
 // OUT.png.popup.png.
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -124,6 +128,26 @@ bool parse_key(std::string token, Key& key, std::uint8_t& mods) {
     return false;
 }
 
+using HostAction = std::function<void(twirly_test::Session&)>;
+
+HostAction parse_host_action(const std::string& token) {
+    using twirly_test::Session;
+    int width = 0, height = 0;
+    char end = 0;
+    if (std::sscanf(token.c_str(), "size:%dx%d%c", &width, &height, &end) == 2 && width > 0 &&
+        height > 0)
+        return [=](Session& s) { s.driver().host_resize(s.frame_surface(), width, height); };
+    if (token == "deactivate")
+        return [](Session& s) { s.driver().deactivate(); };
+    if (token == "close-top")
+        return [](Session& s) {
+            const auto dialogs = s.driver().visible_surfaces(pm::driver::SurfaceKind::dialog);
+            if (!dialogs.empty())
+                s.driver().request_close(dialogs.back());
+        };
+    return nullptr;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -142,6 +166,10 @@ int main(int argc, char** argv) {
     session.driver().set_dots_per_inch(dpi);
     for (int i = first + 1; i < argc; ++i) {
         const std::string token = argv[i];
+        if (const auto host = parse_host_action(token)) {
+            session.then(host);
+            continue;
+        }
         int bar, item;
         if (parse_menu_click(token, bar, item)) {
             session.then([bar, item, token](twirly_test::Session& s) {
