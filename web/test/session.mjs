@@ -6,9 +6,9 @@
 // --site is the web build's site folder; --reference holds twirly_reference's output for
 // session.txt at 800x600, --resized-reference for its start at 500x400; --probe-site and
 // --probe-reference are the text probe's site and text_probe_reference's picture at 640x200;
-// --dense-references holds, for device pixel ratios R of 1.5 and 2, twirly-R (the start and
-// the options dialog on a page of 400x300 CSS pixels) and probe-R (the text probe on one of
-// 640x200), rendered at 96 * R dpi.
+// --dense-references holds, for device pixel ratios R of 1.25, 1.5, 2 and 3, twirly-R (the
+// start and the options dialog on a page of 400x300 CSS pixels) and probe-R (the text probe on
+// one of 640x200), rendered at 96 * R dpi.
 // Screenshots go to --out. Prints one line a check and ends with "N passed, N failed".
 import { readFileSync, mkdirSync } from 'node:fs';
 import { join } from 'node:path';
@@ -187,7 +187,7 @@ try {
 
   // High-density screens, fractional ratios too: each framebuffer pixel is a device pixel,
   // the page keeps its CSS size, and text and controls are drawn at the page's density.
-  for (const ratio of [1.5, 2]) {
+  for (const ratio of [1.25, 1.5, 2, 3]) {
     const folder = join(options['dense-references'], `twirly-${ratio}`);
     const manifest = JSON.parse(readFileSync(join(folder, 'manifest.json'), 'utf8'));
     const dense = await browser.newContext({ viewport: { width: 400, height: 300 },
@@ -234,7 +234,7 @@ try {
   // device pixel ratio.
   {
     const probeServer = await startServer(options['probe-site']);
-    for (const ratio of [1, 1.5, 2]) {
+    for (const ratio of [1, 1.25, 1.5, 2, 3]) {
       const probe = await browser.newContext({ viewport: { width: 640, height: 200 },
                                                deviceScaleFactor: ratio });
       const page = await probe.newPage();
