@@ -131,6 +131,18 @@ try {
     const manifest = JSON.parse(readFileSync(join(reference, 'manifest.json'), 'utf8'));
     const steps = parseSession(readFileSync(join(here, 'session.txt'), 'utf8'));
     const shown = [];
+    // Each action's update reaches each canvas as one picture, and no canvas is shown
+    // before a picture is on it.
+    const presentFaults = [];
+    const presentsSince = () => page.evaluate(() => {
+      const host = window.twirlyHost;
+      return { presents: host.presents.splice(0), unpainted: host.shownUnpainted };
+    });
+    {
+      const { presents, unpainted } = await presentsSince();
+      if (presents.length !== 1 || unpainted)
+        presentFaults.push(`start-up: presents to canvases ${presents.join(' ')}`);
+    }
     for (const [i, step] of steps.entries()) {
       for (const action of step.keys) {
         const click = /^click\((\d+),(\d+)\)$/.exec(action);
@@ -138,6 +150,11 @@ try {
         // pixel is a framebuffer pixel.
         if (click) await page.mouse.click(Number(click[1]), Number(click[2]));
         else await page.keyboard.press(action);
+        await idle(page);
+        const { presents, unpainted } = await presentsSince();
+        if (new Set(presents).size !== presents.length || unpainted)
+          presentFaults.push(`${action}: presents to canvases ${presents.join(' ')}` +
+                             (unpainted ? `, ${unpainted} shown unpainted` : ''));
       }
       await idle(page);
       await page.screenshot({ path: join(out, `${String(i).padStart(2, '0')}-${step.name}.png`) });
@@ -147,6 +164,7 @@ try {
                      : 'not in the reference run');
       shown.push(readPpm(join(reference, expected.surfaces[0].file)));
     }
+    check('one picture per canvas and action', presentFaults.join('; '));
     // Before the menu bar exists, no key changes the picture: say so rather than pass
     // silently on a session that showed nothing.
     const changed = shown.some((p) => pictureDifference(p, shown[0]) !== '');

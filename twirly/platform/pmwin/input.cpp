@@ -130,11 +130,9 @@ void WindowManager::translate(const driver::Event& event) {
     case EventType::display_lost:
         lose_display(event.detail);
         break;
-    case EventType::exposed: {
-        driver::Framebuffer& fb = m_driver->framebuffer(event.surface);
-        m_driver->present(event.surface, driver::Rect{0, 0, fb.width, fb.height});
+    case EventType::exposed:
+        m_presenter.exposed(event.surface);
         break;
-    }
     case EventType::popup_dismissed: {
         // The pull-down's owner is the menu bar it belongs to.
         const Window* pulldown = find(top_level_of_surface(event.surface));

@@ -217,6 +217,7 @@ void WaylandDriver::on_configure(SurfaceId id, std::uint32_t serial) {
                    .surface = id,
                    .width = picture.width,
                    .height = picture.height});
+        push(Event{.type = EventType::exposed, .surface = id});
         return;
     }
     // The first picture goes up whole; later configures only need the commit.
