@@ -298,7 +298,6 @@ void WaylandDriver::attach(Surface& surface, const Rect& dirty) {
                              changed.height);
     wl_surface_commit(surface.surface.get());
     surface.attached = true;
-    m_first_present.presented();
 }
 
 } // namespace pm::driver::wayland

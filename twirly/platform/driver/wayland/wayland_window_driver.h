@@ -4,7 +4,6 @@
 #pragma once
 
 #include "driver/driver.h"
-#include "driver/first_present.h"
 #include "driver/wayland/shm_buffers.h"
 
 #include <deque>
@@ -182,7 +181,6 @@ class WaylandDriver final : public Driver {
     bool m_signals_blocked = false;
     int m_signal_fd = -1;
     int m_repeat_fd = -1;
-    FirstPresentReport m_first_present;
 };
 
 } // namespace pm::driver::wayland
