@@ -263,10 +263,10 @@ void WaylandDriver::on_key(std::uint32_t serial, std::uint32_t key, std::uint32_
 
 void WaylandDriver::push_repeat() {
     if (m_keyboard.repeating)
-        push_key(EventType::key_down, m_keyboard.repeating);
+        push_key(EventType::key_down, m_keyboard.repeating, true);
 }
 
-void WaylandDriver::push_key(EventType type, std::uint32_t keycode) {
+void WaylandDriver::push_key(EventType type, std::uint32_t keycode, bool repeat) {
     xkb_state* state = m_keyboard.state.get();
     xkb_keymap* keymap = m_keyboard.keymap.get();
     const xkb_layout_index_t layout = xkb_state_key_get_layout(state, keycode);
@@ -279,7 +279,11 @@ void WaylandDriver::push_key(EventType type, std::uint32_t keycode) {
     // focus, not the compositor's. A character without a key of ours (a layout's own
     // letters) still goes out as text.
     if (key != Key::none)
-        push(Event{.type = type, .surface = m_keyboard.focus, .key = key, .mods = mods});
+        push(Event{.type = type,
+                   .surface = m_keyboard.focus,
+                   .key = key,
+                   .mods = mods,
+                   .repeat = repeat});
     if (type != EventType::key_down)
         return;
     const char32_t ch = xkb_state_key_get_utf32(state, keycode);

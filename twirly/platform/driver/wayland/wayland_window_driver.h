@@ -146,7 +146,7 @@ class WaylandDriver final : public Driver {
     void take_role(Surface& surface);
     void attach(Surface& surface, const Rect& dirty);
     void push(const Event& event) { m_pending.push_back(event); }
-    void push_key(EventType type, std::uint32_t keycode);
+    void push_key(EventType type, std::uint32_t keycode, bool repeat = false);
     void push_repeat();
     // Reads and dispatches what the compositor sent, waiting at most `timeout_ms` (-1: for
     // ever) for it, a signal or the key repeat.
