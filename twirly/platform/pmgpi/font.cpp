@@ -12,8 +12,6 @@
 #include <future>
 #include <system_error>
 
-#include "scale.h"
-
 namespace pm::gpi {
 
 namespace {
@@ -73,7 +71,7 @@ struct Font::FreeType {
 namespace {
 
 std::unique_ptr<Font> load_shared() {
-    return Font::load(default_pattern, default_points, default_dpi * pm::scale);
+    return Font::load(default_pattern, default_points, default_dpi);
 }
 
 // The shared font's load when it was started ahead of its first use.

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "pmgpi.h"
-#include "pmgpi/scale.h"
+#include "pmgpi/device_mapping.h"
 #include "pmgpi/text_metrics.h"
 #include "pmwin/builtin_classes.h"
 #include "pmwin/menu.h"
@@ -51,10 +51,11 @@ POINTL bar_screen_origin(HWND bar) {
     if (!top)
         return POINTL{0, 0};
     const driver::Rect surface = wm.driver().surface_rect(top->surface);
-    const driver::Rect r = wm.device_rect(bar);
-    const driver::Rect screen = wm.driver().screen();
-    return POINTL{(surface.x + r.x) / pm::scale,
-                  (screen.height - (surface.y + r.y + r.height)) / pm::scale};
+    driver::Rect r = wm.device_rect(bar);
+    r.x += surface.x;
+    r.y += surface.y;
+    const RECTL on_screen = to_window_rect(r, wm.driver().screen().height);
+    return POINTL{on_screen.xLeft, on_screen.yBottom};
 }
 
 void invalidate_rect(HWND hwnd, const RECTL& r) {
@@ -67,7 +68,7 @@ void open_pulldown(HWND bar, MenuData& d) {
     d.pulldown_layout = menu::layout_pulldown(items, text_measure());
     const LONG cx = d.pulldown_layout.cx, cy = d.pulldown_layout.cy;
     const driver::Rect screen = manager().driver().screen();
-    const LONG screen_cx = screen.width / pm::scale;
+    const LONG screen_cx = screen.width;
     const POINTL origin = bar_screen_origin(bar);
     // Under the bar item, kept on the screen; above the bar when there is no room below.
     LONG x = origin.x + d.bar.items[d.state.bar].xLeft;
@@ -343,6 +344,10 @@ MRESULT EXPENTRY menu_proc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
         *rect = d->pulldown_layout.items[sub - 1];
         return MRFROMSHORT(TRUE);
     }
+    case PMM_ENDMENUMODE:
+        if (d)
+            set_state(hwnd, *d, MenuState{});
+        return nullptr;
     case MM_SETITEMATTR:
         return d ? set_item_attr(hwnd, *d, mp1, mp2) : MRFROMSHORT(FALSE);
     case MM_QUERYITEMATTR: {

@@ -88,6 +88,10 @@ class WindowManager {
     // Runs a modal loop until `done` is true (dispatching every message on the way); a quit
     // message ends it early and is posted again for the loop outside. Returns false then.
     bool run_modal_loop(const std::function<bool()>& done);
+    // The display is gone: from now on every message loop gets WM_QUIT at once, and the
+    // failure is noted for the program's start-up code to report.
+    void lose_display(const std::string& detail);
+    bool display_lost() const { return m_display_lost; }
 
     // Painting
     void invalidate(HWND hwnd, const RECTL* rect, bool include_children);
@@ -135,6 +139,7 @@ class WindowManager {
     HWND m_next_handle = 0x10000;
     HWND m_focus = NULLHANDLE;
     HWND m_capture = NULLHANDLE;
+    bool m_display_lost = false;
 };
 
 // The connection made by WinInitialize; asserts that there is one.
