@@ -104,6 +104,10 @@ void preload_font() {
     Font::preload();
 }
 
+void set_font_dpi(int dpi) {
+    Font::set_shared_dpi(dpi);
+}
+
 } // namespace pm::gpi
 
 LONG GpiQueryTextWidth(HPS hps, LONG count, PCSZ text) {

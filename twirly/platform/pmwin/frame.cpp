@@ -12,8 +12,10 @@ namespace pm::win {
 
 namespace {
 
-constexpr LONG first_client_width = 640;
-constexpr LONG first_client_height = 480;
+// The client's first size on the classic 96-dpi desktop; the same size on the screen at
+// every density.
+constexpr LONG plain_client_width = 640;
+constexpr LONG plain_client_height = 480;
 
 struct FrameData : WindowExtra {
     bool alt_alone = false; // Alt went down and no other key since
@@ -142,6 +144,8 @@ HWND WinCreateStdWindow(HWND parent, ULONG style, PCSZ client_class, PCSZ title,
     // and is shown once its children stand where they belong.
     const pm::driver::Rect screen = wm.driver().screen();
     const LONG screen_cx = screen.width, screen_cy = screen.height;
+    const LONG first_client_width = theme::scaled(plain_client_width, wm.density());
+    const LONG first_client_height = theme::scaled(plain_client_height, wm.density());
     const HWND frame =
         wm.create_window(HWND_DESKTOP, frame_class, title ? title : "", style & ~WS_VISIBLE, 0, 0,
                          first_client_width, first_client_height, NULLHANDLE, 0, nullptr,

@@ -135,6 +135,8 @@ void WindowManager::translate(const driver::Event& event) {
         break;
     }
     case EventType::density:
+        if (event.dpi > 0)
+            set_density(event.dpi);
         break;
     case EventType::quit:
         post(NULLHANDLE, WM_QUIT, MPVOID, MPVOID);

@@ -70,12 +70,16 @@ void open_pulldown(HWND bar, MenuData& d) {
     const driver::Rect screen = manager().driver().screen();
     const LONG screen_cx = screen.width;
     const POINTL origin = bar_screen_origin(bar);
-    // Under the bar item, kept on the screen; above the bar when there is no room below.
-    LONG x = origin.x + d.bar.items[d.state.bar].xLeft;
-    LONG y = origin.y - cy;
+    // Under the bar item, kept on the screen; above the item when there is no room below.
+    // From a wrapped bar's upper row it hangs over the rows below, from the lowest row under
+    // the line that parts the bar from the client.
+    const RECTL& title = d.bar.items[d.state.bar];
+    const LONG hang = title.yBottom > theme::metrics().line ? title.yBottom : 0;
+    LONG x = origin.x + title.xLeft;
+    LONG y = origin.y + hang - cy;
     x = std::max<LONG>(0, std::min(x, screen_cx - cx));
     if (y < 0)
-        y = origin.y + d.bar.height;
+        y = origin.y + title.yTop;
     d.pulldown_origin = POINTL{x - origin.x, y - origin.y};
     d.pulldown = manager().create_window(HWND_DESKTOP, pulldown_class, "", WS_VISIBLE, x, y, cx, cy,
                                          bar, 0, nullptr, driver::SurfaceKind::popup);
@@ -298,11 +302,21 @@ MRESULT EXPENTRY menu_proc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
         auto data = std::make_unique<MenuData>();
         if (const auto* tmpl = static_cast<const res::MenuTemplate*>(PVOIDFROMMP(mp1)))
             data->items = menu::build_items(*tmpl);
-        data->bar = menu::layout_bar(data->items, text_measure());
-        if (Window* w = manager().find(hwnd))
+        if (Window* w = manager().find(hwnd)) {
+            data->bar = menu::layout_bar(data->items, text_measure(), w->cx);
             w->extra = std::move(data);
+        }
         return nullptr;
     }
+    case WM_SIZE:
+        if (d) {
+            // Titles move between rows; an open pull-down would stand under a stale place.
+            if (d->state.active())
+                set_state(hwnd, *d, MenuState{});
+            d->bar = menu::layout_bar(d->items, text_measure(), SHORT1FROMMP(mp2));
+            manager().invalidate(hwnd, nullptr, false);
+        }
+        return nullptr;
     case WM_DESTROY:
         if (d) {
             close_pulldown(*d);
@@ -312,7 +326,16 @@ MRESULT EXPENTRY menu_proc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
         }
         return nullptr;
     case PMM_QUERYHEIGHT:
-        return MRFROMLONG(d ? d->bar.height : 0);
+        return MRFROMLONG(d ? menu::layout_bar(d->items, text_measure(), LONGFROMMP(mp1)).height
+                            : 0);
+    case PMM_DENSITYCHANGED:
+        if (d) {
+            set_state(hwnd, *d, MenuState{});
+            if (Window* w = manager().find(hwnd))
+                d->bar = menu::layout_bar(d->items, text_measure(), w->cx);
+            manager().invalidate(hwnd, nullptr, false);
+        }
+        return nullptr;
     case PMM_STARTKEYMODE:
         if (!d || d->items.empty())
             return MRFROMSHORT(FALSE);

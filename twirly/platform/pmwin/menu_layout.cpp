@@ -4,15 +4,28 @@
 
 namespace pm::win::menu {
 
-BarLayout layout_bar(const MenuItems& items, const TextMeasure& measure, const theme::Metrics& m) {
+BarLayout layout_bar(const MenuItems& items, const TextMeasure& measure, LONG width,
+                     const theme::Metrics& m) {
+    // Rows from the top down, each filled left to right while its items fit; an item wider
+    // than the whole bar gets a row of its own and is cut at the bar's right edge. The rows
+    // are placed below the bar's top first, as the height is known only at the end.
+    const LONG row_height = measure.line_height + 2 * m.bar_padding_y;
     BarLayout layout;
-    // A line at the bottom parts the bar from the client.
-    layout.height = measure.line_height + 2 * m.bar_padding_y + m.line;
-    LONG x = 0;
+    LONG x = 0, below_top = 0;
     for (const MenuItem& item : items) {
         const LONG cx = measure.width(shown_text(item.text).text) + 2 * m.bar_padding_x;
-        layout.items.push_back(RECTL{x, m.line, x + cx, layout.height});
+        if (x > 0 && x + cx > width) {
+            below_top += row_height;
+            x = 0;
+        }
+        layout.items.push_back(RECTL{x, -below_top - row_height, x + cx, -below_top});
         x += cx;
+    }
+    // A line at the bottom parts the bar from the client.
+    layout.height = below_top + row_height + m.line;
+    for (RECTL& r : layout.items) {
+        r.yBottom += layout.height;
+        r.yTop += layout.height;
     }
     return layout;
 }

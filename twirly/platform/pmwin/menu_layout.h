@@ -27,7 +27,9 @@ struct PulldownLayout {
     std::vector<RECTL> items; // one per item, the full width of its column
 };
 
-BarLayout layout_bar(const MenuItems& items, const TextMeasure& measure,
+// The bar for a window `width` pixels wide: it wraps into more rows when the items do not
+// fit in one, as many as it takes.
+BarLayout layout_bar(const MenuItems& items, const TextMeasure& measure, LONG width,
                      const theme::Metrics& metrics = theme::metrics());
 PulldownLayout layout_pulldown(const MenuItems& items, const TextMeasure& measure,
                                const theme::Metrics& metrics = theme::metrics());

@@ -14,6 +14,7 @@ namespace pm::win {
 
 WindowManager::WindowManager(std::unique_ptr<driver::Driver> driver) : m_driver(std::move(driver)) {
     assert(m_driver && "a window manager needs a driver");
+    set_density(m_driver->dots_per_inch(driver::no_surface));
     register_builtin_classes(*this);
 }
 

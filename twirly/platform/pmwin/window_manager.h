@@ -12,6 +12,11 @@
 #include "driver/driver.h"
 #include "pmwin.h"
 
+// Sent to every window when the desktop's density has changed, before the windows take their
+// sizes at the new density: what a window lays out from the font or the theme, it lays out
+// again.
+#define PMM_DENSITYCHANGED 0x0F10
+
 namespace pm::win {
 
 // What a built-in window class keeps per window; owned by the window.
@@ -51,6 +56,11 @@ class WindowManager {
     ~WindowManager();
 
     driver::Driver& driver() { return *m_driver; }
+
+    // The desktop's density (dots per inch) that the font, the theme and new windows follow.
+    // A change keeps every window's size on the screen: each rectangle scales with it.
+    int density() const { return m_dpi; }
+    void set_density(int dpi);
 
     // Windows
     Window* find(HWND hwnd);
@@ -140,6 +150,7 @@ class WindowManager {
     HWND m_focus = NULLHANDLE;
     HWND m_capture = NULLHANDLE;
     bool m_display_lost = false;
+    int m_dpi = 0;
 };
 
 // The connection made by WinInitialize; asserts that there is one.

@@ -97,6 +97,8 @@ SdlDriver::SdlDriver(std::unique_ptr<VideoSession> session) : m_session(std::mov
     g_driver_open = true;
     SDL_StartTextInput();
     m_x11_buttons = read_x11_events();
+    if (m_x11_buttons)
+        m_dpi = read_x11_density_at_start();
 }
 
 SdlDriver::~SdlDriver() {
@@ -156,6 +158,10 @@ SurfaceId SdlDriver::create_surface(const SurfaceSpec& spec) {
     watch_window(window);
     if (m_connection < 0)
         m_connection = x11_connection(window);
+    if (!m_density_watched) {
+        watch_x11_density(window);
+        m_density_watched = true;
+    }
 
     // Hosts with a window manager keep a dialog above its owner and out of the task list.
     if (spec.kind == SurfaceKind::dialog) {

@@ -101,6 +101,11 @@ void SdlDriver::translate(const SDL_Event& host) {
         // SDL sends this before its own events for the same X event.
         m_motion_from_x11 = false;
         note_destroyed(host.syswm.msg);
+        if (const auto dpi = x11_density_change(host.syswm.msg); dpi && *dpi != m_dpi) {
+            m_dpi = *dpi;
+            for (const auto& [id, surface] : m_surfaces)
+                m_pending.push_back(Event{.type = EventType::density, .surface = id, .dpi = m_dpi});
+        }
         if (x11_focus_left_program(host.syswm.msg, [this](unsigned long xwindow) {
                 return surface_of_xwindow(xwindow) != no_surface;
             }))

@@ -4,6 +4,7 @@
 
 #include "driver/driver.h"
 #include "driver/sdl/first_present.h"
+#include "driver/sdl/x11_density.h"
 #include "driver/sdl/x11_errors.h"
 #include "driver/sdl/x11_pointer.h"
 
@@ -41,7 +42,7 @@ class SdlDriver final : public Driver {
 
     std::string_view name() const override { return "sdl"; }
     Rect screen() const override;
-    int dots_per_inch(SurfaceId) const override { return plain_dpi; }
+    int dots_per_inch(SurfaceId) const override { return m_dpi; }
 
     SurfaceId create_surface(const SurfaceSpec& spec) override;
     void destroy_surface(SurfaceId id) override;
@@ -95,6 +96,8 @@ class SdlDriver final : public Driver {
     SurfaceId m_focus = no_surface;
     int m_connection = -1; // the X connection, to wait on; -1 when SDL waits itself
     bool m_lost_reported = false;
+    int m_dpi = plain_dpi;
+    bool m_density_watched = false;
     // Modifiers as of the last key event, in event order; SDL_GetModState() runs ahead of
     // the events still queued.
     std::uint8_t m_mods = mod_none;
