@@ -36,20 +36,7 @@ pid=$!
 window=$(xvfb_find_window_of_pid "$pid")
 xvfb_focus "$window"
 
-# Groups of keys; after each group the picture of the main window ("frame") or of the dialog
-# or message box that is open ("top") is compared with the reference for every key pressed
-# so far.
-steps=(
-  "frame|"
-  "frame|alt+b l"
-  "frame|F10 Right Right Down Down Down Return"
-  "top|alt+o n"
-  "frame|9 9 Tab 1 Return"
-  "top|alt+o n 0 Return"
-  "frame|Return Escape"
-  "top|alt+o b"
-  "frame|Escape"
-)
+mapfile -t steps < <(grep -v '^#' "$here/keyboard_session.steps")
 [ ${#density[@]} -eq 0 ] || steps+=("frame|dpi=96")
 
 # The window that has the keyboard when it is not the main window: the newest dialog.
