@@ -175,7 +175,7 @@ TEST_F(WindowManagerTest, AParentThatClipsItsChildrenPaintsOnlyAroundThem) {
         EXPECT_EQ(pixel(parent, 0, 0), red);
         EXPECT_EQ(pixel(parent, 199, 0), red);
         EXPECT_EQ(pixel(parent, 0, 79), red);
-        EXPECT_EQ(pixel(parent, c.x + c.cx, c.y), red);
+        EXPECT_EQ(pixel(parent, c.x, c.y - 1), red);
         WinDestroyWindow(parent);
     }
 }
