@@ -110,9 +110,6 @@ bool WaylandDriver::connect(std::string& error) {
         return false;
     }
     m_xkb.reset(xkb_context_new(XKB_CONTEXT_NO_ENVIRONMENT_NAMES));
-    m_cursor_theme.reset(wl_cursor_theme_load(nullptr, 24, m_shm.get()));
-    if (m_cursor_theme)
-        m_cursor_surface.reset(wl_compositor_create_surface(m_compositor.get()));
 
     // SIGINT and SIGTERM arrive as readable data beside the connection, so that the wait for
     // the compositor ends with them.
@@ -258,8 +255,8 @@ void WaylandDriver::connection_failed() {
         const wl_interface* iface = nullptr;
         std::uint32_t id = 0;
         const std::uint32_t code = wl_display_get_protocol_error(display, &iface, &id);
-        m_lost = "the Wayland compositor reported protocol error " + std::to_string(code) +
-                 " on " + (iface ? iface->name : "an object") + " " + std::to_string(id);
+        m_lost = "the Wayland compositor reported protocol error " + std::to_string(code) + " on " +
+                 (iface ? iface->name : "an object") + " " + std::to_string(id);
     } else {
         m_lost = std::string("the connection to the Wayland compositor broke: ") +
                  std::strerror(error ? error : EPIPE);

@@ -148,6 +148,7 @@ class WaylandDriver final : public Driver {
     void push(const Event& event) { m_pending.push_back(event); }
     void push_key(EventType type, std::uint32_t keycode, bool repeat = false);
     void push_repeat();
+    void show_arrow(std::uint32_t serial);
     // Reads and dispatches what the compositor sent, waiting at most `timeout_ms` (-1: for
     // ever) for it, a signal or the key repeat.
     void pump(int timeout_ms);
@@ -163,6 +164,7 @@ class WaylandDriver final : public Driver {
     Owned<zxdg_decoration_manager_v1> m_decorations;
     Owned<wl_seat> m_seat;
     Owned<wl_output> m_output;
+    bool m_cursor_theme_tried = false;
     Owned<wl_cursor_theme> m_cursor_theme;
     Owned<wl_surface> m_cursor_surface;
     Owned<xkb_context> m_xkb;
