@@ -47,8 +47,12 @@ void output_geometry(void*, wl_output*, int, int, int, int, int, const char*, co
 void output_mode(void* data, wl_output*, std::uint32_t flags, int width, int height, int) {
     static_cast<WaylandDriver*>(data)->on_output_mode(flags, width, height);
 }
-void output_done(void*, wl_output*) {}
-void output_scale(void*, wl_output*, int) {}
+void output_done(void* data, wl_output*) {
+    static_cast<WaylandDriver*>(data)->on_output_done();
+}
+void output_scale(void* data, wl_output*, int scale) {
+    static_cast<WaylandDriver*>(data)->on_output_scale(scale);
+}
 void output_name(void*, wl_output*, const char*) {}
 void output_description(void*, wl_output*, const char*) {}
 
@@ -170,8 +174,22 @@ void WaylandDriver::on_global(wl_registry* registry, std::uint32_t name, const c
     }
 }
 
+// One output: its scale is the density of every surface.
 int WaylandDriver::dots_per_inch(SurfaceId) const {
-    return plain_dpi;
+    return plain_dpi * m_scale;
+}
+
+void WaylandDriver::on_output_scale(int scale) {
+    if (scale > 0)
+        m_pending_scale = scale;
+}
+
+void WaylandDriver::on_output_done() {
+    if (m_pending_scale == m_scale)
+        return;
+    m_scale = m_pending_scale;
+    if (m_connected)
+        push(Event{.type = EventType::density, .dpi = dots_per_inch(no_surface)});
 }
 
 void WaylandDriver::on_output_mode(std::uint32_t flags, int width, int height) {

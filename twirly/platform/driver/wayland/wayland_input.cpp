@@ -115,8 +115,8 @@ void WaylandDriver::on_seat_capabilities(std::uint32_t capabilities) {
 void WaylandDriver::on_pointer_enter(std::uint32_t serial, wl_surface* surface, wl_fixed_t x,
                                      wl_fixed_t y) {
     m_pointer.focus = surface_of(surface);
-    m_pointer.x = wl_fixed_to_int(x);
-    m_pointer.y = wl_fixed_to_int(y);
+    m_pointer.x = static_cast<int>(wl_fixed_to_double(x) * m_scale);
+    m_pointer.y = static_cast<int>(wl_fixed_to_double(y) * m_scale);
     show_arrow(serial);
     if (m_pointer.focus != no_surface)
         push(Event{.type = EventType::pointer_move,
@@ -131,7 +131,8 @@ void WaylandDriver::on_pointer_enter(std::uint32_t serial, wl_surface* surface, 
 void WaylandDriver::show_arrow(std::uint32_t serial) {
     if (!m_cursor_theme_tried) {
         m_cursor_theme_tried = true;
-        m_cursor_theme.reset(wl_cursor_theme_load(nullptr, 24, m_shm.get()));
+        m_cursor_scale = m_scale;
+        m_cursor_theme.reset(wl_cursor_theme_load(nullptr, 24 * m_scale, m_shm.get()));
         if (m_cursor_theme)
             m_cursor_surface.reset(wl_compositor_create_surface(m_compositor.get()));
     }
@@ -144,8 +145,9 @@ void WaylandDriver::show_arrow(std::uint32_t serial) {
     if (!buffer)
         return;
     wl_pointer_set_cursor(m_pointer.device.get(), serial, m_cursor_surface.get(),
-                          static_cast<std::int32_t>(image->hotspot_x),
-                          static_cast<std::int32_t>(image->hotspot_y));
+                          static_cast<std::int32_t>(image->hotspot_x) / m_cursor_scale,
+                          static_cast<std::int32_t>(image->hotspot_y) / m_cursor_scale);
+    wl_surface_set_buffer_scale(m_cursor_surface.get(), m_cursor_scale);
     wl_surface_attach(m_cursor_surface.get(), buffer, 0, 0);
     wl_surface_damage_buffer(m_cursor_surface.get(), 0, 0, static_cast<std::int32_t>(image->width),
                              static_cast<std::int32_t>(image->height));
@@ -158,8 +160,8 @@ void WaylandDriver::on_pointer_leave(wl_surface* surface) {
 }
 
 void WaylandDriver::on_pointer_motion(wl_fixed_t x, wl_fixed_t y) {
-    m_pointer.x = wl_fixed_to_int(x);
-    m_pointer.y = wl_fixed_to_int(y);
+    m_pointer.x = static_cast<int>(wl_fixed_to_double(x) * m_scale);
+    m_pointer.y = static_cast<int>(wl_fixed_to_double(y) * m_scale);
     if (m_pointer.focus != no_surface)
         push(Event{.type = EventType::pointer_move,
                    .surface = m_pointer.focus,
