@@ -39,16 +39,6 @@ xvfb_focus "$window"
 mapfile -t steps < <(grep -v '^#' "$here/keyboard_session.steps")
 [ ${#density[@]} -eq 0 ] || steps+=("frame|dpi=96")
 
-# The window that has the keyboard when it is not the main window: the newest dialog.
-top_window() {
-  local id
-  for _ in $(seq 100); do
-    id=$(xdotool getwindowfocus 2>/dev/null) || true
-    [ -n "$id" ] && [ "$id" != "$window" ] && { echo "$id"; return 0; }
-    sleep 0.05
-  done
-  xvfb_fail "no dialog window took the keyboard"
-}
 
 pressed=()
 step=0
@@ -74,7 +64,7 @@ for entry in "${steps[@]}"; do
   if [ "$target" = top ]; then
     expected=$work/expected-$step.png.top.png
     [ -f "$expected" ] || xvfb_fail "after keys \"${pressed[*]}\" the reference has no dialog"
-    shown=$(top_window)
+    shown=$(xvfb_focused_window_besides "$window")
   fi
   # The window repaints in its own time: look until it matches or time runs out.
   same=no
