@@ -1,5 +1,6 @@
 #include "driver/sdl/sdl_driver.h"
 #include "driver/sdl/sdl_window_driver.h"
+#include "driver/sdl/sdl_window_icon.h"
 
 #include <algorithm>
 #include <cassert>
@@ -138,6 +139,9 @@ SurfaceId SdlDriver::create_surface(const SurfaceSpec& spec) {
     surface.xwindow = x11_window(window);
     if (surface.xwindow)
         m_by_xwindow[surface.xwindow] = id;
+
+    if (spec.kind != SurfaceKind::popup)
+        give_program_icon(window);
 
     // Hosts with a window manager keep a dialog above its owner and out of the task list.
     if (spec.kind == SurfaceKind::dialog) {
