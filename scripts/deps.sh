@@ -10,7 +10,7 @@ packages=(
   libsdl2-dev libx11-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core zlib1g-dev
   xvfb xdotool imagemagick valgrind
   emscripten dpkg-dev chromium
-  librsvg2-bin desktop-file-utils appstream lintian mandoc groff-base
+  librsvg2-bin desktop-file-utils appstream lintian mandoc groff-base x11-utils debootstrap
 )
 
 missing=()
