@@ -59,23 +59,38 @@ void BlockWriter::write_decimal(int value, int width) {
     constexpr int field_limit = 16;
     char scratch[2 * field_limit] = {};
     char* const end = scratch + field_limit;
-    char* first = end;
+    char* first;
     // The magnitude is taken unsigned, so that the most negative value has one too.
     unsigned magnitude =
         value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
-    for (; magnitude >= 100; magnitude /= 100) {
-        first -= 2;
-        std::memcpy(first, &digit_pairs[magnitude % 100 * 2], 2);
-    }
-    if (magnitude >= 10) {
-        first -= 2;
-        std::memcpy(first, &digit_pairs[magnitude * 2], 2);
+    if (magnitude < 100000000u) {
+        // Below 10^8 all eight places are made, leading zeros included, and the count of digits
+        // picks the field out of them: no branch depends on the length of the number, which
+        // varies from line to line at random.
+        const unsigned high = magnitude / 10000u, low = magnitude % 10000u;
+        std::memcpy(end - 8, &digit_pairs[high / 100u * 2], 2);
+        std::memcpy(end - 6, &digit_pairs[high % 100u * 2], 2);
+        std::memcpy(end - 4, &digit_pairs[low / 100u * 2], 2);
+        std::memcpy(end - 2, &digit_pairs[low % 100u * 2], 2);
+        const int digits = 1 + (magnitude >= 10u) + (magnitude >= 100u) + (magnitude >= 1000u) +
+                           (magnitude >= 10000u) + (magnitude >= 100000u) +
+                           (magnitude >= 1000000u) + (magnitude >= 10000000u);
+        first = end - digits;
     } else {
-        *--first = static_cast<char>('0' + magnitude);
+        first = end;
+        for (; magnitude >= 100; magnitude /= 100) {
+            first -= 2;
+            std::memcpy(first, &digit_pairs[magnitude % 100 * 2], 2);
+        }
+        if (magnitude >= 10) {
+            first -= 2;
+            std::memcpy(first, &digit_pairs[magnitude * 2], 2);
+        } else {
+            *--first = static_cast<char>('0' + magnitude);
+        }
     }
-    if (value < 0) {
-        *--first = '-';
-    }
+    first[-1] = '-';
+    first -= value < 0;
     while (end - first < std::min(width, field_limit)) {
         *--first = ' ';
     }

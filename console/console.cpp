@@ -3,6 +3,7 @@
 #include "console/block_writer.h"
 #include "console/line_reader.h"
 
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <poll.h>
@@ -69,6 +70,19 @@ void write_decimal(int value, int width) {
 }
 
 void write_entry_number(int number) {
+    // Every prompt and list line starts with one of these, so they are made once: "%2d: ".
+    static constexpr auto fields = [] {
+        std::array<std::array<char, 4>, MAX_ENTRIES + 1> table{};
+        for (int k = 1; k <= MAX_ENTRIES; ++k) {
+            table[k] = {k < 10 ? ' ' : static_cast<char>('0' + k / 10),
+                        static_cast<char>('0' + k % 10), ':', ' '};
+        }
+        return table;
+    }();
+    if (number >= 1 && number <= MAX_ENTRIES) {
+        output.write(std::string_view(fields[number].data(), fields[number].size()));
+        return;
+    }
     output.write_decimal(number, 2);
     output.write(": ");
 }

@@ -15,7 +15,7 @@ std::int16_t entryCount;
 
 int main() {
     console::start();
-    char lineBuffer[LINE_SIZE];
+    char lineBuffer[LINE_SIZE] = {};
     for (;;) {
         console::write_line("\nEnter numbers to be sorted...");
         for (entryCount = 0; entryCount < MAX_ENTRIES; ++entryCount) {

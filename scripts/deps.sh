@@ -5,10 +5,10 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
+  cmake ninja-build g++ clang libclang-rt-14-dev pkg-config python3-fonttools
   googletest libgtest-dev libgmock-dev
   libsdl2-dev libx11-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core zlib1g-dev
-  xvfb xdotool imagemagick valgrind
+  xvfb xdotool x11-xserver-utils imagemagick valgrind
   emscripten dpkg-dev chromium
   librsvg2-bin desktop-file-utils appstream lintian mandoc groff-base x11-utils debootstrap
 )

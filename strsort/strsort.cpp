@@ -4,6 +4,7 @@
 #include "console/console.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -18,13 +19,52 @@ struct Slot {
 Slot stringTable[MAX_ENTRIES];
 std::int16_t entryCount;
 
-// strcmp compares the bytes as unsigned char, which is the order the listing promises. Most
-// entries differ in their first byte already, and that test costs less than the call.
+// The order of the listing is that of strcmp, bytes taken as unsigned char. Eight bytes are
+// compared at a time, read with the first byte highest and with the bytes after a string's
+// terminating zero cleared (a slot keeps whatever an earlier, longer entry left behind it): the
+// first word that differs decides, and equal words that hold the terminator mean equal strings.
+std::uint64_t text_word(const char* text) {
+    std::uint64_t word;
+    std::memcpy(&word, text, sizeof word);
+    if constexpr (std::endian::native == std::endian::little) {
+        word = __builtin_bswap64(word);
+    }
+    return word;
+}
+
+// The bytes of word (first byte highest) before its first zero byte, and whether it has one.
+// The lowest marked bit of the classic zero test is exact in the byte order it is done in, so
+// the test runs on the byte-reversed word, where the first byte is lowest.
+std::uint64_t before_terminator(std::uint64_t word, bool& ended) {
+    constexpr std::uint64_t ones = 0x0101010101010101u;
+    constexpr std::uint64_t tops = 0x8080808080808080u;
+    const std::uint64_t reversed = __builtin_bswap64(word);
+    const std::uint64_t zeros = (reversed - ones) & ~reversed & tops;
+    ended = zeros != 0;
+    if (!ended) {
+        return word;
+    }
+    const int kept = std::countr_zero(zeros) / 8; // bytes before the zero
+    return kept == 0 ? 0 : word & ~(~std::uint64_t{0} >> (8 * kept));
+}
+
 bool comes_before(const Slot& a, const Slot& b) {
+    // Most entries differ in their first byte already.
     if (a.text[0] != b.text[0]) {
         return static_cast<unsigned char>(a.text[0]) < static_cast<unsigned char>(b.text[0]);
     }
-    return std::strcmp(a.text, b.text) < 0;
+    for (std::size_t offset = 0; offset < LINE_SIZE; offset += 8) {
+        bool a_ended = false, b_ended = false;
+        const std::uint64_t x = before_terminator(text_word(a.text + offset), a_ended);
+        const std::uint64_t y = before_terminator(text_word(b.text + offset), b_ended);
+        if (x != y) {
+            return x < y;
+        }
+        if (a_ended || b_ended) {
+            return false;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -45,7 +85,9 @@ int main() {
         if (entryCount == 0) {
             break;
         }
-        std::sort(stringTable, stringTable + entryCount, comes_before);
+        // A lambda rather than the function itself, so that the sort calls it inline.
+        std::sort(stringTable, stringTable + entryCount,
+                  [](const Slot& a, const Slot& b) { return comes_before(a, b); });
         console::write_line("\nHere are the sorted strings...");
         for (int j = 0; j < entryCount; ++j) {
             console::write_entry_number(j + 1);

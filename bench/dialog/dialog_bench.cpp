@@ -32,6 +32,7 @@ class TimingDriver final : public Driver {
 
     std::string_view name() const override { return m_real->name(); }
     Rect screen() const override { return m_real->screen(); }
+    int dots_per_inch(SurfaceId id) const override { return m_real->dots_per_inch(id); }
     SurfaceId create_surface(const SurfaceSpec& spec) override {
         const SurfaceId id = m_real->create_surface(spec);
         if (spec.kind == SurfaceKind::dialog)

@@ -2,8 +2,9 @@
 // program's own repaint (WinInvalidateRect, the paint message through the queue, the client
 // window procedure, presentation space, fill and 99 closed poly-lines into the framebuffer),
 // the same Gpi calls on a bare presentation space, and a plain fill and Bresenham loop
-// straight into a framebuffer.
-// Usage: bench_repaint [repetitions]
+// straight into a framebuffer. At a density above 96 dpi the program runs on a desktop of that
+// density and the window is as many device pixels larger (192: 3840 by 2160).
+// Usage: bench_repaint [repetitions] [dpi]
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -21,8 +22,10 @@
 
 namespace {
 
-constexpr int width = 1920;
-constexpr int height = 1080;
+constexpr int plain_width = 1920;
+constexpr int plain_height = 1080;
+int width = plain_width;
+int height = plain_height;
 constexpr int boxes = 99;
 constexpr int divisor = 20;
 constexpr std::uint32_t background = 0xFFFFFF;
@@ -46,13 +49,15 @@ Corners next(const Corners& c) {
     return n;
 }
 
-// The program's client window at 1920 by 1080 on the headless driver.
+// The program's client window at width by height on the headless driver.
 struct ProgramWindow {
     HAB hab = NULLHANDLE;
     HWND frame = NULLHANDLE, client = NULLHANDLE;
 
-    ProgramWindow() {
-        pm::win::use_driver(std::make_unique<pm::driver::HeadlessDriver>());
+    explicit ProgramWindow(int dpi) {
+        auto driver = std::make_unique<pm::driver::HeadlessDriver>();
+        driver->set_dots_per_inch(dpi);
+        pm::win::use_driver(std::move(driver));
         hab = WinInitialize(0);
         WinCreateMsgQueue(hab, 0);
         WinRegisterClass(hab, "Twirly", CLIENTWNDPROC, CS_SIZEREDRAW, 0);
@@ -152,10 +157,13 @@ template <typename Paint> double time_ms(Paint paint) {
 
 int main(int argc, char** argv) {
     const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 300;
+    const int dpi = argc > 2 ? std::max(1, std::atoi(argv[2])) : pm::driver::plain_dpi;
+    width = plain_width * dpi / pm::driver::plain_dpi;
+    height = plain_height * dpi / pm::driver::plain_dpi;
     pm::driver::Framebuffer gpi_fb, plain_fb;
     gpi_fb.resize(width, height);
     plain_fb.resize(width, height);
-    ProgramWindow program;
+    ProgramWindow program(dpi);
     if (program.client == NULLHANDLE || cxClient != width || cyClient != height) {
         std::fprintf(stderr, "bench_repaint: the program's window could not be made\n");
         return 1;
@@ -175,8 +183,8 @@ int main(int argc, char** argv) {
     }
     const double window_median = bench::median(window), gpi_median = bench::median(gpi),
                  plain_median = bench::median(plain);
-    std::printf("full repaint %dx%d, %d boxes, %d repetitions each\n", width, height, boxes,
-                repetitions);
+    std::printf("full repaint %dx%d at %d dpi, %d boxes, %d repetitions each\n", width, height, dpi,
+                boxes, repetitions);
     std::printf("program median %.3f ms (min %.3f)  WinInvalidateRect to framebuffer\n",
                 window_median, *std::min_element(window.begin(), window.end()));
     std::printf("gpi     median %.3f ms (min %.3f)  Gpi calls on a bare presentation space\n",

@@ -1,6 +1,8 @@
 // Writes benchmark input for the sorters to standard output:
 //   make_input text LINES     lines of 1 to 79 printable bytes
 //   make_input numbers LINES  numbers from -40000 to 40000
+//   make_input short LINES    a plain list of numbers of one to six digits, as seq or a random
+//                             generator writes them: no empty lines, so every cycle has 25
 //   make_input long BYTES     one line of BYTES letters
 // Entries come in groups of 1 to 25; a group of fewer than 25 ends with an empty line, so that
 // every group is one cycle of the dialogue. LINES counts the empty lines too.
@@ -14,7 +16,7 @@
 namespace {
 
 int usage() {
-    std::fputs("usage: make_input text|numbers LINES | make_input long BYTES\n", stderr);
+    std::fputs("usage: make_input text|numbers|short LINES | make_input long BYTES\n", stderr);
     return 2;
 }
 
@@ -37,10 +39,21 @@ int main(int argc, char** argv) {
         std::fputs("\n", stdout);
         return 0;
     }
-    if (mode != "text" && mode != "numbers") {
+    if (mode != "text" && mode != "numbers" && mode != "short") {
         return usage();
     }
     std::mt19937 random(20261222);
+    if (mode == "short") {
+        std::uniform_int_distribution<int> digits(1, 6);
+        constexpr int lowest[] = {0, 0, 10, 100, 1000, 10000, 100000};
+        constexpr int highest[] = {0, 9, 99, 999, 9999, 99999, 999999};
+        for (long long k = 0; k < count; ++k) {
+            const int d = digits(random);
+            std::fprintf(stdout, "%d\n",
+                         std::uniform_int_distribution<int>(lowest[d], highest[d])(random));
+        }
+        return 0;
+    }
     std::uniform_int_distribution<int> group_size(1, 25);
     std::uniform_int_distribution<int> text_length(1, 79);
     std::uniform_int_distribution<int> printable(0x20, 0x7e);

@@ -2,6 +2,8 @@
 // choices as our driver (X11 named explicitly, software window surface). With
 // PM_REPORT_FIRST_PRESENT=1 it writes "first-present <CLOCK_MONOTONIC ns>" to standard error
 // once the first frame is on the screen. It runs until it is told to quit (SIGTERM).
+//
+//   startup_minimal_sdl [WIDTH HEIGHT]     (640 by 480 without them)
 #include <SDL.h>
 
 #include <cstdio>
@@ -24,7 +26,9 @@ void report_first_present() {
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const int width = argc > 2 ? std::atoi(argv[1]) : 640;
+    const int height = argc > 2 ? std::atoi(argv[2]) : 480;
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
@@ -32,7 +36,7 @@ int main() {
         return 1;
     }
     SDL_Window* window = SDL_CreateWindow("minimal-sdl", SDL_WINDOWPOS_UNDEFINED,
-                                          SDL_WINDOWPOS_UNDEFINED, 640, 480, SDL_WINDOW_SHOWN);
+                                          SDL_WINDOWPOS_UNDEFINED, width, height, SDL_WINDOW_SHOWN);
     SDL_Surface* surface = window ? SDL_GetWindowSurface(window) : nullptr;
     if (!surface) {
         std::fprintf(stderr, "minimal_sdl: %s\n", SDL_GetError());

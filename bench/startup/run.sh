@@ -3,7 +3,11 @@
 # peak resident memory, of COMMAND beside a minimal SDL2 program that opens one window and
 # fills it, measured in the same run in interleaved rounds; prints medians.
 #
-#   bench/startup/run.sh [--rounds N] [--build DIR] [--settle SECONDS] [--] [COMMAND [ARGS...]]
+#   bench/startup/run.sh [--rounds N] [--build DIR] [--settle SECONDS] [--dpi N] [--]
+#                        [COMMAND [ARGS...]]
+#
+# With --dpi the display's resource database says Xft.dpi: N, as a desktop at that density
+# does; the screen is as many times larger, and so is the minimal program's window.
 #
 # COMMAND defaults to build/default/twirly/app/twirly, or to the SDL driver's probe program
 # while twirly is not built. The program must write "first-present <CLOCK_MONOTONIC ns>" to
@@ -18,22 +22,30 @@ self=$(cd "$(dirname "$0")" && pwd)/$(basename "$0")
 rounds=15
 build=$root/build/default
 settle=0.3
+dpi=96
 args=("$@")
 while [ $# -gt 0 ]; do
   case $1 in
     --rounds) rounds=$2; shift 2 ;;
     --build) build=$(cd "$2" && pwd); shift 2 ;;
     --settle) settle=$2; shift 2 ;;
+    --dpi) dpi=$2; shift 2 ;;
     --) shift; break ;;
-    -*) echo "usage: $0 [--rounds N] [--build DIR] [--settle SECONDS] [--] [COMMAND [ARGS...]]" >&2
+    -*) echo "usage: $0 [--rounds N] [--build DIR] [--settle SECONDS] [--dpi N] [--]" \
+          "[COMMAND [ARGS...]]" >&2
         exit 2 ;;
     *) break ;;
   esac
 done
 
 if [ -z "${STARTUP_BENCH_DISPLAY:-}" ]; then
-  STARTUP_BENCH_DISPLAY=1 exec "$root/tests/xvfb/run.sh" "$self" "${args[@]}"
+  STARTUP_BENCH_DISPLAY=1 exec "$root/tests/xvfb/run.sh" \
+    --screen "$((1280 * dpi / 96))x$((1024 * dpi / 96))x24" "$self" "${args[@]}"
 fi
+if [ "$dpi" != 96 ]; then
+  printf 'Xft.dpi:\t%s\n' "$dpi" | xrdb -merge
+fi
+minimal_size=("$((640 * dpi / 96))" "$((480 * dpi / 96))")
 
 minimal=$build/bench/startup/startup_minimal_sdl
 stamp=$build/bench/startup/startup_stamp_exec
@@ -112,14 +124,15 @@ summary() {
     }' summary="$work/$1.summary" "$work/$1"
 }
 
-echo "startup: $rounds rounds (after one warm-up), interleaved, Xvfb $DISPLAY, settle ${settle}s"
+echo "startup: $rounds rounds (after one warm-up), interleaved, Xvfb $DISPLAY, settle ${settle}s," \
+  "$dpi dpi"
 for ((round = 0; round <= rounds; round++)); do
   if ((round % 2 == 0)); then
-    measure minimal "$minimal"
+    measure minimal "$minimal" "${minimal_size[@]}"
     measure command "$@"
   else
     measure command "$@"
-    measure minimal "$minimal"
+    measure minimal "$minimal" "${minimal_size[@]}"
   fi
   if ((round == 0)); then
     rm -f "$work/minimal" "$work/command"

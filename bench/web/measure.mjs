@@ -9,8 +9,9 @@ import { launchBrowser } from '../../web/test/browser.mjs';
 
 const site = process.argv[2];
 const loads = Number(process.argv[3] || 20);
-const fontFile = process.env.WEB_FONT_FILE || '/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf';
-const goals = { firstFrameMs: 250, compressedBytes: 900 * 1024 };
+const fontFile = process.env.EMBEDDED_FONT_FILE ||
+                 'build/web/twirly/platform/fonts/DejaVuSans-cp850.ttf';
+const goals = { firstFrameMs: 110, compressedBytes: 160 * 1024 };
 
 const kb = (n) => `${(n / 1024).toFixed(1)} KB`;
 const gz = (data) => gzipSync(data, { level: 9 }).length;
@@ -22,10 +23,10 @@ for (const name of readdirSync(site).sort()) {
   const data = readFileSync(join(site, name));
   raw += data.length;
   compressed += gz(data);
-  console.log(`  ${name.padEnd(12)} ${kb(data.length).padStart(10)} / ${kb(gz(data)).padStart(10)}`);
+  console.log(`  ${name.padEnd(24)} ${kb(data.length).padStart(10)} / ${kb(gz(data)).padStart(10)}`);
 }
-console.log(`  ${'all'.padEnd(12)} ${kb(raw).padStart(10)} / ${kb(compressed).padStart(10)}` +
-            `   goal: under ${kb(goals.compressedBytes)} compressed`);
+console.log(`  ${'all'.padEnd(24)} ${kb(raw).padStart(10)} / ${kb(compressed).padStart(10)}` +
+            `   goal: at most ${kb(goals.compressedBytes)} compressed`);
 const font = readFileSync(fontFile);
 const wasm = readFileSync(join(site, readdirSync(site).find((n) => n.endsWith('.wasm'))));
 // The linker drops runs of zero bytes from data, so look for a stretch of the font without any.
@@ -109,6 +110,6 @@ console.log(`navigation to that frame on screen (next animation frame): ${spread
 console.log(`  the very first load, with the browser's caches cold: ${cold.toFixed(1)} ms`);
 const median = times[Math.floor(times.length / 2)];
 console.log(idleReport);
-const ok = median <= goals.firstFrameMs && compressed < goals.compressedBytes &&
+const ok = median <= goals.firstFrameMs && compressed <= goals.compressedBytes &&
            /: 0 wake-ups of the program, 0 timers/.test(idleReport);
 console.log(ok ? 'all goals met' : 'GOALS MISSED');

@@ -10,26 +10,6 @@ set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=${WEB_NODE_MODUL
 
 include(${CMAKE_CURRENT_LIST_DIR}/freetype.cmake)
 
-# The one font of the browser build, from fonts-dejavu-core.
-set(WEB_FONT_FILE /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf CACHE FILEPATH
-    "TrueType font compiled into the web build")
-if(NOT EXISTS ${WEB_FONT_FILE})
-  message(FATAL_ERROR "${WEB_FONT_FILE} not found: install fonts-dejavu-core")
-endif()
-
-# web_embed_file(TARGET FILE SYMBOL): compiles FILE's bytes into TARGET as SYMBOL.
-function(web_embed_file target file symbol)
-  set(source ${CMAKE_CURRENT_BINARY_DIR}/${symbol}.cpp)
-  add_custom_command(
-    OUTPUT ${source}
-    COMMAND ${CMAKE_COMMAND} -DINPUT=${file} -DOUTPUT=${source} -DSYMBOL=${symbol}
-            -P ${PROJECT_SOURCE_DIR}/cmake/web/embed_file.cmake
-    DEPENDS ${file} ${PROJECT_SOURCE_DIR}/cmake/web/embed_file.cmake
-    COMMENT "Embedding ${file}"
-    VERBATIM)
-  target_sources(${target} PRIVATE ${source})
-endfunction()
-
 # Build-time tools (the resource compiler) are compiled with emcc too and run under node,
 # which CMake does for executables named in custom commands (CMAKE_CROSSCOMPILING_EMULATOR).
 # They read and write real files, and report errors by exception.

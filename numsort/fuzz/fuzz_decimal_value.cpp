@@ -3,9 +3,11 @@
 
 #include "numsort/decimal_value.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -38,9 +40,13 @@ void check(bool condition) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    std::string text(reinterpret_cast<const char*>(data), size);
-    text.resize(text.find('\0') == std::string::npos ? size : text.find('\0'));
-    const std::int16_t value = decimalValue(text.c_str());
+    // The line as the reader leaves it: at most LINE_SIZE - 1 bytes, a zero byte, and behind it
+    // whatever the rest of the input holds.
+    char line[LINE_SIZE] = {};
+    std::memcpy(line, data, std::min(size, sizeof line));
+    line[std::min(size, sizeof line - 1)] = '\0';
+    std::string text(line);
+    const std::int16_t value = decimalValue(line);
     check(value == reference_value(text));
 
     // strtoll skips more kinds of white space and reads a sign followed by blanks differently

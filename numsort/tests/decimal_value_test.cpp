@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 namespace {
@@ -52,9 +53,35 @@ const Conversion conversions[] = {
     {"1" + std::string(78, '0'), 0},
 };
 
+// The text as the dialogue hands it over: in a line buffer, after whatever an earlier, longer
+// line left there, which must not count.
+std::int16_t value_in_line(const std::string& text) {
+    char line[LINE_SIZE];
+    std::memset(line, '9', sizeof line);
+    std::memcpy(line, text.c_str(), text.size() + 1);
+    return decimalValue(line);
+}
+
 TEST(DecimalValue, Table) {
     for (const auto& c : conversions) {
-        EXPECT_EQ(decimalValue(c.text.c_str()), c.value) << '"' << c.text << '"';
+        EXPECT_EQ(value_in_line(c.text), c.value) << '"' << c.text << '"';
+    }
+}
+
+// Every length of number at every place in the line, across the eight-byte steps of the reading.
+TEST(DecimalValue, EveryLengthAtEveryPlace) {
+    for (std::size_t lead = 0; lead + 1 < LINE_SIZE; ++lead) {
+        for (std::size_t length = 1; lead + length < LINE_SIZE; ++length) {
+            std::string text(lead, ' ');
+            long long expected = 0;
+            for (std::size_t d = 0; d < length; ++d) {
+                const char digit = static_cast<char>('1' + (lead + d) % 9);
+                text += digit;
+                expected = (expected * 10 + (digit - '0')) % 65536;
+            }
+            const int value = static_cast<int>(expected >= 32768 ? expected - 65536 : expected);
+            ASSERT_EQ(value_in_line(text), value) << '"' << text << '"';
+        }
     }
 }
 

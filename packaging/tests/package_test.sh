@@ -32,6 +32,7 @@ expected_files="./usr/bin/numsort
 ./usr/bin/strsort
 ./usr/bin/twirly
 ./usr/share/applications/twirly.desktop
+./usr/share/doc/demos/DejaVuSans-LICENSE.txt
 ./usr/share/doc/demos/changelog.gz
 ./usr/share/doc/demos/copyright
 ./usr/share/icons/hicolor/128x128/apps/twirly.png
@@ -97,6 +98,11 @@ metainfo=$root/usr/share/metainfo/org.example.twirly.metainfo.xml
 appstreamcli validate --no-net "$metainfo" >"$work/appstream.log" 2>&1 ||
   fail "appstreamcli validate: $(cat "$work/appstream.log")"
 grep -q "<release version=\"$version\"" "$metainfo" || fail "the metainfo's release is not $version"
+
+# twirly carries DejaVu Sans: its copyright and licence travel in the package's copyright.
+for notice in "Bitstream, Inc." "Tavmjong Bah" "License: Expat"; do
+  grep -qF "$notice" "$root/usr/share/doc/demos/copyright" || fail "the copyright lacks '$notice'"
+done
 
 changelog_version=$(gzip -dc "$root/usr/share/doc/demos/changelog.gz" |
   dpkg-parsechangelog -l - -S Version)

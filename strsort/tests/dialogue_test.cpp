@@ -78,6 +78,17 @@ const DialogueCase cases[] = {
     {"later_cycle_with_fewer_entries", "c\nb\na\n\nz\n\n\n",
      enter + prompts(4) + sorted + " 1: a\n 2: b\n 3: c\n" + enter + prompts(2) + sorted +
          " 1: z\n" + enter + " 1: "},
+    // Entries that agree in their first eight or sixteen bytes, after a cycle of longer entries
+    // whose bytes stay behind the new ones' terminators.
+    {"entries_that_differ_late_after_longer_ones",
+     "abcdefghijklmnopqrstuvwxyz\nabcdefghijklmnopqrstuvwxyz\n\nabcdefghij\nabcdefgh\n"
+     "abcdefghijklmnopqrZ\nabcdefghi\nabcdefghijklmnopq\n\n\n",
+     enter + prompts(3) + sorted +
+         " 1: abcdefghijklmnopqrstuvwxyz\n 2: abcdefghijklmnopqrstuvwxyz\n" + enter + prompts(6) +
+         sorted +
+         " 1: abcdefgh\n 2: abcdefghi\n 3: abcdefghij\n 4: abcdefghijklmnopq\n"
+         " 5: abcdefghijklmnopqrZ\n" +
+         enter + " 1: "},
 };
 
 void PrintTo(const DialogueCase& c, std::ostream* os) {

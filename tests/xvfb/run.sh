@@ -4,7 +4,8 @@
 #   tests/xvfb/run.sh [--screen WxHxD] [--] command [args...]
 #
 # Xvfb chooses a free display itself (-displayfd), so runs may go in parallel. The command
-# sees DISPLAY set and WAYLAND_DISPLAY unset, and its exit status becomes ours. Without a
+# sees DISPLAY set and WAYLAND_DISPLAY unset, XVFB_PID naming the server (for tests that end
+# it), and its exit status becomes ours. Without a
 # session bus, DBUS_SESSION_BUS_ADDRESS is set to "disabled:" so that the libraries under test
 # do not try to start one for the new display. Exits 77 (the
 # skip status the tests register with ctest) when Xvfb is not installed, and 2 when the display
@@ -66,7 +67,7 @@ fi
 
 # In the background, so that a signal to this script (a test's timeout) is handled at once
 # rather than when the command ends; standard input stays the command's all the same.
-env -u WAYLAND_DISPLAY DISPLAY=":$display" \
+env -u WAYLAND_DISPLAY DISPLAY=":$display" XVFB_PID="$xvfb_pid" \
   DBUS_SESSION_BUS_ADDRESS="${DBUS_SESSION_BUS_ADDRESS:-disabled:}" "$@" <&0 &
 command_pid=$!
 status=0

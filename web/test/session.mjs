@@ -236,6 +236,36 @@ try {
           kept.length === 0 && seen.focus === 'BODY' ? '' : JSON.stringify(seen));
     await page.close();
   }
+  // Exit ends the program; the page then says so, and how to start it again, which works.
+  {
+    const page = await context.newPage();
+    page.on('pageerror', (e) => errors.push(e.message));
+    await page.goto(server.url);
+    await page.waitForFunction(() => window.twirlyFirstPaint !== undefined, null,
+                               { timeout: 10000 });
+    await idle(page);
+    await page.keyboard.press('Alt+o');
+    await page.keyboard.press('x');
+    const shown = await page
+      .waitForFunction(() => document.getElementById('notice') && document.body.innerText.trim(),
+                       null, { timeout: 5000 })
+      .then((text) => text.jsonValue(), () => '');
+    const canvases = await page.evaluate(() => document.querySelectorAll('canvas').length);
+    await page.screenshot({ path: join(out, 'exited.png') });
+    const notice = 'Twirly has ended. Reload the page to start it again.';
+    check('Exit: the page says that Twirly has ended and how to start it again',
+          shown === notice && canvases === 0
+            ? '' : `the page shows ${JSON.stringify(shown)} and ${canvases} canvases`);
+    await page.reload();
+    await page.waitForFunction(() => window.twirlyFirstPaint !== undefined, null,
+                               { timeout: 10000 });
+    await idle(page);
+    const manifest = JSON.parse(readFileSync(join(reference, 'manifest.json'), 'utf8'));
+    check('Exit: a reload starts Twirly again',
+          await compareStep(page, 'start', manifest.steps.find((s) => s.name === 'start'),
+                            reference));
+    await page.close();
+  }
   check('no page errors', errors.join('; '));
 } finally {
   await browser.close();

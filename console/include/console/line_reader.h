@@ -93,6 +93,7 @@ template <ByteSource Source> bool LineReader<Source>::fill() {
 template <ByteSource Source> bool LineReader<Source>::read_line(char (&line)[LINE_SIZE]) {
     using namespace line_bytes;
     constexpr std::size_t capacity = LINE_SIZE - 1;
+    constexpr std::size_t short_run = 16;
     std::size_t length = 0;
     bool any_character = false;
     // A carriage return is held back until the next byte shows whether it stands before a line
@@ -116,7 +117,15 @@ template <ByteSource Source> bool LineReader<Source>::read_line(char (&line)[LIN
         const std::size_t run = ordinary_run(start, available);
         if (run > 0) {
             store_held_return();
-            store(start, run);
+            // A short run is moved with one copy of fixed size, which costs less than a copy of
+            // the exact size; the bytes it takes beyond the run are overwritten or lie past the
+            // terminating zero.
+            if (run <= short_run && available >= short_run && length + short_run <= capacity) {
+                std::memcpy(line + length, start, short_run);
+                length += run;
+            } else {
+                store(start, run);
+            }
             any_character = true;
             m_position += run;
             if (run == available) {

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "console/limits.h"
+
 #include <cstdint>
 
 // The number an entry stands for: leading blanks (space and tab only) skipped, one optional sign,
 // then decimal digits up to the first other character; the value modulo 65536 read as a signed
 // 16-bit number. Text without digits is 0.
-std::int16_t decimalValue(const char* text);
+// The text is the zero-terminated line of an input buffer of LINE_SIZE bytes.
+std::int16_t decimalValue(const char (&text)[LINE_SIZE]);

@@ -3,12 +3,22 @@
 # a person would: after each group of keys the window's pixels must equal the headless
 # driver's picture after the same keys.
 #
-#   real_window.sh TWIRLY TWIRLY_SNAPSHOT
+#   real_window.sh [--dpi N] TWIRLY TWIRLY_SNAPSHOT
+#
+# With --dpi the display's resource database says Xft.dpi: N first, as a desktop at that
+# density does, and the reference is drawn at the same density.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=../../../tests/xvfb/lib.sh
 source "$here/../../../tests/xvfb/lib.sh"
 xvfb_require xdotool /usr/bin/import /usr/bin/compare
+density=()
+if [ "${1:-}" = --dpi ]; then
+  xvfb_require xrdb
+  printf 'Xft.dpi:\t%s\n' "$2" | xrdb -merge
+  density=(--dpi "$2")
+  shift 2
+fi
 twirly=$1
 snapshot=$2
 
@@ -64,7 +74,7 @@ for entry in "${steps[@]}"; do
     sleep 0.15
   done
   pressed+=("${keys[@]}")
-  "$snapshot" "$work/expected-$step.png" "${pressed[@]}"
+  "$snapshot" "${density[@]}" "$work/expected-$step.png" "${pressed[@]}"
   expected=$work/expected-$step.png
   shown=$window
   if [ "$target" = top ]; then

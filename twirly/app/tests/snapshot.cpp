@@ -1,14 +1,16 @@
 // Plays a keyboard session on the headless driver and writes the main window as a PNG: the
 // reference a real window must match after the same keys.
 //
-//   twirly_snapshot OUT.png [KEY...]
+//   twirly_snapshot [--dpi N] OUT.png [KEY...]
 //
+// --dpi sets the desktop's density (96 without it).
 // OUT.png is the main window; when a dialog or message box is open at the end, the newest one
 // is written beside it as OUT.png.top.png.
 // Each KEY is pressed when the program is idle, in xdotool's notation: a letter or digit,
 // a key name (Return, Escape, Tab, BackSpace, Delete, Left, Right, Up, Down, Home, End, F1 to
 // F12, space), optionally after modifiers (alt+, ctrl+, shift+), e.g. "alt+b" or "shift+Tab".
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -65,13 +67,20 @@ bool parse_key(std::string token, Key& key, std::uint8_t& mods) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: twirly_snapshot OUT.png [KEY...]\n");
+    int first = 1;
+    int dpi = pm::driver::plain_dpi;
+    if (argc > 2 && std::string(argv[1]) == "--dpi") {
+        dpi = std::atoi(argv[2]);
+        first = 3;
+    }
+    if (argc <= first || dpi <= 0) {
+        std::fprintf(stderr, "usage: twirly_snapshot [--dpi N] OUT.png [KEY...]\n");
         return 2;
     }
-    const std::string out = argv[1];
+    const std::string out = argv[first];
     twirly_test::Session session;
-    for (int i = 2; i < argc; ++i) {
+    session.driver().set_dots_per_inch(dpi);
+    for (int i = first + 1; i < argc; ++i) {
         Key key;
         std::uint8_t mods;
         if (!parse_key(argv[i], key, mods)) {

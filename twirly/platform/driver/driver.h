@@ -14,6 +14,9 @@ namespace pm::driver {
 using SurfaceId = std::uint32_t;
 inline constexpr SurfaceId no_surface = 0;
 
+// The density at which one device pixel is one pixel of the classic desktop.
+inline constexpr int plain_dpi = 96;
+
 struct Rect {
     int x = 0, y = 0, width = 0, height = 0; // device pixels, top-left origin
     bool empty() const { return width <= 0 || height <= 0; }
@@ -82,10 +85,18 @@ enum class EventType {
     key_down,      // key, mods; repeats come as further key_down events
     key_up,        // key, mods
     text,          // ch: one character the user typed (after the host's keyboard layout)
-    close_request, // the host's close button of a frame surface
+    close_request, // the host asks to close a frame or dialog surface (its close button)
     resized,       // width, height: the host changed the surface's size
+    moved,         // x, y: the host moved the surface; its top-left corner on the screen now
     exposed,       // the host lost the surface's pixels; present it again
+    deactivated,   // the keyboard went to another program: none of our surfaces has it now
+    density,       // dpi: the surface's density changed (see Driver::dots_per_inch)
     quit,          // the host session ends
+    // detail: why, in a few words. The display is gone (the server ended, or a surface was
+    // destroyed behind the program's back). No other event follows; the driver touches the
+    // host no more, and its calls do nothing from here on, so that windows can still be
+    // taken down on the way out.
+    display_lost,
 };
 
 struct Event {
@@ -97,6 +108,8 @@ struct Event {
     std::uint8_t mods = mod_none;
     char32_t ch = 0;
     int width = 0, height = 0;
+    std::string detail = {};
+    int dpi = 0;
 };
 
 class Driver {
@@ -113,6 +126,17 @@ class Driver {
     virtual void move_surface(SurfaceId id, const Rect& screen_rect) = 0;
     // Where the surface stands on the screen now (the host may have moved it).
     virtual Rect surface_rect(SurfaceId id) const = 0;
+
+    // The density the desktop asks for on a surface, in device pixels per inch of text and
+    // controls: 96 is the plain density, 192 twice as many device pixels in each direction
+    // (X11: Xft.dpi; Wayland: the output's scale times 96, fractional scales included; the
+    // browser: devicePixelRatio times 96). With no_surface: the density of the screen where
+    // new surfaces open. Surfaces stay in device pixels at every density; the window manager
+    // sizes text, controls and new windows by it. When a surface's density changes (it moved
+    // to another output, the desktop's scale or the browser's zoom changed), the driver
+    // reports it with a `density` event carrying the new value; a resize the host makes at
+    // the same time comes as its own `resized` event.
+    virtual int dots_per_inch(SurfaceId id) const = 0;
 
     // The surface's pixels, kept by the driver at the surface's size; the window manager
     // paints into it and then presents the changed part.

@@ -1,6 +1,6 @@
 #include "font.h"
 
-#ifndef PM_EMBEDDED_FONT
+#ifndef PM_FONT_BUILT_IN_ONLY
 #include <fontconfig/fontconfig.h>
 #endif
 #include <ft2build.h>
@@ -10,9 +10,9 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <future>
-#include <system_error>
 
-#include "scale.h"
+#include "driver/driver.h"
+#include <system_error>
 
 namespace pm::gpi {
 
@@ -20,14 +20,13 @@ namespace {
 
 constexpr const char* default_pattern = "DejaVu Sans";
 constexpr int default_points = 9;
-constexpr int default_dpi = 96;
 
-#ifdef PM_EMBEDDED_FONT
-// Builds with no fontconfig (the browser) carry the one font in the program itself.
+// DejaVu Sans cut to code page 850, compiled into the program: the browser's one font, and
+// the font of last resort where fontconfig offers none that FreeType can load.
 extern "C" const unsigned char pm_embedded_font[];
 extern "C" const unsigned long pm_embedded_font_size;
-constexpr const char* embedded_font_name = "(embedded) DejaVuSans.ttf";
-#else
+
+#ifndef PM_FONT_BUILT_IN_ONLY
 std::string find_font_file(const std::string& pattern) {
     // A private configuration, so nothing of fontconfig stays behind once the file is known.
     FcConfig* config = FcInitLoadConfigAndFonts();
@@ -72,8 +71,13 @@ struct Font::FreeType {
 
 namespace {
 
+int& shared_dpi() {
+    static int dpi = driver::plain_dpi;
+    return dpi;
+}
+
 std::unique_ptr<Font> load_shared() {
-    return Font::load(default_pattern, default_points, default_dpi * pm::scale);
+    return Font::load(default_pattern, default_points, shared_dpi());
 }
 
 // The shared font's load when it was started ahead of its first use.
@@ -108,41 +112,74 @@ Font* Font::shared() {
         shared_font_taken() = true;
         return early_load().valid() ? early_load().get() : load_shared();
     }();
+    if (font != nullptr && font->dpi() != shared_dpi() && !font->set_dpi(shared_dpi()))
+        return nullptr;
     return font.get();
 }
 
-std::unique_ptr<Font> Font::load(const std::string& pattern, int points, int dpi) {
-#ifdef PM_EMBEDDED_FONT
-    (void)pattern;
-    const std::string file = embedded_font_name;
-#else
-    const std::string file = find_font_file(pattern);
-    if (file.empty())
-        return nullptr;
-#endif
-    auto freetype = std::make_unique<FreeType>();
+void Font::set_shared_dpi(int dpi) {
+    shared_dpi() = dpi;
+}
+
+namespace {
+
+// A FreeType library for one face.
+std::unique_ptr<Font::FreeType> start_freetype() {
+    auto freetype = std::make_unique<Font::FreeType>();
     if (FT_Init_FreeType(&freetype->library) != 0)
         return nullptr;
     // FT_Init_FreeType reads FREETYPE_PROPERTIES; the hinting is fixed here so the pixels
     // do not depend on the environment.
     FT_UInt interpreter = TT_INTERPRETER_VERSION_40;
     FT_Property_Set(freetype->library, "truetype", "interpreter-version", &interpreter);
-#ifdef PM_EMBEDDED_FONT
-    if (FT_New_Memory_Face(freetype->library, pm_embedded_font,
-                           static_cast<FT_Long>(pm_embedded_font_size), 0, &freetype->face) != 0)
-        return nullptr;
-#else
-    if (FT_New_Face(freetype->library, file.c_str(), 0, &freetype->face) != 0)
-        return nullptr;
-#endif
-    if (FT_Set_Char_Size(freetype->face, 0, points * 64, dpi, dpi) != 0)
-        return nullptr;
-    return std::make_unique<Font>(Passkey{}, std::move(freetype), file);
+    return freetype;
 }
 
-Font::Font(Passkey, std::unique_ptr<FreeType> freetype, std::string file)
-    : m_freetype(std::move(freetype)), m_file(std::move(file)) {
+} // namespace
+
+std::unique_ptr<Font> Font::load(const std::string& pattern, int points, int dpi) {
+#ifdef PM_FONT_BUILT_IN_ONLY
+    (void)pattern;
+#else
+    if (std::unique_ptr<Font> font = from_file(find_font_file(pattern), points, dpi))
+        return font;
+#endif
+    return built_in(points, dpi);
+}
+
+std::unique_ptr<Font> Font::from_file(const std::string& file, int points, int dpi) {
+    std::unique_ptr<FreeType> freetype = start_freetype();
+    if (file.empty() || freetype == nullptr ||
+        FT_New_Face(freetype->library, file.c_str(), 0, &freetype->face) != 0)
+        return nullptr;
+    auto font = std::make_unique<Font>(Passkey{}, std::move(freetype), file, points);
+    if (!font->set_dpi(dpi))
+        return nullptr;
+    return font;
+}
+
+std::unique_ptr<Font> Font::built_in(int points, int dpi) {
+    std::unique_ptr<FreeType> freetype = start_freetype();
+    if (freetype == nullptr ||
+        FT_New_Memory_Face(freetype->library, pm_embedded_font,
+                           static_cast<FT_Long>(pm_embedded_font_size), 0, &freetype->face) != 0)
+        return nullptr;
+    auto font = std::make_unique<Font>(Passkey{}, std::move(freetype), built_in_name, points);
+    if (!font->set_dpi(dpi))
+        return nullptr;
+    return font;
+}
+
+Font::Font(Passkey, std::unique_ptr<FreeType> freetype, std::string file, int points)
+    : m_freetype(std::move(freetype)), m_file(std::move(file)), m_points(points) {}
+
+bool Font::set_dpi(int dpi) {
     const FT_Face face = m_freetype->face;
+    if (FT_Set_Char_Size(face, 0, m_points * 64, dpi, dpi) != 0)
+        return false;
+    m_dpi = dpi;
+    m_glyphs.clear();
+    m_metrics = DeviceFontMetrics{};
     const FT_Size_Metrics& size = face->size->metrics;
     m_metrics.ascender = round_26_6(size.ascender);
     m_metrics.descender = -round_26_6(size.descender);
@@ -154,6 +191,7 @@ Font::Font(Passkey, std::unique_ptr<FreeType> freetype, std::string file)
     } else if (const Glyph* x = glyph(U'x')) {
         m_metrics.average_width = x->advance;
     }
+    return true;
 }
 
 Font::~Font() = default;

@@ -34,14 +34,28 @@ class Font {
     // for all of it; the load is over before shared() returns.
     static void preload();
 
-    // `pattern` is a fontconfig pattern such as "DejaVu Sans"; null if nothing loads.
+    // The density the shared font is drawn at from its next use on: text is always rendered
+    // at the device's resolution, never enlarged afterwards.
+    static void set_shared_dpi(int dpi);
+
+    // `pattern` is a fontconfig pattern such as "DejaVu Sans". The font fontconfig picks for
+    // it; the built-in font when it picks none or one that FreeType cannot load.
     static std::unique_ptr<Font> load(const std::string& pattern, int points, int dpi);
+    // The font in `file`; null if FreeType cannot load it.
+    static std::unique_ptr<Font> from_file(const std::string& file, int points, int dpi);
+    // DejaVu Sans with the characters of code page 850, compiled into the program; file() is
+    // built_in_name.
+    static std::unique_ptr<Font> built_in(int points, int dpi);
+    static constexpr const char* built_in_name = "(built in) DejaVu Sans, code page 850";
 
     ~Font();
     Font(const Font&) = delete;
     Font& operator=(const Font&) = delete;
 
     const std::string& file() const { return m_file; }
+    int dpi() const { return m_dpi; }
+    // The same face and size in points at another density; false if FreeType refuses it.
+    bool set_dpi(int dpi);
     const DeviceFontMetrics& metrics() const { return m_metrics; }
     // Null when the font cannot render the character; a character it lacks gives its
     // missing-glyph box.
@@ -52,11 +66,13 @@ class Font {
         friend class Font;
         Passkey() = default;
     };
-    Font(Passkey, std::unique_ptr<FreeType> freetype, std::string file);
+    Font(Passkey, std::unique_ptr<FreeType> freetype, std::string file, int points);
 
   private:
     std::unique_ptr<FreeType> m_freetype;
     std::string m_file;
+    int m_points = 0;
+    int m_dpi = 0;
     DeviceFontMetrics m_metrics;
     std::unordered_map<char32_t, std::unique_ptr<Glyph>> m_glyphs;
 };

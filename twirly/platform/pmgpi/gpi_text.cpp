@@ -20,24 +20,13 @@ bool is_control(char32_t ch) {
     return ch < 0x20 || ch == 0x7F;
 }
 
-// Device pixels to window pixels, a partial window pixel counting whole.
-LONG to_window(std::int64_t device) {
-    return static_cast<LONG>((device + pm::scale - 1) / pm::scale);
-}
-
-// Every glyph advances a whole number of window pixels, so text widths add up and every
-// character starts on a window pixel, whatever the scale.
-std::int64_t window_advance(const Glyph& glyph) {
-    return (glyph.advance + pm::scale / 2) / pm::scale;
-}
-
 LONG measure(Font& font, std::u32string_view text) {
     std::int64_t width = 0;
     for (char32_t ch : text) {
         if (is_control(ch))
             continue;
         if (const Glyph* glyph = font.glyph(ch))
-            width += window_advance(*glyph);
+            width += glyph->advance;
     }
     return static_cast<LONG>(width);
 }
@@ -74,9 +63,9 @@ LONG GpiCharStringAt(HPS hps, PPOINTL point, LONG count, PCSZ text) {
     const std::u32string unicode = pm::gpi::decode_cp850(
         std::string_view(text == nullptr ? "" : text, static_cast<std::size_t>(count)));
     const pm::driver::Rect area = pm::gpi::drawable(*ps);
-    const pm::gpi::DevicePoint origin = pm::gpi::to_device(*ps, point->x, point->y);
+    const pm::DevicePoint origin = pm::gpi::to_device(*ps, point->x, point->y);
     // The baseline runs along the bottom edge of the point's row.
-    const std::int64_t baseline = origin.y + pm::scale;
+    const std::int64_t baseline = origin.y + 1;
     std::int64_t pen = origin.x;
     for (char32_t ch : unicode) {
         if (is_control(ch))
@@ -86,9 +75,9 @@ LONG GpiCharStringAt(HPS hps, PPOINTL point, LONG count, PCSZ text) {
             continue;
         if (!area.empty())
             draw_glyph(*ps, area, *glyph, pen, baseline);
-        pen += window_advance(*glyph) * pm::scale;
+        pen += glyph->advance;
     }
-    ps->position = {static_cast<LONG>(point->x + (pen - origin.x) / pm::scale), point->y};
+    ps->position = {static_cast<LONG>(point->x + (pen - origin.x)), point->y};
     return GPI_OK;
 }
 
@@ -106,12 +95,17 @@ std::optional<FONTMETRICS> font_metrics() {
     if (font == nullptr)
         return std::nullopt;
     const DeviceFontMetrics& device = font->metrics();
-    return FONTMETRICS{to_window(device.ascender), to_window(device.descender),
-                       to_window(device.line_height), to_window(device.average_width)};
+    return FONTMETRICS{static_cast<LONG>(device.ascender), static_cast<LONG>(device.descender),
+                       static_cast<LONG>(device.line_height),
+                       static_cast<LONG>(device.average_width)};
 }
 
 void preload_font() {
     Font::preload();
+}
+
+void set_font_dpi(int dpi) {
+    Font::set_shared_dpi(dpi);
 }
 
 } // namespace pm::gpi

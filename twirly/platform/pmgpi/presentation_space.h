@@ -7,15 +7,13 @@
 
 #include "driver/driver.h"
 #include "pmgpi.h"
-#include "scale.h"
 
 namespace pm::gpi {
 
 // window: the window's rectangle in the framebuffer (device pixels, top-left origin).
 // clip: the part that may be drawn, in the same coordinates (already within the window and
 // the framebuffer). The presentation space maps a point (x, y) of the window, origin at the
-// window's lower-left corner, y upwards, to the device pixels of the window at
-// `pm::scale` device pixels per window pixel.
+// window's lower-left corner, y upwards, to the window's device pixels (device_mapping.h).
 HPS create_ps(driver::Framebuffer& framebuffer, const driver::Rect& window,
               const driver::Rect& clip);
 void destroy_ps(HPS hps);

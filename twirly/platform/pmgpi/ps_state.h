@@ -1,12 +1,11 @@
-// The state behind a presentation space handle, and the one mapping from window pixels to
-// device pixels that every drawing operation goes through.
+// The state behind a presentation space handle.
 #pragma once
 
 #include <cstdint>
 
+#include "device_mapping.h"
 #include "driver/driver.h"
 #include "pmgpi.h"
-#include "scale.h"
 
 namespace pm::gpi {
 
@@ -22,14 +21,9 @@ struct PresentationSpace {
 // Null for a handle that names no live presentation space.
 PresentationSpace* find_ps(HPS hps);
 
-// Device pixels of the block that window pixel (x, y) covers: columns [x, x + scale),
-// rows [y, y + scale), top-left origin. 64-bit so that no window coordinate overflows.
-struct DevicePoint {
-    std::int64_t x, y;
-};
+// The device pixel that window pixel (x, y) of the presentation space covers.
 inline DevicePoint to_device(const PresentationSpace& ps, std::int64_t x, std::int64_t y) {
-    const std::int64_t bottom = std::int64_t{ps.window.y} + ps.window.height;
-    return {std::int64_t{ps.window.x} + x * scale, bottom - (y + 1) * scale};
+    return to_device_point(ps.window, x, y);
 }
 
 // The drawable part of the presentation space now: its clip, cut down to the framebuffer in

@@ -10,12 +10,7 @@ namespace {
 using i64 = std::int64_t;
 using i128 = __int128;
 
-i64 floor_div(i64 a, i64 b) {
-    const i64 q = a / b;
-    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
-}
-
-// The window pixels whose blocks touch the drawable part, inclusive on both ends.
+// The window pixels of the drawable part, inclusive on both ends.
 struct WindowRange {
     i64 x_lo, x_hi, y_lo, y_hi;
     bool empty() const { return x_lo > x_hi || y_lo > y_hi; }
@@ -24,9 +19,8 @@ struct WindowRange {
 WindowRange window_range(const PresentationSpace& ps, const driver::Rect& area) {
     const i64 left = ps.window.x;
     const i64 bottom = i64{ps.window.y} + ps.window.height;
-    return {floor_div(area.x - left, scale), floor_div(i64{area.x} + area.width - 1 - left, scale),
-            floor_div(bottom - (i64{area.y} + area.height), scale),
-            floor_div(bottom - area.y - 1, scale)};
+    return {area.x - left, i64{area.x} + area.width - 1 - left,
+            bottom - (i64{area.y} + area.height), bottom - area.y - 1};
 }
 
 void fill_device(PresentationSpace& ps, const driver::Rect& area, i64 x0, i64 y0, i64 x1, i64 y1) {
@@ -41,12 +35,6 @@ void fill_device(PresentationSpace& ps, const driver::Rect& area, i64 x0, i64 y0
         std::uint32_t* row = fb.pixels.data() + static_cast<std::size_t>(y) * fb.width;
         std::fill(row + x0, row + x1, ps.rgb);
     }
-}
-
-// Plots the block of one window pixel, cut to the drawable area.
-[[maybe_unused]] void plot(PresentationSpace& ps, const driver::Rect& area, i64 x, i64 y) {
-    const DevicePoint d = to_device(ps, x, y);
-    fill_device(ps, area, d.x, d.y, d.x + scale, d.y + scale);
 }
 
 // Minor-axis offset of step k on a line of `len` major steps and `rise` minor steps:
@@ -67,7 +55,7 @@ void fill_rect(PresentationSpace& ps, POINTL a, POINTL b) {
         return;
     const DevicePoint top_left = to_device(ps, std::min(a.x, b.x), std::max(a.y, b.y));
     const DevicePoint bottom_right = to_device(ps, std::max(a.x, b.x), std::min(a.y, b.y));
-    fill_device(ps, area, top_left.x, top_left.y, bottom_right.x + scale, bottom_right.y + scale);
+    fill_device(ps, area, top_left.x, top_left.y, bottom_right.x + 1, bottom_right.y + 1);
 }
 
 void draw_line(PresentationSpace& ps, POINTL a, POINTL b) {
@@ -105,40 +93,23 @@ void draw_line(PresentationSpace& ps, POINTL a, POINTL b) {
     i64 m = minor_offset(k_begin, len, rise);
     i64 error = static_cast<i64>(i128{2} * k_begin * rise - (i128{2} * m + 1) * len);
     i64 minor = minor0 + step * m;
-    if constexpr (scale == 1) {
-        // One device pixel per window pixel: walk an index through the framebuffer.
-        driver::Framebuffer& fb = *ps.framebuffer;
-        const i64 row = fb.width;
-        const DevicePoint first = x_major ? to_device(ps, major0 + k_begin, minor)
-                                          : to_device(ps, minor, major0 + k_begin);
-        i64 index = first.y * row + first.x;
-        const i64 major_stride = x_major ? 1 : -row;
-        const i64 minor_stride = x_major ? -step * row : step;
-        std::uint32_t* pixels = fb.pixels.data();
-        for (i64 k = k_begin; k <= k_end; ++k) {
-            if (minor >= minor_lo && minor <= minor_hi)
-                pixels[index] = ps.rgb;
-            index += major_stride;
-            error += 2 * rise;
-            if (error > 0 || (error == 0 && 2 * (k + 1) > len)) {
-                minor += step;
-                index += minor_stride;
-                error -= 2 * len;
-            }
-        }
-    } else {
-        for (i64 k = k_begin; k <= k_end; ++k) {
-            if (minor >= minor_lo && minor <= minor_hi) {
-                if (x_major)
-                    plot(ps, area, major0 + k, minor);
-                else
-                    plot(ps, area, minor, major0 + k);
-            }
-            error += 2 * rise;
-            if (error > 0 || (error == 0 && 2 * (k + 1) > len)) {
-                minor += step;
-                error -= 2 * len;
-            }
+    driver::Framebuffer& fb = *ps.framebuffer;
+    const i64 row = fb.width;
+    const DevicePoint first =
+        x_major ? to_device(ps, major0 + k_begin, minor) : to_device(ps, minor, major0 + k_begin);
+    i64 index = first.y * row + first.x;
+    const i64 major_stride = x_major ? 1 : -row;
+    const i64 minor_stride = x_major ? -step * row : step;
+    std::uint32_t* pixels = fb.pixels.data();
+    for (i64 k = k_begin; k <= k_end; ++k) {
+        if (minor >= minor_lo && minor <= minor_hi)
+            pixels[index] = ps.rgb;
+        index += major_stride;
+        error += 2 * rise;
+        if (error > 0 || (error == 0 && 2 * (k + 1) > len)) {
+            minor += step;
+            index += minor_stride;
+            error -= 2 * len;
         }
     }
 }

@@ -15,5 +15,7 @@ std::optional<LONG> text_width(std::string_view cp850);
 std::optional<FONTMETRICS> font_metrics();
 // Starts loading the font ahead of its first use, while the caller does other work.
 void preload_font();
+// The density text is drawn and measured at from now on (96 until set).
+void set_font_dpi(int dpi);
 
 } // namespace pm::gpi

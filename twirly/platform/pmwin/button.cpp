@@ -64,20 +64,21 @@ void paint_button(HWND hwnd) {
         dialog != NULLHANDLE ? default_button(dialog) == hwnd : w && (w->style & BS_DEFAULT);
     const HPS hps = WinBeginPaint(hwnd, NULLHANDLE, nullptr);
     PixelBox box = whole_window(hwnd);
-    fill_box(hps, box, surface_colour);
-    const LONG outline = is_default ? 2 : 1;
-    frame_box(hps, box, outline, text_colour);
+    fill_box(hps, box, theme::surface_colour);
+    const theme::Metrics& m = theme::metrics();
+    const LONG outline = is_default ? m.default_outline : m.line;
+    frame_box(hps, box, outline, theme::outline_colour);
     box = box.inset(outline);
-    bevel_box(hps, box, 2, !down);
-    const PixelBox face = box.inset(2);
+    bevel_box(hps, box, m.bevel, !down);
+    const PixelBox face = box.inset(m.bevel);
     if (w) {
-        const LONG shift = down ? 1 : 0;
+        const LONG shift = down ? m.line : 0;
         const LONG tw = text_width(hps, w->text);
         const LONG x = face.left + (face.right - face.left + 1 - tw) / 2 + shift;
         const LONG baseline = centred_baseline(hps, face) - shift;
-        draw_text(hps, x, baseline, w->text, text_colour);
+        draw_text(hps, x, baseline, w->text, theme::text_colour);
         if (wm.focus() == hwnd)
-            dotted_box(hps, face.inset(1), text_colour);
+            dotted_box(hps, face.inset(m.line), theme::text_colour);
     }
     WinEndPaint(hps);
 }

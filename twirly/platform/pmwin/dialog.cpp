@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "pmgpi/scale.h"
 #include "pmwin/builtin_classes.h"
 #include "pmwin/dialog_paint.h"
 #include "res/resources.h"
@@ -36,18 +35,19 @@ void paint_dialog(HWND hwnd) {
     Window* w = manager().find(hwnd);
     const HPS hps = WinBeginPaint(hwnd, NULLHANDLE, nullptr);
     PixelBox box = whole_window(hwnd);
-    fill_box(hps, box, surface_colour);
+    fill_box(hps, box, theme::surface_colour);
+    const theme::Metrics& m = theme::metrics();
     if (w && (w->style & FS_DLGBORDER)) {
-        frame_box(hps, box, 1, text_colour);
-        bevel_box(hps, box.inset(1), 2, true);
-        box = box.inset(dialog_border);
+        frame_box(hps, box, m.line, theme::outline_colour);
+        bevel_box(hps, box.inset(m.line), m.bevel, true);
+        box = box.inset(m.dialog_border);
     }
     if (w && (w->style & FCF_TITLEBAR)) {
         const PixelBox bar{box.left, box.top - title_bar_height() + 1, box.right, box.top};
-        fill_box(hps, bar, title_colour);
+        fill_box(hps, bar, theme::title_colour);
         const LONG x = bar.left + (bar.right - bar.left + 1 - text_width(hps, w->text)) / 2;
-        draw_text(hps, std::max(bar.left + 2, x), centred_baseline(hps, bar), w->text,
-                  title_text_colour);
+        draw_text(hps, std::max(bar.left + m.title_padding, x), centred_baseline(hps, bar), w->text,
+                  theme::title_text_colour);
     }
     WinEndPaint(hps);
 }
@@ -78,7 +78,7 @@ std::vector<DialogItemSpec> items_of(const res::DialogTemplate& dt, const Dialog
 } // namespace
 
 LONG title_bar_height() {
-    return font_metrics().lMaxBaselineExt + 4;
+    return font_metrics().lMaxBaselineExt + 2 * theme::metrics().title_padding;
 }
 
 DialogUnits dialog_units() {
@@ -114,8 +114,7 @@ HWND create_dialog(HWND owner, PFNWP proc, ULONG style, const std::string& title
                    const std::vector<DialogItemSpec>& items, PVOID create_params) {
     WindowManager& wm = manager();
     const driver::Rect screen = wm.driver().screen();
-    LONG area_x = 0, area_y = 0, area_cx = screen.width / pm::scale,
-         area_cy = screen.height / pm::scale;
+    LONG area_x = 0, area_y = 0, area_cx = screen.width, area_cy = screen.height;
     if (Window* top = wm.find(wm.top_level(owner))) {
         area_x = top->x;
         area_y = top->y;
@@ -237,6 +236,11 @@ MRESULT EXPENTRY WinDefDlgProc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
         return MRFROMSHORT(dialog_key(hwnd, SHORT1FROMMP(mp1), SHORT1FROMMP(mp2), SHORT2FROMMP(mp2))
                                ? TRUE
                                : FALSE);
+    case WM_SYSCOMMAND:
+        // The host's close button on the dialog's own window: the close that Esc also is.
+        if (SHORT1FROMMP(mp1) == SC_CLOSE)
+            WinPostMsg(hwnd, WM_CLOSE, MPVOID, MPVOID);
+        return nullptr;
     case WM_CLOSE:
         WinPostMsg(hwnd, WM_COMMAND, MPFROMSHORT(DID_CANCEL), MPFROM2SHORT(cmdsrc_other, FALSE));
         return nullptr;

@@ -16,8 +16,7 @@ inline constexpr USHORT cmdsrc_pushbutton = 1;
 // WinDlgBox's result when no dialog could be made.
 inline constexpr USHORT did_error = 0xFFFF;
 
-// FS_DLGBORDER: a black line, then a two-pixel raised bevel.
-inline constexpr LONG dialog_border = 3;
+// FS_DLGBORDER: theme::Metrics::dialog_border wide.
 // FCF_TITLEBAR on a dialog: a bar for its text inside the border.
 LONG title_bar_height();
 

@@ -1,5 +1,7 @@
 #include "pmwin/dialog_paint.h"
 
+#include <algorithm>
+
 #include "pmgpi/text_metrics.h"
 
 #include "pmwin.h"
@@ -33,9 +35,7 @@ void frame_box(HPS hps, const PixelBox& box, LONG width, LONG colour) {
     }
 }
 
-void bevel_box(HPS hps, const PixelBox& box, LONG width, bool raised) {
-    const LONG top_left = raised ? light_edge_colour : dark_edge_colour;
-    const LONG bottom_right = raised ? dark_edge_colour : light_edge_colour;
+void edge_box(HPS hps, const PixelBox& box, LONG width, LONG top_left, LONG bottom_right) {
     for (LONG i = 0; i < width; ++i) {
         const PixelBox b = box.inset(i);
         if (b.empty())
@@ -47,16 +47,25 @@ void bevel_box(HPS hps, const PixelBox& box, LONG width, bool raised) {
     }
 }
 
+void bevel_box(HPS hps, const PixelBox& box, LONG width, bool raised) {
+    const LONG light = theme::light_edge_colour, dark = theme::dark_edge_colour;
+    edge_box(hps, box, width, raised ? light : dark, raised ? dark : light);
+}
+
 void dotted_box(HPS hps, const PixelBox& box, LONG colour) {
     if (box.empty())
         return;
-    for (LONG x = box.left; x <= box.right; x += 2) {
-        fill_box(hps, {x, box.top, x, box.top}, colour);
-        fill_box(hps, {x, box.bottom, x, box.bottom}, colour);
+    const LONG dot = theme::metrics().line;
+    const auto clipped = [&](PixelBox b) {
+        return PixelBox{b.left, b.bottom, std::min(b.right, box.right), std::min(b.top, box.top)};
+    };
+    for (LONG x = box.left; x <= box.right; x += 2 * dot) {
+        fill_box(hps, clipped({x, box.top - dot + 1, x + dot - 1, box.top}), colour);
+        fill_box(hps, clipped({x, box.bottom, x + dot - 1, box.bottom + dot - 1}), colour);
     }
-    for (LONG y = box.bottom; y <= box.top; y += 2) {
-        fill_box(hps, {box.left, y, box.left, y}, colour);
-        fill_box(hps, {box.right, y, box.right, y}, colour);
+    for (LONG y = box.bottom; y <= box.top; y += 2 * dot) {
+        fill_box(hps, clipped({box.left, y, box.left + dot - 1, y + dot - 1}), colour);
+        fill_box(hps, clipped({box.right - dot + 1, y, box.right, y + dot - 1}), colour);
     }
 }
 

@@ -1,22 +1,13 @@
-// Drawing shared by the dialog window, its controls and the message box, so that they all
-// have the one look: pale-gray surfaces, black text, bevelled edges.
+// Drawing shared by the dialog window, its controls, the message box and the menus, in the
+// theme's colours and widths.
 #pragma once
 
 #include <string_view>
 
 #include "pmgpi.h"
+#include "pmwin/theme.h"
 
 namespace pm::win {
-
-inline constexpr LONG surface_colour = CLR_PALEGRAY;
-inline constexpr LONG text_colour = CLR_BLACK;
-inline constexpr LONG light_edge_colour = CLR_WHITE;
-inline constexpr LONG dark_edge_colour = CLR_DARKGRAY;
-inline constexpr LONG field_colour = CLR_WHITE;
-inline constexpr LONG selection_colour = CLR_DARKBLUE;
-inline constexpr LONG selected_text_colour = CLR_WHITE;
-inline constexpr LONG title_colour = CLR_DARKBLUE;
-inline constexpr LONG title_text_colour = CLR_WHITE;
 
 // Window pixels, both corners included.
 struct PixelBox {
@@ -30,10 +21,13 @@ PixelBox whole_window(HWND hwnd);
 void fill_box(HPS hps, const PixelBox& box, LONG colour);
 // A rectangle `width` pixels wide just inside the box.
 void frame_box(HPS hps, const PixelBox& box, LONG width, LONG colour);
-// An edge `width` pixels wide just inside the box: light at the top and left and dark at the
-// bottom and right when raised, the other way round when sunken.
+// An edge `width` pixels wide just inside the box, one colour at the top and left and another
+// at the bottom and right.
+void edge_box(HPS hps, const PixelBox& box, LONG width, LONG top_left, LONG bottom_right);
+// A bevel: light at the top and left and dark at the bottom and right when raised, the other
+// way round when sunken.
 void bevel_box(HPS hps, const PixelBox& box, LONG width, bool raised);
-// Every other pixel of the box's outline.
+// The box's outline in dots and gaps of the theme's line width.
 void dotted_box(HPS hps, const PixelBox& box, LONG colour);
 
 // The system font's metrics, outside painting.

@@ -12,9 +12,6 @@ namespace pm::win {
 
 namespace {
 
-constexpr LONG border_width = 1;
-constexpr LONG margin_width = 2;
-
 struct EntryData : WindowExtra {
     EditBuffer buffer;
     LONG scroll = 0; // pixels of text scrolled out at the left
@@ -24,7 +21,8 @@ struct EntryData : WindowExtra {
 // The part of the field the text shows in.
 PixelBox text_area(HWND hwnd) {
     Window* w = manager().find(hwnd);
-    const LONG inset = w && (w->style & ES_MARGIN) ? border_width + margin_width : 0;
+    const theme::Metrics& m = theme::metrics();
+    const LONG inset = w && (w->style & ES_MARGIN) ? m.line + m.field_margin : 0;
     PixelBox box = whole_window(hwnd);
     box.left += inset;
     box.right -= inset;
@@ -81,35 +79,37 @@ void paint_entryfield(HWND hwnd) {
     EntryData* data = extra_of<EntryData>(hwnd);
     const HPS hps = WinBeginPaint(hwnd, NULLHANDLE, nullptr);
     const PixelBox box = whole_window(hwnd);
-    fill_box(hps, box, field_colour);
+    fill_box(hps, box, theme::field_colour);
     if (w && data) {
         const EditBuffer& b = data->buffer;
         const PixelBox area = text_area(hwnd);
+        const LONG border_width = theme::metrics().line;
         const LONG baseline = centred_baseline(hps, box.inset(border_width));
         FONTMETRICS m{};
         GpiQueryFontMetrics(hps, sizeof m, &m);
         const LONG origin = area.left - data->scroll;
-        draw_text(hps, origin, baseline, b.text(), text_colour);
+        draw_text(hps, origin, baseline, b.text(), theme::text_colour);
         const bool focused = wm.focus() == hwnd;
         if (focused && b.has_selection()) {
             const LONG x0 = origin + text_width(hps, b.text().substr(0, b.selection_begin()));
             const LONG x1 = origin + text_width(hps, b.text().substr(0, b.selection_end()));
             fill_box(hps, {x0, baseline - m.lMaxDescender, x1 - 1, baseline + m.lMaxAscender - 1},
-                     selection_colour);
+                     theme::highlight_colour);
             draw_text(hps, x0, baseline,
                       std::string_view(b.text()).substr(b.selection_begin(),
                                                         b.selection_end() - b.selection_begin()),
-                      selected_text_colour);
+                      theme::highlight_text_colour);
         }
         // Text scrolled into the margins is covered again.
-        fill_box(hps, {box.left, box.bottom, area.left - 1, box.top}, field_colour);
-        fill_box(hps, {area.right + 1, box.bottom, box.right, box.top}, field_colour);
+        fill_box(hps, {box.left, box.bottom, area.left - 1, box.top}, theme::field_colour);
+        fill_box(hps, {area.right + 1, box.bottom, box.right, box.top}, theme::field_colour);
         if (focused) {
             const LONG x = origin + text_width(hps, b.text().substr(0, b.caret()));
             fill_box(hps,
-                     {x, std::max(box.bottom + border_width, baseline - m.lMaxDescender), x,
+                     {x, std::max(box.bottom + border_width, baseline - m.lMaxDescender),
+                      x + border_width - 1,
                       std::min(box.top - border_width, baseline + m.lMaxAscender - 1)},
-                     text_colour);
+                     theme::text_colour);
         }
         if (w->style & ES_MARGIN)
             bevel_box(hps, box, border_width, false);

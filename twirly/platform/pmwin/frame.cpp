@@ -3,17 +3,19 @@
 #include <algorithm>
 
 #include "pmgpi.h"
-#include "pmgpi/scale.h"
 #include "pmwin/builtin_classes.h"
 #include "pmwin/menu.h"
+#include "pmwin/theme.h"
 #include "res/resources.h"
 
 namespace pm::win {
 
 namespace {
 
-constexpr LONG first_client_width = 640;
-constexpr LONG first_client_height = 480;
+// The client's first size on the classic 96-dpi desktop; the same size on the screen at
+// every density.
+constexpr LONG plain_client_width = 640;
+constexpr LONG plain_client_height = 480;
 
 struct FrameData : WindowExtra {
     bool alt_alone = false; // Alt went down and no other key since
@@ -88,6 +90,12 @@ MRESULT EXPENTRY frame_proc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
         if (HWND client = frame_child(hwnd, FID_CLIENT))
             return WinSendMsg(client, msg, mp1, mp2);
         return nullptr;
+    case WM_ACTIVATE:
+        // Another program's window is the active one now: an open menu closes.
+        if (!SHORT1FROMMP(mp1))
+            if (HWND menu = frame_child(hwnd, FID_MENU))
+                WinSendMsg(menu, PMM_ENDMENUMODE, MPVOID, MPVOID);
+        return nullptr;
     case WM_SETFOCUS:
         // The frame hands the focus on to its client.
         if (SHORT1FROMMP(mp2))
@@ -104,7 +112,7 @@ MRESULT EXPENTRY frame_proc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
         RECTL r;
         WinQueryWindowRect(hwnd, &r);
         POINTL origin{0, 0}, corner{r.xRight - 1, r.yTop - 1};
-        GpiSetColor(hps, CLR_PALEGRAY);
+        GpiSetColor(hps, theme::surface_colour);
         GpiMove(hps, &origin);
         GpiBox(hps, DRO_FILL, &corner, 0, 0);
         WinEndPaint(hps);
@@ -135,7 +143,9 @@ HWND WinCreateStdWindow(HWND parent, ULONG style, PCSZ client_class, PCSZ title,
     // The frame starts hidden at the size its client should get, centred on the screen,
     // and is shown once its children stand where they belong.
     const pm::driver::Rect screen = wm.driver().screen();
-    const LONG screen_cx = screen.width / pm::scale, screen_cy = screen.height / pm::scale;
+    const LONG screen_cx = screen.width, screen_cy = screen.height;
+    const LONG first_client_width = theme::scaled(plain_client_width, wm.density());
+    const LONG first_client_height = theme::scaled(plain_client_height, wm.density());
     const HWND frame =
         wm.create_window(HWND_DESKTOP, frame_class, title ? title : "", style & ~WS_VISIBLE, 0, 0,
                          first_client_width, first_client_height, NULLHANDLE, 0, nullptr,

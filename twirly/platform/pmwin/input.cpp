@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "codepage850.h"
-#include "pmgpi/scale.h"
+#include "pmgpi/device_mapping.h"
 #include "pmwin/window_manager.h"
 
 namespace pm::win {
@@ -97,11 +97,12 @@ void WindowManager::translate(const driver::Event& event) {
             break;
         // The host keeps the window's top-left corner where it was.
         const driver::Rect now = m_driver->surface_rect(w->surface);
-        const LONG cx = event.width / pm::scale, cy = event.height / pm::scale;
-        const LONG y = (m_driver->screen().height - now.y) / pm::scale - cy;
+        const RECTL r = to_window_rect(driver::Rect{now.x, now.y, event.width, event.height},
+                                       m_driver->screen().height);
+        const LONG cx = r.xRight - r.xLeft, cy = r.yTop - r.yBottom;
         const LONG old_cx = w->cx, old_cy = w->cy;
-        w->x = now.x / pm::scale;
-        w->y = y;
+        w->x = r.xLeft;
+        w->y = r.yBottom;
         w->cx = cx;
         w->cy = cy;
         if (cx != old_cx || cy != old_cy)
@@ -109,11 +110,34 @@ void WindowManager::translate(const driver::Event& event) {
         invalidate(top, nullptr, true);
         break;
     }
+    case EventType::moved:
+        if (Window* w = find(top_level_of_surface(event.surface))) {
+            // Where the window manager puts windows next (a dialog over its owner) follows.
+            const driver::Rect now = m_driver->surface_rect(w->surface);
+            const RECTL r = to_window_rect(driver::Rect{event.x, event.y, now.width, now.height},
+                                           m_driver->screen().height);
+            w->x = r.xLeft;
+            w->y = r.yBottom;
+        }
+        break;
+    case EventType::deactivated:
+        // As when another program's window becomes the active one: the active window hears
+        // of it (a frame ends menu mode); the focus stays for when the program comes back.
+        if (const HWND active = top_level(m_focus); active != NULLHANDLE)
+            send(active, WM_ACTIVATE, MPFROMSHORT(FALSE), MPFROMLONG(active));
+        break;
+    case EventType::display_lost:
+        lose_display(event.detail);
+        break;
     case EventType::exposed: {
         driver::Framebuffer& fb = m_driver->framebuffer(event.surface);
         m_driver->present(event.surface, driver::Rect{0, 0, fb.width, fb.height});
         break;
     }
+    case EventType::density:
+        if (event.dpi > 0)
+            set_density(event.dpi);
+        break;
     case EventType::quit:
         post(NULLHANDLE, WM_QUIT, MPVOID, MPVOID);
         break;

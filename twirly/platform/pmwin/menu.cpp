@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "pmgpi.h"
-#include "pmgpi/scale.h"
+#include "pmgpi/device_mapping.h"
 #include "pmgpi/text_metrics.h"
 #include "pmwin/builtin_classes.h"
 #include "pmwin/menu.h"
@@ -51,10 +51,11 @@ POINTL bar_screen_origin(HWND bar) {
     if (!top)
         return POINTL{0, 0};
     const driver::Rect surface = wm.driver().surface_rect(top->surface);
-    const driver::Rect r = wm.device_rect(bar);
-    const driver::Rect screen = wm.driver().screen();
-    return POINTL{(surface.x + r.x) / pm::scale,
-                  (screen.height - (surface.y + r.y + r.height)) / pm::scale};
+    driver::Rect r = wm.device_rect(bar);
+    r.x += surface.x;
+    r.y += surface.y;
+    const RECTL on_screen = to_window_rect(r, wm.driver().screen().height);
+    return POINTL{on_screen.xLeft, on_screen.yBottom};
 }
 
 void invalidate_rect(HWND hwnd, const RECTL& r) {
@@ -67,14 +68,18 @@ void open_pulldown(HWND bar, MenuData& d) {
     d.pulldown_layout = menu::layout_pulldown(items, text_measure());
     const LONG cx = d.pulldown_layout.cx, cy = d.pulldown_layout.cy;
     const driver::Rect screen = manager().driver().screen();
-    const LONG screen_cx = screen.width / pm::scale;
+    const LONG screen_cx = screen.width;
     const POINTL origin = bar_screen_origin(bar);
-    // Under the bar item, kept on the screen; above the bar when there is no room below.
-    LONG x = origin.x + d.bar.items[d.state.bar].xLeft;
-    LONG y = origin.y - cy;
+    // Under the bar item, kept on the screen; above the item when there is no room below.
+    // From a wrapped bar's upper row it hangs over the rows below, from the lowest row under
+    // the line that parts the bar from the client.
+    const RECTL& title = d.bar.items[d.state.bar];
+    const LONG hang = title.yBottom > theme::metrics().line ? title.yBottom : 0;
+    LONG x = origin.x + title.xLeft;
+    LONG y = origin.y + hang - cy;
     x = std::max<LONG>(0, std::min(x, screen_cx - cx));
     if (y < 0)
-        y = origin.y + d.bar.height;
+        y = origin.y + title.yTop;
     d.pulldown_origin = POINTL{x - origin.x, y - origin.y};
     d.pulldown = manager().create_window(HWND_DESKTOP, pulldown_class, "", WS_VISIBLE, x, y, cx, cy,
                                          bar, 0, nullptr, driver::SurfaceKind::popup);
@@ -297,11 +302,21 @@ MRESULT EXPENTRY menu_proc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
         auto data = std::make_unique<MenuData>();
         if (const auto* tmpl = static_cast<const res::MenuTemplate*>(PVOIDFROMMP(mp1)))
             data->items = menu::build_items(*tmpl);
-        data->bar = menu::layout_bar(data->items, text_measure());
-        if (Window* w = manager().find(hwnd))
+        if (Window* w = manager().find(hwnd)) {
+            data->bar = menu::layout_bar(data->items, text_measure(), w->cx);
             w->extra = std::move(data);
+        }
         return nullptr;
     }
+    case WM_SIZE:
+        if (d) {
+            // Titles move between rows; an open pull-down would stand under a stale place.
+            if (d->state.active())
+                set_state(hwnd, *d, MenuState{});
+            d->bar = menu::layout_bar(d->items, text_measure(), SHORT1FROMMP(mp2));
+            manager().invalidate(hwnd, nullptr, false);
+        }
+        return nullptr;
     case WM_DESTROY:
         if (d) {
             close_pulldown(*d);
@@ -311,7 +326,16 @@ MRESULT EXPENTRY menu_proc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
         }
         return nullptr;
     case PMM_QUERYHEIGHT:
-        return MRFROMLONG(d ? d->bar.height : 0);
+        return MRFROMLONG(d ? menu::layout_bar(d->items, text_measure(), LONGFROMMP(mp1)).height
+                            : 0);
+    case PMM_DENSITYCHANGED:
+        if (d) {
+            set_state(hwnd, *d, MenuState{});
+            if (Window* w = manager().find(hwnd))
+                d->bar = menu::layout_bar(d->items, text_measure(), w->cx);
+            manager().invalidate(hwnd, nullptr, false);
+        }
+        return nullptr;
     case PMM_STARTKEYMODE:
         if (!d || d->items.empty())
             return MRFROMSHORT(FALSE);
@@ -343,6 +367,10 @@ MRESULT EXPENTRY menu_proc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
         *rect = d->pulldown_layout.items[sub - 1];
         return MRFROMSHORT(TRUE);
     }
+    case PMM_ENDMENUMODE:
+        if (d)
+            set_state(hwnd, *d, MenuState{});
+        return nullptr;
     case MM_SETITEMATTR:
         return d ? set_item_attr(hwnd, *d, mp1, mp2) : MRFROMSHORT(FALSE);
     case MM_QUERYITEMATTR: {

@@ -21,6 +21,9 @@
 // of its pull-down); mp2: PRECTL. Gives the item's rectangle in the coordinates of the bar
 // or of the open pull-down; returns FALSE when that item is not shown.
 #define PMM_QUERYITEMRECT 0x0F03
+// Leaves menu mode, closing an open pull-down, and gives the focus back (the frame stopped
+// being the active window).
+#define PMM_ENDMENUMODE 0x0F04
 
 // The source of a WM_COMMAND or WM_SYSCOMMAND a menu issues: mp2 is
 // MPFROM2SHORT(CMDSRC_MENU, FALSE).

@@ -1,19 +1,12 @@
 #include "pmwin/menu_paint.h"
 
 #include "pmgpi.h"
+#include "pmwin/dialog_paint.h"
+#include "pmwin/theme.h"
 
 namespace pm::win::menu {
 
 namespace {
-
-constexpr LONG face_colour = CLR_PALEGRAY;
-constexpr LONG text_colour = CLR_BLACK;
-constexpr LONG disabled_colour = CLR_DARKGRAY;
-constexpr LONG highlight_colour = CLR_DARKBLUE;
-constexpr LONG highlight_text_colour = CLR_WHITE;
-constexpr LONG light_edge = CLR_WHITE;
-constexpr LONG dark_edge = CLR_DARKGRAY;
-constexpr LONG outer_dark_edge = CLR_BLACK;
 
 void fill(HPS hps, const RECTL& r, LONG colour) {
     if (r.xLeft >= r.xRight || r.yBottom >= r.yTop)
@@ -42,13 +35,16 @@ void draw_text(HPS hps, const MenuItem& item, LONG x, LONG baseline, LONG colour
     const char* text = shown.text.c_str();
     const LONG left = x + GpiQueryTextWidth(hps, static_cast<LONG>(shown.mnemonic), text);
     const LONG cx = GpiQueryTextWidth(hps, 1, text + shown.mnemonic);
-    line(hps, left, baseline - 1, left + cx - 1, baseline - 1, colour);
+    fill(hps, RECTL{left, baseline - theme::metrics().line, left + cx, baseline}, colour);
 }
 
+// A tick whose short stroke falls from (x, middle) and whose long stroke rises from there.
 void draw_check(HPS hps, LONG x, LONG middle, LONG colour) {
-    for (LONG thick = 0; thick < 2; ++thick) {
-        line(hps, x, middle + thick, x + 3, middle - 3 + thick, colour);
-        line(hps, x + 3, middle - 3 + thick, x + 9, middle + 3 + thick, colour);
+    const theme::Metrics& m = theme::metrics();
+    const LONG s = m.check_size;
+    for (LONG thick = 0; thick < 2 * m.line; ++thick) {
+        line(hps, x, middle + thick, x + s, middle - s + thick, colour);
+        line(hps, x + s, middle - s + thick, x + 3 * s, middle + s + thick, colour);
     }
 }
 
@@ -59,56 +55,55 @@ LONG descender(HPS hps) {
 }
 
 void draw_bevel(HPS hps, LONG cx, LONG cy) {
-    // Two rings, outer then inner: light at the top and left, dark at the bottom and right.
-    const LONG top_left[2] = {face_colour, light_edge};
-    const LONG bottom_right[2] = {outer_dark_edge, dark_edge};
-    for (LONG i = 0; i < bevel; ++i) {
-        line(hps, i, i, i, cy - 1 - i, top_left[i]);
-        line(hps, i, cy - 1 - i, cx - 1 - i, cy - 1 - i, top_left[i]);
-        line(hps, i, i, cx - 1 - i, i, bottom_right[i]);
-        line(hps, cx - 1 - i, i, cx - 1 - i, cy - 1 - i, bottom_right[i]);
-    }
+    // An outer ring that is dark only at the bottom and right, then the raised bevel.
+    const theme::Metrics& m = theme::metrics();
+    const PixelBox whole{0, 0, cx - 1, cy - 1};
+    edge_box(hps, whole, m.line, theme::surface_colour, theme::outline_colour);
+    bevel_box(hps, whole.inset(m.line), m.bevel - m.line, true);
 }
 
 } // namespace
 
 void paint_bar(HPS hps, LONG cx, const MenuItems& items, const BarLayout& layout,
                const MenuState& state) {
-    fill(hps, RECTL{0, 1, cx, layout.height}, face_colour);
-    line(hps, 0, 0, cx - 1, 0, dark_edge);
-    const LONG baseline_offset = bar_padding_y + descender(hps);
+    const theme::Metrics& m = theme::metrics();
+    fill(hps, RECTL{0, m.line, cx, layout.height}, theme::surface_colour);
+    fill(hps, RECTL{0, 0, cx, m.line}, theme::dark_edge_colour);
+    const LONG baseline_offset = m.bar_padding_y + descender(hps);
     for (int i = 0; i < static_cast<int>(items.size()); ++i) {
         const RECTL& r = layout.items[i];
-        LONG colour = items[i].is_disabled() ? disabled_colour : text_colour;
+        LONG colour = items[i].is_disabled() ? theme::disabled_text_colour : theme::text_colour;
         if (state.active() && state.bar == i) {
-            fill(hps, r, highlight_colour);
-            colour = highlight_text_colour;
+            fill(hps, r, theme::highlight_colour);
+            colour = theme::highlight_text_colour;
         }
-        draw_text(hps, items[i], r.xLeft + bar_padding_x, r.yBottom + baseline_offset, colour);
+        draw_text(hps, items[i], r.xLeft + m.bar_padding_x, r.yBottom + baseline_offset, colour);
     }
 }
 
 void paint_pulldown(HPS hps, const MenuItems& items, const PulldownLayout& layout, int selected) {
-    fill(hps, RECTL{0, 0, layout.cx, layout.cy}, face_colour);
+    fill(hps, RECTL{0, 0, layout.cx, layout.cy}, theme::surface_colour);
     draw_bevel(hps, layout.cx, layout.cy);
-    const LONG baseline_offset = item_padding_y + descender(hps);
+    const theme::Metrics& m = theme::metrics();
+    const LONG baseline_offset = m.item_padding_y + descender(hps);
     for (int i = 0; i < static_cast<int>(items.size()); ++i) {
         const MenuItem& item = items[i];
         const RECTL& r = layout.items[i];
         if (item.is_separator()) {
             const LONG middle = (r.yBottom + r.yTop) / 2;
-            line(hps, r.xLeft + 2, middle, r.xRight - 3, middle, dark_edge);
-            line(hps, r.xLeft + 2, middle - 1, r.xRight - 3, middle - 1, light_edge);
+            const LONG left = r.xLeft + m.separator_inset, right = r.xRight - m.separator_inset;
+            fill(hps, RECTL{left, middle, right, middle + m.line}, theme::dark_edge_colour);
+            fill(hps, RECTL{left, middle - m.line, right, middle}, theme::light_edge_colour);
             continue;
         }
-        LONG colour = item.is_disabled() ? disabled_colour : text_colour;
+        LONG colour = item.is_disabled() ? theme::disabled_text_colour : theme::text_colour;
         if (i == selected) {
-            fill(hps, r, highlight_colour);
-            colour = highlight_text_colour;
+            fill(hps, r, theme::highlight_colour);
+            colour = theme::highlight_text_colour;
         }
         if (item.is_checked())
-            draw_check(hps, r.xLeft + 5, (r.yBottom + r.yTop) / 2, colour);
-        draw_text(hps, item, r.xLeft + check_width, r.yBottom + baseline_offset, colour);
+            draw_check(hps, r.xLeft + m.check_left, (r.yBottom + r.yTop) / 2, colour);
+        draw_text(hps, item, r.xLeft + m.check_width, r.yBottom + baseline_offset, colour);
     }
 }
 

@@ -55,6 +55,7 @@ USHORT WinMessageBox(HWND, HWND owner, PCSZ text, PCSZ caption, USHORT id, USHOR
     const LONG line_cy = m.lMaxBaselineExt;
     const LONG inner_cx =
         std::max({text_cx, button_cx, measure_text(title) + 2 * margin_x}) + 2 * margin_x;
+    const LONG dialog_border = theme::metrics().dialog_border;
     const LONG cx = inner_cx + 2 * dialog_border;
     const LONG text_cy = static_cast<LONG>(lines.size()) * line_cy;
     const LONG cy = 2 * dialog_border + title_bar_height() + 3 * margin_y + text_cy + button_cy;

@@ -1,6 +1,6 @@
 // Invalid regions and presentation spaces: what may be drawn, and presenting what was.
+#include "pmgpi/device_mapping.h"
 #include "pmgpi/presentation_space.h"
-#include "pmgpi/scale.h"
 #include "pmwin/rects.h"
 #include "pmwin/window_manager.h"
 
@@ -33,10 +33,9 @@ HPS WindowManager::begin_paint(HWND hwnd) {
     if (!w)
         return NULLHANDLE;
     const driver::Rect window = device_rect(hwnd);
-    const driver::Rect invalid{window.x + static_cast<int>(w->invalid.xLeft) * pm::scale,
-                               window.y + static_cast<int>(w->cy - w->invalid.yTop) * pm::scale,
-                               static_cast<int>(w->invalid.xRight - w->invalid.xLeft) * pm::scale,
-                               static_cast<int>(w->invalid.yTop - w->invalid.yBottom) * pm::scale};
+    driver::Rect invalid = to_device_rect(w->invalid, window.height);
+    invalid.x += window.x;
+    invalid.y += window.y;
     w->invalid = RECTL{0, 0, 0, 0};
     return open_ps(hwnd, invalid);
 }

@@ -1,5 +1,6 @@
 // Messages: sending, posting, dispatching, and the next message for the program, with the
 // paint messages made when nothing else is waiting.
+#include "pmwin/failure.h"
 #include "pmwin/rects.h"
 #include "pmwin/window_manager.h"
 
@@ -39,6 +40,12 @@ bool WindowManager::post(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
 
 bool WindowManager::get_message(QMSG& qmsg) {
     for (;;) {
+        if (m_display_lost) {
+            // Every loop ends, a dialog's too, and nothing more is painted or dispatched.
+            qmsg = QMSG{};
+            qmsg.msg = WM_QUIT;
+            return false;
+        }
         if (!m_queue.empty()) {
             qmsg = m_queue.front();
             m_queue.pop_front();
@@ -58,6 +65,11 @@ bool WindowManager::get_message(QMSG& qmsg) {
         else
             post(NULLHANDLE, WM_QUIT, MPVOID, MPVOID); // the display is gone
     }
+}
+
+void WindowManager::lose_display(const std::string& detail) {
+    m_display_lost = true;
+    note_failure("lost the display: " + (detail.empty() ? std::string("no reason given") : detail));
 }
 
 bool WindowManager::run_modal_loop(const std::function<bool()>& done) {

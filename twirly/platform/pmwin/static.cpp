@@ -11,7 +11,7 @@ void paint_static(HWND hwnd) {
     Window* w = manager().find(hwnd);
     const HPS hps = WinBeginPaint(hwnd, NULLHANDLE, nullptr);
     const PixelBox box = whole_window(hwnd);
-    fill_box(hps, box, surface_colour);
+    fill_box(hps, box, theme::surface_colour);
     if (w && (w->style & SS_TEXT)) {
         const LONG room = box.right - box.left + 1 - text_width(hps, w->text);
         LONG x = box.left;
@@ -19,7 +19,7 @@ void paint_static(HWND hwnd) {
             x += room / 2;
         else if (w->style & DT_RIGHT)
             x += room;
-        draw_text(hps, x, centred_baseline(hps, box), w->text, text_colour);
+        draw_text(hps, x, centred_baseline(hps, box), w->text, theme::text_colour);
     }
     WinEndPaint(hps);
 }

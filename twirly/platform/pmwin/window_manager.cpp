@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cassert>
 
+#include "pmgpi/device_mapping.h"
 #include "pmgpi/presentation_space.h"
-#include "pmgpi/scale.h"
 #include "pmwin/rects.h"
 #include "res/cp850.h"
 
@@ -14,6 +14,7 @@ namespace pm::win {
 
 WindowManager::WindowManager(std::unique_ptr<driver::Driver> driver) : m_driver(std::move(driver)) {
     assert(m_driver && "a window manager needs a driver");
+    set_density(m_driver->dots_per_inch(driver::no_surface));
     register_builtin_classes(*this);
 }
 
@@ -66,10 +67,7 @@ HWND WindowManager::top_level_of_surface(driver::SurfaceId surface) {
 }
 
 driver::Rect WindowManager::screen_device_rect(LONG x, LONG y, LONG cx, LONG cy) {
-    const driver::Rect screen = m_driver->screen();
-    return driver::Rect{static_cast<int>(x) * pm::scale,
-                        screen.height - static_cast<int>(y + cy) * pm::scale,
-                        static_cast<int>(cx) * pm::scale, static_cast<int>(cy) * pm::scale};
+    return to_device_rect(RECTL{x, y, x + cx, y + cy}, m_driver->screen().height);
 }
 
 HWND WindowManager::create_window(HWND parent, const std::string& class_name,
@@ -218,22 +216,16 @@ driver::Rect WindowManager::device_rect(HWND hwnd) {
     if (!w)
         return {};
     if (w->parent == HWND_DESKTOP)
-        return driver::Rect{0, 0, static_cast<int>(w->cx) * pm::scale,
-                            static_cast<int>(w->cy) * pm::scale};
-    Window* p = find(w->parent);
+        return driver::Rect{0, 0, static_cast<int>(w->cx), static_cast<int>(w->cy)};
     const driver::Rect pr = device_rect(w->parent);
-    return driver::Rect{pr.x + static_cast<int>(w->x) * pm::scale,
-                        pr.y + static_cast<int>(p->cy - w->y - w->cy) * pm::scale,
-                        static_cast<int>(w->cx) * pm::scale, static_cast<int>(w->cy) * pm::scale};
+    driver::Rect r = to_device_rect(RECTL{w->x, w->y, w->x + w->cx, w->y + w->cy}, pr.height);
+    r.x += pr.x;
+    r.y += pr.y;
+    return r;
 }
 
 POINTL WindowManager::window_point(HWND hwnd, int device_x, int device_y) {
-    const driver::Rect r = device_rect(hwnd);
-    const int dx = device_x - r.x;
-    const int dy = r.y + r.height - 1 - device_y;
-    // Floor division keeps points left of or below the window negative.
-    auto floor_div = [](int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
-    return POINTL{floor_div(dx, pm::scale), floor_div(dy, pm::scale)};
+    return to_window_point(device_rect(hwnd), device_x, device_y);
 }
 
 bool WindowManager::register_class(const std::string& name, PFNWP proc, ULONG style) {

@@ -12,6 +12,11 @@
 #include "driver/driver.h"
 #include "pmwin.h"
 
+// Sent to every window when the desktop's density has changed, before the windows take their
+// sizes at the new density: what a window lays out from the font or the theme, it lays out
+// again.
+#define PMM_DENSITYCHANGED 0x0F10
+
 namespace pm::win {
 
 // What a built-in window class keeps per window; owned by the window.
@@ -52,6 +57,11 @@ class WindowManager {
 
     driver::Driver& driver() { return *m_driver; }
 
+    // The desktop's density (dots per inch) that the font, the theme and new windows follow.
+    // A change keeps every window's size on the screen: each rectangle scales with it.
+    int density() const { return m_dpi; }
+    void set_density(int dpi);
+
     // Windows
     Window* find(HWND hwnd);
     bool is_visible(HWND hwnd); // it and all its ancestors have WS_VISIBLE
@@ -88,6 +98,10 @@ class WindowManager {
     // Runs a modal loop until `done` is true (dispatching every message on the way); a quit
     // message ends it early and is posted again for the loop outside. Returns false then.
     bool run_modal_loop(const std::function<bool()>& done);
+    // The display is gone: from now on every message loop gets WM_QUIT at once, and the
+    // failure is noted for the program's start-up code to report.
+    void lose_display(const std::string& detail);
+    bool display_lost() const { return m_display_lost; }
 
     // Painting
     void invalidate(HWND hwnd, const RECTL* rect, bool include_children);
@@ -135,6 +149,8 @@ class WindowManager {
     HWND m_next_handle = 0x10000;
     HWND m_focus = NULLHANDLE;
     HWND m_capture = NULLHANDLE;
+    bool m_display_lost = false;
+    int m_dpi = 0;
 };
 
 // The connection made by WinInitialize; asserts that there is one.

@@ -115,15 +115,16 @@ void HeadlessDriver::set_focus(SurfaceId id) {
 }
 
 bool HeadlessDriver::next_event(Event& event, bool wait) {
-    if (m_events.empty() && wait && m_idle) {
+    if (m_events.empty() && wait && m_idle && !m_lost) {
         assert(!m_in_idle && "the idle handler must not wait for events itself");
         m_in_idle = true;
         m_idle(*this);
         m_in_idle = false;
     }
-    if (!m_events.empty()) {
+    if (!m_events.empty() && !m_lost) {
         event = m_events.front();
         m_events.pop_front();
+        m_lost = event.type == EventType::display_lost;
         return true;
     }
     if (!wait)
@@ -270,6 +271,46 @@ void HeadlessDriver::host_resize(SurfaceId id, int width, int height) {
     e.width = width;
     e.height = height;
     push_event(e);
+}
+
+void HeadlessDriver::host_move(SurfaceId id, int x, int y) {
+    Surface* s = find(id);
+    assert(s != nullptr && "host_move: no such surface");
+    if (s == nullptr)
+        return;
+    s->spec.rect.x = x;
+    s->spec.rect.y = y;
+    Event e;
+    e.type = EventType::moved;
+    e.surface = id;
+    e.x = x;
+    e.y = y;
+    push_event(e);
+}
+
+void HeadlessDriver::deactivate() {
+    Event e;
+    e.type = EventType::deactivated;
+    push_event(e);
+}
+
+void HeadlessDriver::lose_display(std::string detail) {
+    Event e;
+    e.type = EventType::display_lost;
+    e.detail = std::move(detail);
+    push_event(e);
+}
+
+void HeadlessDriver::set_dots_per_inch(int dpi) {
+    assert(dpi > 0 && "set_dots_per_inch: a density is positive");
+    m_dpi = dpi;
+    for (const auto& [id, surface] : m_surfaces) {
+        Event e;
+        e.type = EventType::density;
+        e.surface = id;
+        e.dpi = dpi;
+        push_event(e);
+    }
 }
 
 HeadlessDriver::Surface* HeadlessDriver::find(SurfaceId id) {

@@ -37,6 +37,7 @@ class HeadlessDriver final : public Driver {
     // Driver
     std::string_view name() const override { return "headless"; }
     Rect screen() const override { return screen_rect; }
+    int dots_per_inch(SurfaceId) const override { return m_dpi; }
     SurfaceId create_surface(const SurfaceSpec& spec) override;
     void destroy_surface(SurfaceId id) override;
     void show_surface(SurfaceId id, bool visible) override;
@@ -84,6 +85,15 @@ class HeadlessDriver final : public Driver {
     // The host resizes a surface: its framebuffer takes the new size and a resized event
     // follows.
     void host_resize(SurfaceId id, int width, int height);
+    // The host (or the user, by the title bar) moves a surface's top-left corner to x, y.
+    void host_move(SurfaceId id, int x, int y);
+    // The user turns to another program.
+    void deactivate();
+    // The display goes away; nothing queued after it is delivered.
+    void lose_display(std::string detail);
+    // The desktop's density becomes `dpi`: new surfaces open at it, and each live surface
+    // reports the change with a density event.
+    void set_dots_per_inch(int dpi);
 
   private:
     Surface* find(SurfaceId id);
@@ -97,6 +107,8 @@ class HeadlessDriver final : public Driver {
     SurfaceId m_focus = no_surface;
     bool m_captured = false;
     bool m_in_idle = false;
+    bool m_lost = false;
+    int m_dpi = plain_dpi;
 };
 
 } // namespace pm::driver

@@ -84,6 +84,10 @@ std::unique_ptr<Driver> make_sdl_driver(std::string& error) {
 namespace sdl {
 
 VideoSession::~VideoSession() {
+    // SDL's teardown waits for the server's answers, which never come on a lost display; the
+    // process is about to end, and takes SDL's state with it.
+    if (!display_lost().empty())
+        return;
     SDL_StopTextInput();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     SDL_Quit();
@@ -94,12 +98,23 @@ SdlDriver::SdlDriver(std::unique_ptr<VideoSession> session) : m_session(std::mov
     g_driver_open = true;
     SDL_StartTextInput();
     m_x11_buttons = read_x11_events();
+    if (m_x11_buttons)
+        m_dpi = read_x11_density_at_start();
 }
 
 SdlDriver::~SdlDriver() {
-    m_crossing_mute.unmute();
+    if (lost()) {
+        for (auto& [id, surface] : m_surfaces)
+            (void)surface.window.release();
+    } else {
+        m_crossing_mute.unmute();
+    }
     m_surfaces.clear();
     g_driver_open = false;
+}
+
+bool SdlDriver::lost() const {
+    return !display_lost().empty();
 }
 
 Rect SdlDriver::screen() const {
@@ -110,6 +125,8 @@ Rect SdlDriver::screen() const {
 }
 
 SurfaceId SdlDriver::create_surface(const SurfaceSpec& spec) {
+    if (lost())
+        return no_surface;
     Uint32 flags = SDL_WINDOW_HIDDEN;
     switch (spec.kind) {
     case SurfaceKind::frame:
@@ -139,6 +156,13 @@ SurfaceId SdlDriver::create_surface(const SurfaceSpec& spec) {
     surface.xwindow = x11_window(window);
     if (surface.xwindow)
         m_by_xwindow[surface.xwindow] = id;
+    watch_window(window);
+    if (m_connection < 0)
+        m_connection = x11_connection(window);
+    if (!m_density_watched) {
+        watch_x11_density(window);
+        m_density_watched = true;
+    }
 
     if (spec.kind != SurfaceKind::popup)
         give_program_icon(window);
@@ -155,8 +179,11 @@ void SdlDriver::destroy_surface(SurfaceId id) {
     Surface* surface = find(id);
     if (!surface)
         return;
-    if (surface->visible)
+    if (lost())
+        (void)surface->window.release();
+    else if (surface->visible)
         hand_back_focus(id);
+    forget_window(surface->window.get());
     m_crossing_mute.forget(surface->window.get());
     m_by_window.erase(SDL_GetWindowID(surface->window.get()));
     m_by_xwindow.erase(surface->xwindow);
@@ -168,7 +195,7 @@ void SdlDriver::destroy_surface(SurfaceId id) {
 
 void SdlDriver::show_surface(SurfaceId id, bool visible) {
     Surface* surface = find(id);
-    if (!surface || surface->visible == visible)
+    if (!surface || surface->visible == visible || lost())
         return;
     surface->visible = visible;
     SDL_Window* window = surface->window.get();
@@ -199,13 +226,13 @@ void SdlDriver::hand_back_focus(SurfaceId leaving) {
 }
 
 void SdlDriver::set_title(SurfaceId id, std::string_view utf8) {
-    if (Surface* surface = find(id))
+    if (Surface* surface = find(id); surface && !lost())
         SDL_SetWindowTitle(surface->window.get(), std::string(utf8).c_str());
 }
 
 void SdlDriver::move_surface(SurfaceId id, const Rect& screen_rect) {
     Surface* surface = find(id);
-    if (!surface)
+    if (!surface || lost())
         return;
     SDL_Window* window = surface->window.get();
     const int width = std::max(screen_rect.width, 1);
@@ -218,7 +245,7 @@ void SdlDriver::move_surface(SurfaceId id, const Rect& screen_rect) {
 
 Rect SdlDriver::surface_rect(SurfaceId id) const {
     const Surface* surface = find(id);
-    if (!surface)
+    if (!surface || lost())
         return {};
     Rect rect;
     SDL_GetWindowPosition(surface->window.get(), &rect.x, &rect.y);
@@ -239,7 +266,7 @@ Framebuffer& SdlDriver::framebuffer(SurfaceId id) {
 
 void SdlDriver::present(SurfaceId id, const Rect& dirty) {
     Surface* surface = find(id);
-    if (!surface)
+    if (!surface || lost())
         return;
     // Asked for every time: SDL drops the window surface whenever the window's size changes
     // and makes a new one here.
@@ -273,7 +300,7 @@ void SdlDriver::present(SurfaceId id, const Rect& dirty) {
 
 void SdlDriver::set_focus(SurfaceId id) {
     Surface* surface = find(id);
-    if (!surface)
+    if (!surface || lost())
         return;
     m_focus = id;
     if (!surface->visible)
@@ -288,6 +315,8 @@ void SdlDriver::set_focus(SurfaceId id) {
 }
 
 void SdlDriver::capture_pointer(bool on) {
+    if (lost())
+        return;
     // SDL captures with the window that has the keyboard.
     if (on)
         m_crossing_mute.mute(SDL_GetKeyboardFocus());

@@ -1,4 +1,8 @@
 // Host events in the driver's terms, translated here and nowhere else.
+#include <poll.h>
+
+#include <cerrno>
+
 #include "driver/sdl/sdl_keys.h"
 #include "driver/sdl/sdl_window_driver.h"
 #include "driver/sdl/utf8_decode.h"
@@ -7,23 +11,42 @@ namespace pm::driver::sdl {
 
 bool SdlDriver::next_event(Event& event, bool wait) {
     for (;;) {
+        if (lost()) {
+            if (m_lost_reported)
+                return false;
+            // Whatever came before it no longer matters.
+            m_lost_reported = true;
+            m_pending.clear();
+            event = Event{.type = EventType::display_lost, .detail = display_lost()};
+            return true;
+        }
         if (!m_pending.empty()) {
             event = m_pending.front();
             m_pending.pop_front();
             return true;
         }
         SDL_Event host{};
-        if (wait) {
-            // SDL sleeps in the X connection here; no wake-ups while nothing happens.
-            if (!SDL_WaitEvent(&host)) {
-                m_pending.push_back(Event{.type = EventType::quit});
-                continue;
-            }
-        } else if (!SDL_PollEvent(&host)) {
-            return false;
+        if (SDL_PollEvent(&host)) {
+            translate(host);
+            continue;
         }
-        translate(host);
+        if (!wait)
+            return false;
+        if (!lost() && !wait_for_host())
+            m_pending.push_back(Event{.type = EventType::quit});
     }
+}
+
+// Waits in the X connection itself: SDL_WaitEvent would wait for ever on a broken one, which
+// stays readable and yields nothing. No wake-ups while nothing happens; a signal (SIGINT,
+// SIGTERM) ends the wait, and the next poll turns it into SDL's quit event.
+bool SdlDriver::wait_for_host() {
+    if (m_connection < 0)
+        return SDL_WaitEvent(nullptr) != 0;
+    pollfd connection{.fd = m_connection, .events = POLLIN, .revents = 0};
+    if (poll(&connection, 1, -1) < 0 && errno != EINTR)
+        return false;
+    return true;
 }
 
 void SdlDriver::translate(const SDL_Event& host) {
@@ -77,6 +100,16 @@ void SdlDriver::translate(const SDL_Event& host) {
     case SDL_SYSWMEVENT:
         // SDL sends this before its own events for the same X event.
         m_motion_from_x11 = false;
+        note_destroyed(host.syswm.msg);
+        if (const auto dpi = x11_density_change(host.syswm.msg); dpi && *dpi != m_dpi) {
+            m_dpi = *dpi;
+            for (const auto& [id, surface] : m_surfaces)
+                m_pending.push_back(Event{.type = EventType::density, .surface = id, .dpi = m_dpi});
+        }
+        if (x11_focus_left_program(host.syswm.msg, [this](unsigned long xwindow) {
+                return surface_of_xwindow(xwindow) != no_surface;
+            }))
+            m_pending.push_back(Event{.type = EventType::deactivated});
         if (const auto button = x11_button(host.syswm.msg)) {
             push_button(surface_of_xwindow(button->xwindow), button->x, button->y, button->button,
                         button->pressed);
@@ -118,8 +151,13 @@ void SdlDriver::translate_window_event(const SDL_WindowEvent& host) {
         return;
     switch (host.event) {
     case SDL_WINDOWEVENT_CLOSE:
-        if (surface->kind == SurfaceKind::frame)
+        // A pull-down is closed by its menu, never by the host.
+        if (surface->kind != SurfaceKind::popup)
             m_pending.push_back(Event{.type = EventType::close_request, .surface = id});
+        break;
+    case SDL_WINDOWEVENT_MOVED:
+        m_pending.push_back(
+            Event{.type = EventType::moved, .surface = id, .x = host.data1, .y = host.data2});
         break;
     case SDL_WINDOWEVENT_EXPOSED:
         m_pending.push_back(Event{.type = EventType::exposed, .surface = id});

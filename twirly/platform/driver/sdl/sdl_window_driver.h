@@ -4,6 +4,7 @@
 
 #include "driver/driver.h"
 #include "driver/sdl/first_present.h"
+#include "driver/sdl/x11_density.h"
 #include "driver/sdl/x11_errors.h"
 #include "driver/sdl/x11_pointer.h"
 
@@ -41,6 +42,7 @@ class SdlDriver final : public Driver {
 
     std::string_view name() const override { return "sdl"; }
     Rect screen() const override;
+    int dots_per_inch(SurfaceId) const override { return m_dpi; }
 
     SurfaceId create_surface(const SurfaceSpec& spec) override;
     void destroy_surface(SurfaceId id) override;
@@ -69,6 +71,9 @@ class SdlDriver final : public Driver {
 
     Surface* find(SurfaceId id);
     const Surface* find(SurfaceId id) const;
+    // The display is gone: no SDL call may reach it any more (see x11_errors.h).
+    bool lost() const;
+    bool wait_for_host();
     SurfaceId surface_of_window(Uint32 window_id) const;
     void hand_back_focus(SurfaceId leaving);
     void translate(const SDL_Event& event);
@@ -89,6 +94,10 @@ class SdlDriver final : public Driver {
     bool m_motion_from_x11 = false;
     SurfaceId m_next_id = 1;
     SurfaceId m_focus = no_surface;
+    int m_connection = -1; // the X connection, to wait on; -1 when SDL waits itself
+    bool m_lost_reported = false;
+    int m_dpi = plain_dpi;
+    bool m_density_watched = false;
     // Modifiers as of the last key event, in event order; SDL_GetModState() runs ahead of
     // the events still queued.
     std::uint8_t m_mods = mod_none;

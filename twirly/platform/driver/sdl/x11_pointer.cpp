@@ -47,6 +47,30 @@ std::optional<X11Button> x11_button(const SDL_SysWMmsg* message) {
 #endif
 }
 
+bool x11_focus_left_program(const SDL_SysWMmsg* message,
+                            const std::function<bool(unsigned long xwindow)>& ours) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (!message || message->subsystem != SDL_SYSWM_X11)
+        return false;
+    const XEvent& event = message->msg.x11.event;
+    // Grabs (a global hot key) and moves inside the window say nothing of the program.
+    if (event.type != FocusOut || event.xfocus.mode != NotifyNormal ||
+        event.xfocus.detail == NotifyInferior || event.xfocus.detail == NotifyPointer ||
+        !ours(event.xfocus.window))
+        return false;
+    // Where the focus is now, not where this event says it went: by the time the event is
+    // read the program may have taken it back.
+    ::Window focus = None;
+    int revert_to = 0;
+    XGetInputFocus(event.xfocus.display, &focus, &revert_to);
+    return !ours(focus);
+#else
+    (void)message;
+    (void)ours;
+    return false;
+#endif
+}
+
 std::optional<X11Motion> x11_motion(const SDL_SysWMmsg* message) {
 #if defined(SDL_VIDEO_DRIVER_X11)
     if (!message || message->subsystem != SDL_SYSWM_X11)

@@ -1,10 +1,12 @@
-// The pointer on X11, where SDL 2.26's own account of it falls short: button events read
-// from the X server itself, and a pointer capture that survives SDL.
+// The pointer and the keyboard focus on X11, where SDL 2.26's own account of them falls
+// short: button events read from the X server itself, a pointer capture that survives SDL,
+// and the keyboard's going to another program.
 #pragma once
 
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#include <functional>
 #include <optional>
 
 namespace pm::driver::sdl {
@@ -29,6 +31,11 @@ struct X11Motion {
 
 // Asks SDL for the raw X events when the video driver is X11; returns whether it is.
 bool read_x11_events();
+// Whether the X event an SDL_SYSWMEVENT carries is one of `ours` losing the keyboard to a
+// window that is not `ours` (another program's, or none). SDL reports a focus loss only
+// late and per window, so moving the focus between our own windows looks alike.
+bool x11_focus_left_program(const SDL_SysWMmsg* message,
+                            const std::function<bool(unsigned long xwindow)>& ours);
 // The X window behind an SDL window; 0 when the video driver is not X11.
 unsigned long x11_window(SDL_Window* window);
 // The button press or release an SDL_SYSWMEVENT carries, if it carries one.

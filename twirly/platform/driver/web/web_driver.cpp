@@ -58,6 +58,7 @@ class WebDriver final : public Driver {
 
     std::string_view name() const override { return "web"; }
     Rect screen() const override { return m_screen; }
+    int dots_per_inch(SurfaceId) const override { return plain_dpi; }
 
     SurfaceId create_surface(const SurfaceSpec& spec) override {
         const SurfaceId id = m_next_id++;

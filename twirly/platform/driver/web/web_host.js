@@ -94,8 +94,18 @@ mergeInto(LibraryManager.library, {
     },
   },
 
-  web_host_init__deps: ['$webHost'],
+  web_host_init__deps: ['$webHost', '$Asyncify', '$handleException'],
   web_host_init: function () {
+    // Once main has waited for input it is resumed by the page's events, and its return goes
+    // to no caller: without this the runtime would never exit, and the page would never hear
+    // that the program has ended.
+    Asyncify.whenDone().then(function (status) {
+      try {
+        exit(status);
+      } catch (e) {
+        handleException(e);
+      }
+    });
     // Tests and measurements look at the queue, the waits and the first paint here.
     window.twirlyHost = webHost;
     webHost.started = performance.now(); // the program has loaded and opens its display

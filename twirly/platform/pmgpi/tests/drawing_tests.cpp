@@ -105,7 +105,7 @@ TEST(Gpi, PointZeroIsTheBottomLeftDevicePixel) {
     const driver::Rect& w = canvas.window();
     const driver::Framebuffer& fb = canvas.framebuffer();
     EXPECT_EQ(fb.at(w.x, w.y + w.height - 1), rgb_of(CLR_GREEN));
-    EXPECT_EQ(fb.at(w.x + scale, w.y), rgb_of(CLR_GREEN));
+    EXPECT_EQ(fb.at(w.x + 1, w.y), rgb_of(CLR_GREEN));
     EXPECT_EQ(drawn(canvas, 6, 4), (std::set<std::pair<int, int>>{{0, 0}, {1, 3}}));
 }
 
@@ -269,7 +269,7 @@ TEST(GpiSetColor, DefaultColourTable) {
 
 TEST(PresentationSpace, StaleAndUnknownHandlesAreRefused) {
     driver::Framebuffer fb;
-    fb.resize(4 * scale, 4 * scale);
+    fb.resize(4, 4);
     const driver::Rect all{0, 0, fb.width, fb.height};
     const HPS first = create_ps(fb, all, all);
     destroy_ps(first);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "canvas.h"
+#include "codepage850.h"
 #include "pmgpi.h"
 #include "pmgpi/font.h"
 #include "pmgpi/text_metrics.h"
@@ -158,38 +160,127 @@ TEST(Font, IgnoresFreetypeProperties) {
     EXPECT_EQ(v35, plain);
 }
 
-TEST(Font, UnknownPatternStillFindsAFontOrNone) {
-    // fontconfig substitutes for a family it lacks; a load either works or says null.
+TEST(Font, UnknownPatternStillFindsAFont) {
+    // fontconfig substitutes for a family it lacks, and the built-in font stands behind it.
     std::unique_ptr<Font> font = Font::load("No Such Family Anywhere", 9, 96);
-    if (font != nullptr) {
-        EXPECT_FALSE(font->file().empty());
+    ASSERT_NE(font, nullptr);
+    EXPECT_FALSE(font->file().empty());
+}
+
+bool same_glyph(const Glyph& a, const Glyph& b) {
+    return a.left == b.left && a.top == b.top && a.width == b.width && a.rows == b.rows &&
+           a.advance == b.advance && a.coverage == b.coverage;
+}
+
+// The built-in font is the whole font cut down: every character of the code page, and the
+// missing-glyph box for any other, must come out as the whole font draws them, hinting and
+// all, at every density.
+TEST(Font, BuiltInDrawsAsTheWholeFont) {
+    for (int dpi : {96, 120, 144, 192}) {
+        SCOPED_TRACE(::testing::Message() << dpi << " dpi");
+        std::unique_ptr<Font> whole = Font::from_file(PM_BUILT_IN_FONT_SOURCE, 9, dpi);
+        std::unique_ptr<Font> built_in = Font::built_in(9, dpi);
+        ASSERT_NE(whole, nullptr);
+        ASSERT_NE(built_in, nullptr);
+        EXPECT_EQ(built_in->file(), Font::built_in_name);
+        EXPECT_EQ(built_in->metrics().ascender, whole->metrics().ascender);
+        EXPECT_EQ(built_in->metrics().descender, whole->metrics().descender);
+        EXPECT_EQ(built_in->metrics().line_height, whole->metrics().line_height);
+        EXPECT_EQ(built_in->metrics().average_width, whole->metrics().average_width);
+        int differing = 0;
+        for (int byte = 0; byte < 256; ++byte) {
+            const char32_t ch = codepage::to_unicode(static_cast<std::uint8_t>(byte));
+            const Glyph* want = whole->glyph(ch);
+            const Glyph* have = built_in->glyph(ch);
+            ASSERT_NE(want, nullptr) << "byte " << byte;
+            ASSERT_NE(have, nullptr) << "byte " << byte;
+            if (!same_glyph(*have, *want)) {
+                ADD_FAILURE() << "byte " << byte << " (U+" << std::hex << unsigned(ch) << std::dec
+                              << ") differs from the whole font's";
+                ++differing;
+            }
+        }
+        EXPECT_EQ(differing, 0);
+        const Glyph* missing = built_in->glyph(U'\uFFFF');
+        ASSERT_NE(missing, nullptr);
+        EXPECT_GT(std::count_if(missing->coverage.begin(), missing->coverage.end(),
+                                [](std::uint8_t c) { return c > 0; }),
+                  0)
+            << "the missing-glyph box is drawn";
+        EXPECT_TRUE(same_glyph(*missing, *whole->glyph(U'\uFFFF')));
     }
 }
 
-// Exit status 0 if, with fontconfig configured to know no fonts, text draws nothing and every
-// text function fails.
-int text_without_fonts(const std::string& config) {
-    ::setenv("FONTCONFIG_FILE", config.c_str(), 1);
+TEST(Font, FromFileRefusesWhatIsNoFont) {
+    const std::string not_a_font = ::testing::TempDir() + "pm_gpi_not_a_font.ttf";
+    {
+        std::ofstream out(not_a_font);
+        out << "This is a text file, not a font.\n";
+    }
+    EXPECT_EQ(Font::from_file(not_a_font, 9, 96), nullptr);
+    EXPECT_EQ(Font::from_file(::testing::TempDir() + "pm_gpi_no_such_file.ttf", 9, 96), nullptr);
+    EXPECT_EQ(Font::from_file("", 9, 96), nullptr);
+    std::remove(not_a_font.c_str());
+}
+
+// Exit status 0 if, under the fontconfig configuration `config` (none: the system's), the
+// shared font is `expected_file` and text is drawn and measured in it.
+int text_under_configuration(const std::string& config, const std::string& expected_file) {
+    if (config.empty())
+        ::unsetenv("FONTCONFIG_FILE");
+    else
+        ::setenv("FONTCONFIG_FILE", config.c_str(), 1);
+    Font* font = Font::shared();
+    if (font == nullptr || font->file() != expected_file)
+        return 1;
     Canvas canvas(40, 20);
     POINTL at{2, 5};
     FONTMETRICS metrics{};
-    const bool refused = GpiCharStringAt(canvas.hps(), &at, 3, "abc") == GPI_ERROR &&
-                         GpiQueryTextWidth(canvas.hps(), 3, "abc") == GPI_ERROR &&
-                         !GpiQueryFontMetrics(canvas.hps(), sizeof metrics, &metrics) &&
-                         ink(canvas, 40, 20).count == 0 && !text_width("abc") && !font_metrics();
-    return refused ? 0 : 1;
+    const bool drawn = GpiCharStringAt(canvas.hps(), &at, 3, "abc") == GPI_OK &&
+                       GpiQueryTextWidth(canvas.hps(), 3, "abc") > 10 &&
+                       GpiQueryFontMetrics(canvas.hps(), sizeof metrics, &metrics) &&
+                       metrics.lMaxBaselineExt == 14 && ink(canvas, 40, 20).count > 20;
+    return drawn ? 0 : 2;
 }
 
-// The font is loaded once per process, so this runs in a fresh one.
-TEST(GpiCharStringAtDeathTest, NoFontDrawsNothingAndFails) {
+// What fontconfig offers decides the font: the system's DejaVu Sans when it finds it, the
+// built-in one when it finds no font, or names a file that is not one. The font is loaded
+// once per process, so each case runs in a fresh one.
+TEST(GpiCharStringAtDeathTest, FontOfEachConfiguration) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const std::string config = ::testing::TempDir() + "pm_gpi_no_fonts.conf";
+    const std::string folder = ::testing::TempDir();
+    const std::string not_a_font = folder + "pm_gpi_named_not_a_font.ttf";
     {
-        std::ofstream out(config);
-        out << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
+        std::ofstream out(not_a_font);
+        out << "This is a text file, not a font.\n";
     }
-    EXPECT_EXIT(std::exit(text_without_fonts(config)), ::testing::ExitedWithCode(0), "");
-    std::remove(config.c_str());
+    const struct {
+        const char* name;
+        std::string configuration; // empty: the system's own
+        std::string expected_file;
+    } cases[] = {
+        {"system", "", PM_BUILT_IN_FONT_SOURCE},
+        {"no_font", "<fontconfig></fontconfig>", Font::built_in_name},
+        {"not_a_font",
+         "<fontconfig><include ignore_missing=\"yes\">/etc/fonts/fonts.conf</include>"
+         "<match target=\"font\"><edit name=\"file\" mode=\"assign\"><string>" +
+             not_a_font + "</string></edit></match></fontconfig>",
+         Font::built_in_name},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string config;
+        if (!c.configuration.empty()) {
+            config = folder + "pm_gpi_" + c.name + ".conf";
+            std::ofstream out(config);
+            out << "<?xml version=\"1.0\"?>\n" << c.configuration << "\n";
+        }
+        EXPECT_EXIT(std::exit(text_under_configuration(config, c.expected_file)),
+                    ::testing::ExitedWithCode(0), "");
+        if (!config.empty())
+            std::remove(config.c_str());
+    }
+    std::remove(not_a_font.c_str());
 }
 
 } // namespace

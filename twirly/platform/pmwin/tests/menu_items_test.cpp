@@ -85,18 +85,19 @@ TEST(MenuLayout, ColumnsStandSideBySideAndItemsTileThem) {
     const MenuItems items{MenuItem{MIS_TEXT, 1, "~Long text item", {}},
                           MenuItem{MIS_SEPARATOR, 0xFFFF, "", {}},
                           MenuItem{MIS_TEXT, 2, "~Short", {}}, MenuItem{MIS_BREAK, 3, "Next", {}}};
-    const PulldownLayout layout = layout_pulldown(items, measure);
-    const LONG first_cx = check_width + 6 * 14 + item_padding_right;
-    const LONG second_cx = check_width + 6 * 4 + item_padding_right;
-    EXPECT_EQ(layout.cx, 2 * bevel + first_cx + second_cx);
-    EXPECT_EQ(layout.cy, 2 * bevel + 2 * (14 + 2 * item_padding_y) + separator_height);
-    EXPECT_EQ(layout.items[0].yTop, layout.cy - bevel);
+    const pm::win::theme::Metrics m;
+    const PulldownLayout layout = layout_pulldown(items, measure, m);
+    const LONG first_cx = m.check_width + 6 * 14 + m.item_padding_right;
+    const LONG second_cx = m.check_width + 6 * 4 + m.item_padding_right;
+    EXPECT_EQ(layout.cx, 2 * m.bevel + first_cx + second_cx);
+    EXPECT_EQ(layout.cy, 2 * m.bevel + 2 * (14 + 2 * m.item_padding_y) + m.separator_height);
+    EXPECT_EQ(layout.items[0].yTop, layout.cy - m.bevel);
     EXPECT_EQ(layout.items[1].yTop, layout.items[0].yBottom);
-    EXPECT_EQ(layout.items[1].yTop - layout.items[1].yBottom, separator_height);
-    EXPECT_EQ(layout.items[2].yBottom, bevel);
+    EXPECT_EQ(layout.items[1].yTop - layout.items[1].yBottom, m.separator_height);
+    EXPECT_EQ(layout.items[2].yBottom, m.bevel);
     EXPECT_EQ(layout.items[3].xLeft, layout.items[0].xRight);
     EXPECT_EQ(layout.items[3].yTop, layout.items[0].yTop);
-    EXPECT_EQ(item_at(layout.items, POINTL{bevel, layout.cy - bevel - 1}), 0);
+    EXPECT_EQ(item_at(layout.items, POINTL{m.bevel, layout.cy - m.bevel - 1}), 0);
     EXPECT_EQ(item_at(layout.items, POINTL{layout.items[3].xLeft, layout.items[3].yBottom}), 3);
     EXPECT_EQ(item_at(layout.items, POINTL{layout.items[3].xLeft, layout.items[3].yBottom - 1}),
               -1);

@@ -109,7 +109,7 @@ for _ in $(seq 500); do
 done
 check_pixels "$frame" remapped "0 0 FF0000" "239 179 123456"
 
-# The host's close button: nothing for the dialog, a close request for the frame, whereupon
+# The host's close button: a close request for the dialog, then one for the frame, whereupon
 # the probe ends.
 "$close_request" "$dialog"
 "$close_request" "$frame"

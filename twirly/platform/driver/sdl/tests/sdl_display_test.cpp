@@ -1,11 +1,13 @@
 // The SDL driver's surfaces on a real display (run under tests/xvfb/run.sh; skipped without
 // a DISPLAY). The pixels and the input are sdl_probe's part.
 #include "driver/sdl/sdl_driver.h"
+#include "x11_resources.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace pm::driver {
@@ -131,6 +133,42 @@ TEST_F(SdlDisplay, APullDownLeavesTheKeyboardAlone) {
     }
     SDL_Delay(50);
     EXPECT_TRUE(keyboard_reaches("owner"));
+}
+
+// The density each surface reports next, or 0 when none comes in time.
+int next_density(Driver& driver, SurfaceId id) {
+    Event event;
+    for (int i = 0; i < 200; ++i) {
+        while (driver.next_event(event, false))
+            if (event.type == EventType::density && event.surface == id)
+                return event.dpi;
+        SDL_Delay(10);
+    }
+    return 0;
+}
+
+TEST_F(SdlDisplay, TheDensityIsTheResourceDatabasesXftDpiAndFollowsItsChanges) {
+    driver.reset();
+    ASSERT_TRUE(testing::set_x11_resources("Xcursor.size:\t24\nXft.dpi:\t192\n"));
+    std::string error;
+    driver = make_sdl_driver(error);
+    ASSERT_NE(driver, nullptr) << error;
+    EXPECT_EQ(driver->dots_per_inch(no_surface), 192);
+    const SurfaceId frame = driver->create_surface({SurfaceKind::frame, "f", {10, 20, 64, 48}});
+    ASSERT_NE(frame, no_surface);
+    EXPECT_EQ(driver->dots_per_inch(frame), 192);
+
+    ASSERT_TRUE(testing::set_x11_resources("Xft.dpi:\t144\n"));
+    EXPECT_EQ(next_density(*driver, frame), 144);
+    EXPECT_EQ(driver->dots_per_inch(frame), 144);
+    ASSERT_TRUE(testing::set_x11_resources(nullptr));
+    EXPECT_EQ(next_density(*driver, frame), plain_dpi);
+    EXPECT_EQ(driver->dots_per_inch(no_surface), plain_dpi);
+
+    driver.reset();
+    driver = make_sdl_driver(error);
+    ASSERT_NE(driver, nullptr) << error;
+    EXPECT_EQ(driver->dots_per_inch(no_surface), plain_dpi);
 }
 
 } // namespace

@@ -162,12 +162,23 @@ int main() {
             present_all(*driver, event.surface);
             std::printf("exposed s%u\n", s);
             break;
+        case EventType::density:
+            std::printf("density s%u %d\n", s, event.dpi);
+            break;
         case EventType::close_request:
             std::printf("close_request s%u\n", s);
-            return 0;
+            if (event.surface == frame)
+                return 0;
+            break;
         case EventType::quit:
             std::printf("quit\n");
             return 0;
+        case EventType::display_lost:
+            std::printf("display_lost %s\n", event.detail.c_str());
+            return 1;
+        case EventType::moved:
+        case EventType::deactivated:
+            break;
         }
     }
     return 0;

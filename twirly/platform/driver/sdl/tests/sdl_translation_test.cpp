@@ -3,10 +3,12 @@
 #include "driver/sdl/sdl_driver.h"
 #include "driver/sdl/sdl_keys.h"
 #include "driver/sdl/utf8_decode.h"
+#include "driver/sdl/x11_density.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -150,6 +152,30 @@ TEST(SdlDriverWithoutDisplay, FailsWithAReason) {
     error.clear();
     EXPECT_EQ(make_sdl_driver(error), nullptr);
     EXPECT_NE(error.find("X11 display \":65000\""), std::string::npos) << error;
+}
+
+TEST(X11Density, XftDpiIsReadFromTheResourceDatabaseAsToolkitsReadIt) {
+    const struct {
+        const char* resources;
+        std::optional<int> dpi;
+    } cases[] = {
+        {"Xft.dpi:\t192\n", 192},
+        {"Xcursor.size:\t24\nXft.dpi:\t144\nXft.hinting:\t1\n", 144},
+        {"Xft.dpi: 120", 120},                  // no line end after the last line
+        {"  Xft.dpi  :\t96.6\r\n", 97},         // spaces around the name, a fraction
+        {"Xft.dpi:\t96\nXft.dpi:\t192\n", 192}, // the later line holds
+        {"Xft.dpi:\t192\nXft.dpi:\tlarge\n", std::nullopt},
+        {"Xft.dpi:\t0\n", std::nullopt},
+        {"Xft.dpi:\t-96\n", std::nullopt},
+        {"Xft.dpi:\t\n", std::nullopt},
+        {"Xft.dpi:\t1e9\n", std::nullopt},
+        {"Xft.dpi:\t192px\n", std::nullopt},
+        {"Xft.dpix:\t192\nxft.dpi:\t192\n*dpi:\t192\n", std::nullopt},
+        {"Xft.hinting:\t1\n", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(xft_dpi_of(c.resources), c.dpi) << c.resources;
 }
 
 } // namespace

@@ -1,0 +1,63 @@
+// The desktop's density: the font and the theme follow it, and when it changes every window
+// keeps its size on the screen.
+#include <cassert>
+
+#include "pmgpi/text_metrics.h"
+#include "pmwin/theme.h"
+#include "pmwin/window_manager.h"
+
+namespace pm::win {
+
+namespace {
+
+LONG rescaled(LONG length, int from_dpi, int to_dpi) {
+    const std::int64_t scaled = (std::int64_t{length} * to_dpi + from_dpi / 2) / from_dpi;
+    return static_cast<LONG>(scaled);
+}
+
+// Every window of the tree, parents before their children.
+void collect(WindowManager& wm, HWND hwnd, std::vector<HWND>& windows) {
+    windows.push_back(hwnd);
+    if (Window* w = wm.find(hwnd))
+        for (HWND child : std::vector<HWND>(w->children))
+            collect(wm, child, windows);
+}
+
+} // namespace
+
+void WindowManager::set_density(int dpi) {
+    assert(dpi > 0 && "set_density: a density is positive");
+    const int old_dpi = m_dpi;
+    if (dpi == old_dpi)
+        return;
+    m_dpi = dpi;
+    theme::set_dots_per_inch(dpi);
+    gpi::set_font_dpi(dpi);
+    if (old_dpi == 0)
+        return;
+
+    std::vector<HWND> windows;
+    for (HWND top : std::vector<HWND>(m_top_levels))
+        collect(*this, top, windows);
+    for (HWND hwnd : windows)
+        if (find(hwnd))
+            send(hwnd, PMM_DENSITYCHANGED, MPVOID, MPVOID);
+    // Children first, so that a parent that lays out its children on WM_SIZE (the frame) has
+    // the last word.
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+        Window* w = find(*it);
+        if (!w)
+            continue;
+        const LONG cx = rescaled(w->cx, old_dpi, dpi), cy = rescaled(w->cy, old_dpi, dpi);
+        if (w->parent == HWND_DESKTOP) {
+            // The top-left corner stays where it is on the screen.
+            set_window_pos(*it, w->x, w->y + w->cy - cy, cx, cy);
+        } else {
+            set_window_pos(*it, rescaled(w->x, old_dpi, dpi), rescaled(w->y, old_dpi, dpi), cx, cy);
+        }
+    }
+    for (HWND top : std::vector<HWND>(m_top_levels))
+        invalidate(top, nullptr, true);
+}
+
+} // namespace pm::win

@@ -1,0 +1,65 @@
+#include "pmwin/theme.h"
+
+#include <cassert>
+
+#include "driver/driver.h"
+
+namespace pm::win::theme {
+
+namespace {
+
+Metrics metrics_at(int dpi) {
+    const Metrics plain;
+    Metrics m;
+    m.line = scaled(plain.line, dpi);
+    m.bevel = scaled(plain.bevel, dpi);
+    // Composed rather than scaled on its own, so that it stays the sum of what it holds.
+    m.dialog_border = m.line + m.bevel;
+    m.default_outline = 2 * m.line;
+    m.title_padding = scaled(plain.title_padding, dpi);
+    m.field_margin = scaled(plain.field_margin, dpi);
+    m.bar_padding_x = scaled(plain.bar_padding_x, dpi);
+    m.bar_padding_y = scaled(plain.bar_padding_y, dpi);
+    m.item_padding_y = scaled(plain.item_padding_y, dpi);
+    m.check_width = scaled(plain.check_width, dpi);
+    m.check_left = scaled(plain.check_left, dpi);
+    m.check_size = scaled(plain.check_size, dpi);
+    m.item_padding_right = scaled(plain.item_padding_right, dpi);
+    m.separator_height = scaled(plain.separator_height, dpi);
+    m.separator_inset = scaled(plain.separator_inset, dpi);
+    return m;
+}
+
+struct State {
+    int dpi = driver::plain_dpi;
+    Metrics metrics;
+};
+
+State& state() {
+    static State s;
+    return s;
+}
+
+} // namespace
+
+LONG scaled(LONG plain, int dpi) {
+    const LONG half = driver::plain_dpi / 2;
+    const LONG s = (plain * dpi + half) / driver::plain_dpi;
+    return plain > 0 && s < 1 ? 1 : s;
+}
+
+int dots_per_inch() {
+    return state().dpi;
+}
+
+void set_dots_per_inch(int dpi) {
+    assert(dpi > 0 && "set_dots_per_inch: a density is positive");
+    state().dpi = dpi;
+    state().metrics = metrics_at(dpi);
+}
+
+const Metrics& metrics() {
+    return state().metrics;
+}
+
+} // namespace pm::win::theme

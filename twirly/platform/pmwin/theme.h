@@ -1,0 +1,51 @@
+// The one look of every control, menu and dialog: the palette, and the widths and spacings
+// they share, in device pixels at the desktop's density. Everything drawn by the platform
+// takes its colours and sizes from here.
+#pragma once
+
+#include "pmgpi.h"
+
+namespace pm::win::theme {
+
+// Palette, as colour table indices.
+inline constexpr LONG surface_colour = CLR_PALEGRAY;
+inline constexpr LONG text_colour = CLR_BLACK;
+inline constexpr LONG disabled_text_colour = CLR_DARKGRAY;
+inline constexpr LONG light_edge_colour = CLR_WHITE;
+inline constexpr LONG dark_edge_colour = CLR_DARKGRAY;
+inline constexpr LONG outline_colour = CLR_BLACK; // dialog borders, outer edge of a pull-down
+inline constexpr LONG field_colour = CLR_WHITE;
+inline constexpr LONG highlight_colour = CLR_DARKBLUE;
+inline constexpr LONG highlight_text_colour = CLR_WHITE;
+inline constexpr LONG title_colour = CLR_DARKBLUE;
+inline constexpr LONG title_text_colour = CLR_WHITE;
+
+struct Metrics {
+    LONG line = 1;          // a thin line: outlines, separators, the caret, underlines, focus dots
+    LONG bevel = 2;         // a raised or sunken edge
+    LONG dialog_border = 3; // FS_DLGBORDER: an outline, then a raised bevel
+    LONG default_outline = 2; // the default push button's heavier outline
+    LONG title_padding = 2;   // above and below a dialog title's text, and left of it
+    LONG field_margin = 2;    // ES_MARGIN: between the sunken border and the text
+    LONG bar_padding_x = 8;   // each side of a bar item's text
+    LONG bar_padding_y = 3;   // above and below the bar's text
+    LONG item_padding_y = 2;  // above and below a pull-down item's text
+    LONG check_width = 18;    // left of a pull-down item's text, room for the check mark
+    LONG check_left = 5;      // the check mark's left end within that room
+    LONG check_size = 3;      // the short stroke of the check mark; the long one is twice that
+    LONG item_padding_right = 14;
+    LONG separator_height = 6;
+    LONG separator_inset = 2; // each end of a separator's etched line
+};
+
+// The density everything is sized for, in dots per inch; 96 until the display says otherwise.
+int dots_per_inch();
+// Sizes the metrics for `dpi` (positive).
+void set_dots_per_inch(int dpi);
+// The metrics at the current density.
+const Metrics& metrics();
+// A length of the classic 96-dpi desktop at `dpi`, rounded to whole device pixels; a positive
+// length never rounds to nothing.
+LONG scaled(LONG plain, int dpi);
+
+} // namespace pm::win::theme
