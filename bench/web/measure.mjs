@@ -16,17 +16,38 @@ const goals = { firstFrameMs: 110, compressedBytes: 160 * 1024 };
 const kb = (n) => `${(n / 1024).toFixed(1)} KB`;
 const gz = (data) => gzipSync(data, { level: 9 }).length;
 
-// Sizes
-console.log('transferred files (raw / gzip -9):');
+const server = await startServer(site);
+const browser = await launchBrowser();
+
+// Sizes: what one load of the page fetches, as the browser asks for it.
+const fetched = new Map(); // path -> bytes
+{
+  const context = await browser.newContext({ viewport: { width: 800, height: 600 } });
+  const page = await context.newPage();
+  const bodies = [];
+  page.on('response', (response) => {
+    const path = new URL(response.url()).pathname.replace(/^\//, '') || 'index.html';
+    if (response.url().startsWith(server.url))
+      bodies.push(response.body().then((body) => fetched.set(path, body), () => {}));
+  });
+  await page.goto(server.url);
+  await page.waitForFunction(() => window.twirlyFirstPaint !== undefined, null,
+                             { timeout: 10000 });
+  await Promise.all(bodies);
+  await context.close();
+}
+console.log('what the page transfers (raw / gzip -9):');
 let raw = 0, compressed = 0;
-for (const name of readdirSync(site).sort()) {
-  const data = readFileSync(join(site, name));
+for (const [name, data] of [...fetched].sort()) {
   raw += data.length;
   compressed += gz(data);
   console.log(`  ${name.padEnd(24)} ${kb(data.length).padStart(10)} / ${kb(gz(data)).padStart(10)}`);
 }
 console.log(`  ${'all'.padEnd(24)} ${kb(raw).padStart(10)} / ${kb(compressed).padStart(10)}` +
             `   goal: at most ${kb(goals.compressedBytes)} compressed`);
+const others = readdirSync(site).filter((name) => !fetched.has(name)).sort();
+if (others.length)
+  console.log(`  in the site but not fetched by the page: ${others.join(', ')}`);
 const font = readFileSync(fontFile);
 const wasm = readFileSync(join(site, readdirSync(site).find((n) => n.endsWith('.wasm'))));
 // The linker drops runs of zero bytes from data, so look for a stretch of the font without any.
@@ -38,8 +59,6 @@ console.log(`  the font (${fontFile.split('/').pop()}): ${kb(font.length)} / ${k
             (fontLinked ? 'inside the .wasm' : 'not found inside the .wasm'));
 
 // First frame
-const server = await startServer(site);
-const browser = await launchBrowser();
 const times = [], presents = [], starts = [], work = [];
 let cold = 0;
 let idleReport = '';

@@ -5,14 +5,12 @@
 #   font_fallback.sh TWIRLY_SNAPSHOT
 set -euo pipefail
 snapshot=$1
+here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/twirly-font.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
+cp "$here/no_font.conf" "$work/no-font.conf"
 printf 'This is a text file, not a font.\n' >"$work/not-a-font.ttf"
-cat >"$work/no-font.conf" <<'EOF'
-<?xml version="1.0"?>
-<fontconfig></fontconfig>
-EOF
 # The system's fonts, every match naming the file that is not a font.
 cat >"$work/not-a-font.conf" <<EOF
 <?xml version="1.0"?>
