@@ -27,14 +27,18 @@ MRESULT EXPENTRY probe_window_proc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2
     corner = POINTL{rect.xRight - 1, rect.yTop - 1};
     GpiBox(hps, DRO_FILL, &corner, 0, 0);
     GpiSetColor(hps, CLR_BLACK);
-    LONG y = rect.yTop - 20;
+    // Spaced by the font's own line height, which follows the desktop's density.
+    FONTMETRICS metrics{};
+    GpiQueryFontMetrics(hps, sizeof metrics, &metrics);
+    const LONG spacing = metrics.lMaxBaselineExt * 9 / 7;
+    LONG y = rect.yTop - metrics.lMaxBaselineExt - spacing / 3;
     for (const char* line : probe_lines) {
-        POINTL at{8, y};
+        POINTL at{spacing * 4 / 9, y};
         LONG count = 0;
         while (line[count] != '\0')
             ++count;
         GpiCharStringAt(hps, &at, count, line);
-        y -= 18;
+        y -= spacing;
     }
     WinEndPaint(hps);
     return 0;

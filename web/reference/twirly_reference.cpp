@@ -1,10 +1,11 @@
-// twirly_reference SESSION OUTDIR WIDTH HEIGHT (and text_probe_reference, the same for the
-// text probe)
+// twirly_reference SESSION OUTDIR WIDTH HEIGHT [DPI] (and text_probe_reference, the same for
+// the text probe)
 // Runs TWIRLY on the headless driver with its frame at WIDTH x HEIGHT, plays the session, and after
 // each step (once the program is idle) writes every visible window's pixels to OUTDIR as
 // <step>-<kind>-<n>.ppm (binary PPM, easy to read anywhere) and .png, and lists them in
-// OUTDIR/manifest.json. Exits 1 if the session cannot be read or the program ends before the
-// session does.
+// OUTDIR/manifest.json. DPI is the desktop's density (96 without it; the page's is 96 times its
+// device pixel ratio), WIDTH and HEIGHT are device pixels. Exits 1 if the session cannot be read or
+// the program ends before the session does.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -155,8 +156,8 @@ class Reference {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 5) {
-        std::cerr << "usage: twirly_reference SESSION OUTDIR WIDTH HEIGHT\n";
+    if (argc != 5 && argc != 6) {
+        std::cerr << "usage: twirly_reference SESSION OUTDIR WIDTH HEIGHT [DPI]\n";
         return 2;
     }
     std::ifstream in(argv[1]);
@@ -173,8 +174,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     const int width = std::atoi(argv[3]), height = std::atoi(argv[4]);
-    if (width <= 0 || height <= 0) {
-        std::cerr << "WIDTH and HEIGHT must be positive\n";
+    const int dpi = argc == 6 ? std::atoi(argv[5]) : pm::driver::plain_dpi;
+    if (width <= 0 || height <= 0 || dpi <= 0) {
+        std::cerr << "WIDTH, HEIGHT and DPI must be positive\n";
         return 2;
     }
     const std::filesystem::path out = argv[2];
@@ -182,6 +184,7 @@ int main(int argc, char** argv) {
 
     Reference reference(std::move(steps), out, width, height);
     auto driver = std::make_unique<HeadlessDriver>();
+    driver->set_dots_per_inch(dpi);
     driver->set_idle_handler([&reference](HeadlessDriver& d) { reference.idle(d); });
     pm::win::use_driver(std::move(driver));
     const int result = program_main();

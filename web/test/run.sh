@@ -30,10 +30,23 @@ reference=build/default/web/reference/twirly_reference
 printf 'start:\n' >"$out/start.txt"
 "$reference" "$out/start.txt" "$out/reference-500x400" 500 400
 build/default/web/reference/text_probe_reference "$out/start.txt" "$out/probe-reference" 640 200
+# At device pixel ratios 1.5 and 2 a page of 400x300 (the probe's of 640x200) CSS pixels is
+# that many times as many device pixels, at 144 and 192 dpi.
+printf 'start:\noptions-dialog: Alt+o n\n' >"$out/dense.txt"
+for ratio in 1.5 2; do
+  dpi=$(awk -v r="$ratio" 'BEGIN { print 96 * r }')
+  size() { awk -v r="$ratio" -v w="$1" -v h="$2" 'BEGIN { print int(w * r), int(h * r) }'; }
+  # shellcheck disable=SC2046
+  "$reference" "$out/dense.txt" "$out/dense/twirly-$ratio" $(size 400 300) "$dpi"
+  # shellcheck disable=SC2046
+  build/default/web/reference/text_probe_reference "$out/start.txt" "$out/dense/probe-$ratio" \
+    $(size 640 200) "$dpi"
+done
 
 if [ ! -d web/node_modules/playwright-core ]; then
   (cd web && npm ci --no-audit --no-fund --loglevel=error)
 fi
 node web/test/session.mjs --site build/web/site --reference "$out/reference" \
   --resized-reference "$out/reference-500x400" --probe-site build/web/probe-site \
-  --probe-reference "$out/probe-reference" --out "$out/screenshots"
+  --probe-reference "$out/probe-reference" --dense-references "$out/dense" \
+  --out "$out/screenshots"

@@ -2,10 +2,13 @@
 // click) as a user would, every window compared pixel for pixel with the headless driver's
 // rendering of the same session (twirly_reference).
 //   node web/test/session.mjs --site DIR --reference DIR --resized-reference DIR \
-//        --probe-site DIR --probe-reference DIR --out DIR
+//        --probe-site DIR --probe-reference DIR --dense-references DIR --out DIR
 // --site is the web build's site folder; --reference holds twirly_reference's output for
 // session.txt at 800x600, --resized-reference for its start at 500x400; --probe-site and
-// --probe-reference are the text probe's site and text_probe_reference's picture at 640x200.
+// --probe-reference are the text probe's site and text_probe_reference's picture at 640x200;
+// --dense-references holds, for device pixel ratios R of 1.5 and 2, twirly-R (the start and
+// the options dialog on a page of 400x300 CSS pixels) and probe-R (the text probe on one of
+// 640x200), rendered at 96 * R dpi.
 // Screenshots go to --out. Prints one line a check and ends with "N passed, N failed".
 import { readFileSync, mkdirSync } from 'node:fs';
 import { join } from 'node:path';
@@ -17,7 +20,8 @@ import { canvasPixels, pictureDifference, readPpm } from './pixels.mjs';
 const options = {};
 for (let i = 2; i + 1 < process.argv.length; i += 2)
   options[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
-const required = ['site', 'reference', 'resized-reference', 'probe-site', 'probe-reference', 'out'];
+const required = ['site', 'reference', 'resized-reference', 'probe-site', 'probe-reference',
+                  'dense-references', 'out'];
 if (required.some((name) => !options[name])) {
   console.error(`usage: session.mjs ${required.map((n) => `--${n} DIR`).join(' ')}`);
   process.exit(2);
@@ -58,9 +62,19 @@ async function idle(page) {
   }, null, { timeout: 5000, polling: 10 });
 }
 
+// Opens the program's page at `url` and waits for its first complete picture and for it to be
+// idle; page errors are collected.
+async function openStarted(page, url) {
+  page.on('pageerror', (e) => errors.push(e.message));
+  await page.goto(url);
+  await page.waitForFunction(() => window.twirlyFirstPaint !== undefined, null,
+                             { timeout: 10000 });
+  await idle(page);
+}
+
 // Compares every visible canvas with the reference windows of a step, kind by kind in the
-// order they were opened.
-async function compareStep(page, stepName, expected, folder) {
+// order they were opened; `ratio` is the page's device pixel ratio.
+async function compareStep(page, stepName, expected, folder, ratio = 1) {
   const actual = await canvasPixels(page);
   const problems = [];
   for (const kind of ['frame', 'dialog', 'popup']) {
@@ -74,9 +88,15 @@ async function compareStep(page, stepName, expected, folder) {
     want.forEach((w, i) => {
       const difference = pictureDifference(have[i], readPpm(join(folder, w.file)));
       if (difference) problems.push(`${kind} ${i}: ${difference}`);
-      // Placed as the window manager asks, relative to the frame (CSS pixels are
-      // framebuffer pixels at a device pixel ratio of 1).
-      const x = have[i].left - frame.left, y = have[i].top - frame.top;
+      // Placed as the window manager asks, relative to the frame (a framebuffer pixel is a
+      // device pixel, `ratio` of them to a CSS pixel).
+      const x = Math.round((have[i].left - frame.left) * ratio);
+      const y = Math.round((have[i].top - frame.top) * ratio);
+      const cssWidth = have[i].width / ratio, cssHeight = have[i].height / ratio;
+      if (Math.abs(parseFloat(have[i].cssWidth) - cssWidth) > 0.01 ||
+          Math.abs(parseFloat(have[i].cssHeight) - cssHeight) > 0.01)
+        problems.push(`${kind} ${i} shown ${have[i].cssWidth} by ${have[i].cssHeight}, ` +
+                      `expected ${cssWidth}px by ${cssHeight}px`);
       if (w.x !== undefined && (x !== w.x || y !== w.y))
         problems.push(`${kind} ${i} at (${x}, ${y}) from the frame, expected (${w.x}, ${w.y})`);
     });
@@ -179,42 +199,68 @@ try {
     await page.close();
   }
 
-  // A high-density screen: whole device pixels per framebuffer pixel, no smoothing.
-  {
+  // High-density screens, fractional ratios too: each framebuffer pixel is a device pixel,
+  // the page keeps its CSS size, and text and controls are drawn at the page's density.
+  for (const ratio of [1.5, 2]) {
+    const folder = join(options['dense-references'], `twirly-${ratio}`);
+    const manifest = JSON.parse(readFileSync(join(folder, 'manifest.json'), 'utf8'));
     const dense = await browser.newContext({ viewport: { width: 400, height: 300 },
-                                             deviceScaleFactor: 2 });
+                                             deviceScaleFactor: ratio });
     const page = await dense.newPage();
-    {
-      await page.goto(server.url);
-      await page.waitForFunction(() => window.twirlyFirstPaint !== undefined, null,
-                                 { timeout: 10000 });
-      const c = await page.evaluate(() => {
-        const canvas = document.querySelector('canvas.pm-frame');
-        return { width: canvas.width, height: canvas.height, css: canvas.style.width,
-                 rendering: getComputedStyle(canvas).imageRendering };
-      });
-      check('device pixel ratio 2: one framebuffer pixel to 2x2 device pixels',
-            c.width === 400 && c.height === 300 && c.css === '400px' && c.rendering === 'pixelated'
-              ? '' : JSON.stringify(c));
-      await dense.close();
+    await openStarted(page, server.url);
+    const c = await page.evaluate(() => {
+      const canvas = document.querySelector('canvas.pm-frame');
+      return { width: canvas.width, height: canvas.height, css: canvas.style.width };
+    });
+    check(`device pixel ratio ${ratio}: the frame's canvas has the page's device pixels`,
+          c.width === 400 * ratio && c.height === 300 * ratio && c.css === '400px'
+            ? '' : JSON.stringify(c));
+    check(`device pixel ratio ${ratio}: start`,
+          await compareStep(page, 'start', manifest.steps[0], folder, ratio));
+    for (const key of ['Alt+o', 'n']) {
+      await page.keyboard.press(key);
+      await idle(page);
     }
+    await page.screenshot({ path: join(out, `dense-${ratio}-options.png`) });
+    check(`device pixel ratio ${ratio}: options dialog`,
+          await compareStep(page, 'options-dialog', manifest.steps[1], folder, ratio));
+    await dense.close();
   }
-  // Text: the glyphs FreeType rasterises in the browser are the native build's.
+  // The ratio changes under a running program: the page zoomed from 100% to 200% keeps its
+  // device pixels (800x600) and halves its CSS size. The program lays itself out again at
+  // the new density, as if it had started there.
+  {
+    const page = await context.newPage();
+    await openStarted(page, server.url);
+    const cdp = await context.newCDPSession(page);
+    await cdp.send('Emulation.setDeviceMetricsOverride',
+                   { width: 400, height: 300, deviceScaleFactor: 2, mobile: false });
+    await page.waitForFunction(() => window.twirlyHost.wakeups > 0, null, { timeout: 5000 })
+      .catch(() => {});
+    await idle(page);
+    const folder = join(options['dense-references'], 'twirly-2');
+    const manifest = JSON.parse(readFileSync(join(folder, 'manifest.json'), 'utf8'));
+    check('zoomed from 100% to 200% while running: as if started at a ratio of 2',
+          await compareStep(page, 'start', manifest.steps[0], folder, 2));
+    await page.close();
+  }
+  // Text: the glyphs FreeType rasterises in the browser are the native build's, at every
+  // device pixel ratio.
   {
     const probeServer = await startServer(options['probe-site']);
-    const probe = await browser.newContext({ viewport: { width: 640, height: 200 } });
-    const page = await probe.newPage();
-    page.on('pageerror', (e) => errors.push(e.message));
-    await page.goto(probeServer.url);
-    await page.waitForFunction(() => window.twirlyFirstPaint !== undefined, null,
-                               { timeout: 10000 });
-    await idle(page);
-    await page.screenshot({ path: join(out, 'text-probe.png') });
-    const folder = options['probe-reference'];
-    const manifest = JSON.parse(readFileSync(join(folder, 'manifest.json'), 'utf8'));
-    check('text probe: glyphs as the native build draws them',
-          await compareStep(page, 'start', manifest.steps[0], folder));
-    await probe.close();
+    for (const ratio of [1, 1.5, 2]) {
+      const probe = await browser.newContext({ viewport: { width: 640, height: 200 },
+                                               deviceScaleFactor: ratio });
+      const page = await probe.newPage();
+      await openStarted(page, probeServer.url);
+      await page.screenshot({ path: join(out, `text-probe-${ratio}.png`) });
+      const folder = ratio === 1 ? options['probe-reference']
+                                 : join(options['dense-references'], `probe-${ratio}`);
+      const manifest = JSON.parse(readFileSync(join(folder, 'manifest.json'), 'utf8'));
+      check(`text probe at device pixel ratio ${ratio}: glyphs as the native build draws them`,
+            await compareStep(page, 'start', manifest.steps[0], folder, ratio));
+      await probe.close();
+    }
     await probeServer.close();
   }
 
@@ -239,11 +285,7 @@ try {
   // Exit ends the program; the page then says so, and how to start it again, which works.
   {
     const page = await context.newPage();
-    page.on('pageerror', (e) => errors.push(e.message));
-    await page.goto(server.url);
-    await page.waitForFunction(() => window.twirlyFirstPaint !== undefined, null,
-                               { timeout: 10000 });
-    await idle(page);
+    await openStarted(page, server.url);
     await page.keyboard.press('Alt+o');
     await page.keyboard.press('x');
     const shown = await page
@@ -256,12 +298,13 @@ try {
     check('Exit: the page says that Twirly has ended and how to start it again',
           shown === notice && canvases === 0
             ? '' : `the page shows ${JSON.stringify(shown)} and ${canvases} canvases`);
-    await page.reload();
+    // As the notice says: its link loads the page again.
+    await Promise.all([page.waitForNavigation(), page.click('#notice a')]).catch(() => {});
     await page.waitForFunction(() => window.twirlyFirstPaint !== undefined, null,
                                { timeout: 10000 });
     await idle(page);
     const manifest = JSON.parse(readFileSync(join(reference, 'manifest.json'), 'utf8'));
-    check('Exit: a reload starts Twirly again',
+    check("Exit: the notice's link starts Twirly again",
           await compareStep(page, 'start', manifest.steps.find((s) => s.name === 'start'),
                             reference));
     await page.close();

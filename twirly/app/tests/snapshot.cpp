@@ -9,8 +9,12 @@
 // Each KEY is pressed when the program is idle, in xdotool's notation: a letter or digit,
 // a key name (Return, Escape, Tab, BackSpace, Delete, Left, Right, Up, Down, Home, End, F1 to
 // F12, space), optionally after modifiers (alt+, ctrl+, shift+), e.g. "alt+b" or "shift+Tab".
+// Three words stand for what the host does instead: "size:WxH" (the frame resized to W by H
+// pixels), "deactivate" (the user turns to another program) and "close-top" (the host's close
+// of the newest dialog or message box).
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -64,6 +68,26 @@ bool parse_key(std::string token, Key& key, std::uint8_t& mods) {
     return false;
 }
 
+using HostAction = std::function<void(twirly_test::Session&)>;
+
+HostAction parse_host_action(const std::string& token) {
+    using twirly_test::Session;
+    int width = 0, height = 0;
+    char end = 0;
+    if (std::sscanf(token.c_str(), "size:%dx%d%c", &width, &height, &end) == 2 && width > 0 &&
+        height > 0)
+        return [=](Session& s) { s.driver().host_resize(s.frame_surface(), width, height); };
+    if (token == "deactivate")
+        return [](Session& s) { s.driver().deactivate(); };
+    if (token == "close-top")
+        return [](Session& s) {
+            const auto dialogs = s.driver().visible_surfaces(pm::driver::SurfaceKind::dialog);
+            if (!dialogs.empty())
+                s.driver().request_close(dialogs.back());
+        };
+    return nullptr;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -81,6 +105,10 @@ int main(int argc, char** argv) {
     twirly_test::Session session;
     session.driver().set_dots_per_inch(dpi);
     for (int i = first + 1; i < argc; ++i) {
+        if (const auto host = parse_host_action(argv[i])) {
+            session.then(host);
+            continue;
+        }
         Key key;
         std::uint8_t mods;
         if (!parse_key(argv[i], key, mods)) {

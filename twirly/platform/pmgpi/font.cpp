@@ -9,10 +9,7 @@
 #include FT_DRIVER_H
 #include FT_TRUETYPE_TABLES_H
 
-#include <future>
-
 #include "driver/driver.h"
-#include <system_error>
 
 namespace pm::gpi {
 
@@ -80,38 +77,10 @@ std::unique_ptr<Font> load_shared() {
     return Font::load(default_pattern, default_points, shared_dpi());
 }
 
-// The shared font's load when it was started ahead of its first use.
-std::future<std::unique_ptr<Font>>& early_load() {
-    static std::future<std::unique_ptr<Font>> pending;
-    return pending;
-}
-
-bool& shared_font_taken() {
-    static bool taken = false;
-    return taken;
-}
-
 } // namespace
 
-void Font::preload() {
-#ifndef __EMSCRIPTEN__
-    if (shared_font_taken() || early_load().valid())
-        return;
-    try {
-        // Reading the font configuration takes several milliseconds; the display connection
-        // is made meanwhile. The font is only touched again once this load has finished.
-        early_load() = std::async(std::launch::async, load_shared);
-    } catch (const std::system_error&) {
-        // No thread to spare: the font loads on first use instead.
-    }
-#endif
-}
-
 Font* Font::shared() {
-    static const std::unique_ptr<Font> font = [] {
-        shared_font_taken() = true;
-        return early_load().valid() ? early_load().get() : load_shared();
-    }();
+    static const std::unique_ptr<Font> font = load_shared();
     if (font != nullptr && font->dpi() != shared_dpi() && !font->set_dpi(shared_dpi()))
         return nullptr;
     return font.get();

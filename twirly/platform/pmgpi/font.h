@@ -30,9 +30,6 @@ class Font {
   public:
     // The font of every presentation space, loaded on first use; null if none was found.
     static Font* shared();
-    // Starts loading the shared font in the background, so that its first use need not wait
-    // for all of it; the load is over before shared() returns.
-    static void preload();
 
     // The density the shared font is drawn at from its next use on: text is always rendered
     // at the device's resolution, never enlarged afterwards.

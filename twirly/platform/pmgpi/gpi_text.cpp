@@ -100,10 +100,6 @@ std::optional<FONTMETRICS> font_metrics() {
                        static_cast<LONG>(device.average_width)};
 }
 
-void preload_font() {
-    Font::preload();
-}
-
 void set_font_dpi(int dpi) {
     Font::set_shared_dpi(dpi);
 }

@@ -13,8 +13,6 @@ namespace pm::gpi {
 std::optional<LONG> text_width(std::string_view cp850);
 // The font's metrics in window pixels; nothing when no font could be loaded.
 std::optional<FONTMETRICS> font_metrics();
-// Starts loading the font ahead of its first use, while the caller does other work.
-void preload_font();
 // The density text is drawn and measured at from now on (96 until set).
 void set_font_dpi(int dpi);
 

@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "pmgpi/text_metrics.h"
 #include "pmwin/window_manager.h"
 #include "res/cp850.h"
 
@@ -61,7 +60,6 @@ HAB WinInitialize(USHORT) {
     if (g_manager)
         return the_hab;
     std::unique_ptr<pm::driver::Driver> driver = std::move(g_chosen_driver);
-    pm::gpi::preload_font(); // meanwhile the display connection is made
     if (!driver) {
         g_last_error.clear();
         driver = pm::driver::make_driver(pm::driver::default_driver_name(), g_last_error);

@@ -7,10 +7,16 @@
 #include <cstdlib>
 
 // Read by LeakSanitizer, when the program is built with it, in every program that uses this
-// driver. SDL opens D-Bus (input methods, the screen saver) and, being a library, leaves
-// libdbus's global state for the program to free with dbus_shutdown(); none of it is ours.
+// driver. SDL loads libdbus and, being a library, leaves libdbus's global state for the
+// program to free with dbus_shutdown(); none of it is ours.
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libdbus-1.so\n";
+}
+
+// A suppression that matched is otherwise listed on standard error at every exit, where
+// the program writes nothing.
+extern "C" const char* __lsan_default_options() {
+    return "print_suppressions=0";
 }
 
 namespace pm::driver {
@@ -58,6 +64,11 @@ std::unique_ptr<Driver> make_sdl_driver(std::string& error) {
     // taking the release away from the window that had the press; the X server's own
     // implicit grab keeps them together.
     SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
+    // SDL's start-up connects to the D-Bus session bus (for input methods and the screen
+    // saver), and libdbus, finding no bus, runs dbus-launch, which leaves a bus daemon behind
+    // when the program ends. Nothing here needs D-Bus and SDL 2.26 has no switch for it; this
+    // address is libdbus's "no session bus", for this process only (it starts no other).
+    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
 
     // Named explicitly, with override priority: left to itself (or to SDL_VIDEODRIVER) SDL
     // falls back to an off-screen driver without a word when no display is reachable.

@@ -14,6 +14,7 @@
 extern "C" {
 void web_host_init();
 void web_host_viewport(int* size);
+int web_host_dpi();
 void web_host_create(int id, int kind);
 void web_host_destroy(int id);
 void web_host_place(int id, int x, int y, int width, int height);
@@ -49,6 +50,7 @@ class WebDriver final : public Driver {
         g_driver_open = true;
         web_host_init();
         m_screen = viewport();
+        m_dpi = web_host_dpi();
     }
     ~WebDriver() override {
         for (const auto& [id, surface] : m_surfaces)
@@ -58,7 +60,7 @@ class WebDriver final : public Driver {
 
     std::string_view name() const override { return "web"; }
     Rect screen() const override { return m_screen; }
-    int dots_per_inch(SurfaceId) const override { return plain_dpi; }
+    int dots_per_inch(SurfaceId) const override { return m_dpi; }
 
     SurfaceId create_surface(const SurfaceSpec& spec) override {
         const SurfaceId id = m_next_id++;
@@ -274,8 +276,16 @@ class WebDriver final : public Driver {
         }
         case Input::viewport: {
             // The window's size or its device pixel ratio changed: frames take the new size,
-            // and every canvas is laid out again at the (perhaps new) scale.
+            // and every canvas is laid out again at the (perhaps new) ratio. A new density
+            // is told first, so that the windows take their new sizes before the frame's
+            // resize to the page.
             m_screen = viewport();
+            if (const int dpi = web_host_dpi(); dpi != m_dpi) {
+                m_dpi = dpi;
+                for (const auto& [id, surface] : m_surfaces)
+                    m_pending.push_back(
+                        Event{.type = EventType::density, .surface = id, .dpi = dpi});
+            }
             for (auto& [id, surface] : m_surfaces)
                 place(id, surface, surface.rect);
             break;
@@ -288,6 +298,7 @@ class WebDriver final : public Driver {
     std::deque<Event> m_pending;
     std::vector<std::uint32_t> m_rgba; // the part being presented, as the canvas takes it
     Rect m_screen;
+    int m_dpi = plain_dpi;
     SurfaceId m_next_id = 1;
     SurfaceId m_focus = no_surface;
 };

@@ -13,13 +13,20 @@ mergeInto(LibraryManager.library, {
     firstPaint: false,   // the first complete picture was shown
     framePresented: false,
 
-    // Device pixels per framebuffer pixel: a whole number, so every pixel stays sharp.
-    scale: function () {
-      return Math.max(1, Math.floor(window.devicePixelRatio || 1));
-    },
-    // CSS pixels per framebuffer pixel.
+    // A framebuffer pixel is a device pixel at every ratio, fractional ones too, so that
+    // nothing is scaled on the way to the screen; CSS pixels per framebuffer pixel.
     cssPerPixel: function () {
-      return webHost.scale() / (window.devicePixelRatio || 1);
+      return 1 / (window.devicePixelRatio || 1);
+    },
+    // Hears of the next change of the device pixel ratio (zoom, another monitor): the page
+    // is laid out again, as for a new window size.
+    watchRatio: function () {
+      var ratio = window.devicePixelRatio || 1;
+      var query = window.matchMedia('(resolution: ' + ratio + 'dppx)');
+      query.addEventListener('change', function () {
+        webHost.push({ type: 6, surface: 0, x: 0, y: 0, button: 0, mods: 0, code: '', key: '' });
+        webHost.watchRatio();
+      }, { once: true });
     },
     push: function (record) {
       webHost.queue.push(record);
@@ -114,6 +121,7 @@ mergeInto(LibraryManager.library, {
     window.addEventListener('resize', function () {
       webHost.push({ type: 6, surface: 0, x: 0, y: 0, button: 0, mods: 0, code: '', key: '' });
     });
+    webHost.watchRatio();
     // The page's own menu would cover the program's windows.
     window.addEventListener('contextmenu', function (e) { e.preventDefault(); });
   },
@@ -121,9 +129,14 @@ mergeInto(LibraryManager.library, {
   // The browser window's inside in framebuffer pixels.
   web_host_viewport__deps: ['$webHost'],
   web_host_viewport: function (out) {
-    var perCss = (window.devicePixelRatio || 1) / webHost.scale();
+    var perCss = window.devicePixelRatio || 1;
     HEAP32[out >> 2] = Math.floor(window.innerWidth * perCss);
     HEAP32[(out >> 2) + 1] = Math.floor(window.innerHeight * perCss);
+  },
+
+  // The density of the page's device pixels: 96 at a device pixel ratio of 1.
+  web_host_dpi: function () {
+    return Math.round(96 * (window.devicePixelRatio || 1));
   },
 
   web_host_create__deps: ['$webHost'],
