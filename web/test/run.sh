@@ -30,10 +30,10 @@ reference=build/default/web/reference/twirly_reference
 printf 'start:\n' >"$out/start.txt"
 "$reference" "$out/start.txt" "$out/reference-500x400" 500 400
 build/default/web/reference/text_probe_reference "$out/start.txt" "$out/probe-reference" 640 200
-# At device pixel ratios 1.5 and 2 a page of 400x300 (the probe's of 640x200) CSS pixels is
-# that many times as many device pixels, at 144 and 192 dpi.
+# At device pixel ratios 1.25, 1.5, 2 and 3 a page of 400x300 CSS pixels (the probe's of
+# 640x200) is that many times as many device pixels, at 96 times the ratio in dpi.
 printf 'start:\noptions-dialog: Alt+o n\n' >"$out/dense.txt"
-for ratio in 1.5 2; do
+for ratio in 1.25 1.5 2 3; do
   dpi=$(awk -v r="$ratio" 'BEGIN { print 96 * r }')
   size() { awk -v r="$ratio" -v w="$1" -v h="$2" 'BEGIN { print int(w * r), int(h * r) }'; }
   # shellcheck disable=SC2046

@@ -6,9 +6,9 @@
 // --site is the web build's site folder; --reference holds twirly_reference's output for
 // session.txt at 800x600, --resized-reference for its start at 500x400; --probe-site and
 // --probe-reference are the text probe's site and text_probe_reference's picture at 640x200;
-// --dense-references holds, for device pixel ratios R of 1.5 and 2, twirly-R (the start and
-// the options dialog on a page of 400x300 CSS pixels) and probe-R (the text probe on one of
-// 640x200), rendered at 96 * R dpi.
+// --dense-references holds, for device pixel ratios R of 1.25, 1.5, 2 and 3, twirly-R (the
+// start and the options dialog on a page of 400x300 CSS pixels) and probe-R (the text probe on
+// one of 640x200), rendered at 96 * R dpi.
 // Screenshots go to --out. Prints one line a check and ends with "N passed, N failed".
 import { readFileSync, mkdirSync } from 'node:fs';
 import { join } from 'node:path';
@@ -145,6 +145,18 @@ try {
     const manifest = JSON.parse(readFileSync(join(reference, 'manifest.json'), 'utf8'));
     const steps = parseSession(readFileSync(join(here, 'session.txt'), 'utf8'));
     const shown = [];
+    // Each action's update reaches each canvas as one picture, and no canvas is shown
+    // before a picture is on it.
+    const presentFaults = [];
+    const presentsSince = () => page.evaluate(() => {
+      const host = window.twirlyHost;
+      return { presents: host.presents.splice(0), unpainted: host.shownUnpainted };
+    });
+    {
+      const { presents, unpainted } = await presentsSince();
+      if (presents.length !== 1 || unpainted)
+        presentFaults.push(`start-up: presents to canvases ${presents.join(' ')}`);
+    }
     for (const [i, step] of steps.entries()) {
       for (const action of step.keys) {
         const click = /^click\((\d+),(\d+)\)$/.exec(action);
@@ -152,6 +164,11 @@ try {
         // pixel is a framebuffer pixel.
         if (click) await page.mouse.click(Number(click[1]), Number(click[2]));
         else await page.keyboard.press(action);
+        await idle(page);
+        const { presents, unpainted } = await presentsSince();
+        if (new Set(presents).size !== presents.length || unpainted)
+          presentFaults.push(`${action}: presents to canvases ${presents.join(' ')}` +
+                             (unpainted ? `, ${unpainted} shown unpainted` : ''));
       }
       await idle(page);
       await page.screenshot({ path: join(out, `${String(i).padStart(2, '0')}-${step.name}.png`) });
@@ -161,6 +178,7 @@ try {
                      : 'not in the reference run');
       shown.push(readPpm(join(reference, expected.surfaces[0].file)));
     }
+    check('one picture per canvas and action', presentFaults.join('; '));
     // Before the menu bar exists, no key changes the picture: say so rather than pass
     // silently on a session that showed nothing.
     const changed = shown.some((p) => pictureDifference(p, shown[0]) !== '');
@@ -201,7 +219,7 @@ try {
 
   // High-density screens, fractional ratios too: each framebuffer pixel is a device pixel,
   // the page keeps its CSS size, and text and controls are drawn at the page's density.
-  for (const ratio of [1.5, 2]) {
+  for (const ratio of [1.25, 1.5, 2, 3]) {
     const folder = join(options['dense-references'], `twirly-${ratio}`);
     const manifest = JSON.parse(readFileSync(join(folder, 'manifest.json'), 'utf8'));
     const dense = await browser.newContext({ viewport: { width: 400, height: 300 },
@@ -248,7 +266,7 @@ try {
   // device pixel ratio.
   {
     const probeServer = await startServer(options['probe-site']);
-    for (const ratio of [1, 1.5, 2]) {
+    for (const ratio of [1, 1.25, 1.5, 2, 3]) {
       const probe = await browser.newContext({ viewport: { width: 640, height: 200 },
                                                deviceScaleFactor: ratio });
       const page = await probe.newPage();

@@ -88,7 +88,7 @@ enum class EventType {
     close_request, // the host asks to close a frame or dialog surface (its close button)
     resized,       // width, height: the host changed the surface's size
     moved,         // x, y: the host moved the surface; its top-left corner on the screen now
-    exposed,       // the host lost the surface's pixels; present it again
+    exposed,       // the host lost the surface's pixels (see "Presenting" below)
     deactivated,   // the keyboard went to another program: none of our surfaces has it now
     density,       // dpi: the surface's density changed (see Driver::dots_per_inch)
     quit,          // the host session ends
@@ -119,6 +119,20 @@ class Driver {
     virtual std::string_view name() const = 0;
     virtual Rect screen() const = 0;
 
+    // Presenting. The window manager paints into a surface's framebuffer, which the host does
+    // not see, and calls present() only when the program is idle (no message waiting, no
+    // event pending, no window left invalid): once per surface that changed, with the union
+    // of its changed parts, so that the host only ever sees complete pictures.
+    // - A surface is created hidden. The window manager shows it only after presenting its
+    //   first complete picture: present(id, whole surface), then show_surface(id, true), and
+    //   the driver puts that picture on the screen with the surface. A present to a hidden
+    //   surface is kept for when it is shown.
+    // - When the host loses pixels of a shown surface, the driver reports an `exposed` event
+    //   and presents nothing by itself; the window manager answers with a present of the
+    //   whole surface at the next idle. A host resize is reported as `resized` followed by
+    //   `exposed`. Exposes that a later present of the whole surface has answered already
+    //   (those the host makes when it maps a surface, or when the window manager resizes it)
+    //   the driver drops, so that each picture reaches the host once.
     virtual SurfaceId create_surface(const SurfaceSpec& spec) = 0;
     virtual void destroy_surface(SurfaceId id) = 0;
     virtual void show_surface(SurfaceId id, bool visible) = 0;
@@ -139,7 +153,7 @@ class Driver {
     virtual int dots_per_inch(SurfaceId id) const = 0;
 
     // The surface's pixels, kept by the driver at the surface's size; the window manager
-    // paints into it and then presents the changed part.
+    // paints into it, and present() shows the `dirty` part of it (see "Presenting").
     virtual Framebuffer& framebuffer(SurfaceId id) = 0;
     virtual void present(SurfaceId id, const Rect& dirty) = 0;
 

@@ -141,13 +141,14 @@ HWND WinCreateStdWindow(HWND parent, ULONG style, PCSZ client_class, PCSZ title,
     WindowManager& wm = manager();
 
     // The frame starts hidden at the size its client should get, centred on the screen,
-    // and is shown once its children stand where they belong.
+    // and is shown once its children stand where they belong. Its children cover it, so it
+    // clips them and paints only what they leave.
     const pm::driver::Rect screen = wm.driver().screen();
     const LONG screen_cx = screen.width, screen_cy = screen.height;
     const LONG first_client_width = theme::scaled(plain_client_width, wm.density());
     const LONG first_client_height = theme::scaled(plain_client_height, wm.density());
     const HWND frame =
-        wm.create_window(HWND_DESKTOP, frame_class, title ? title : "", style & ~WS_VISIBLE, 0, 0,
+        wm.create_window(HWND_DESKTOP, frame_class, title ? title : "", (style & ~WS_VISIBLE) | WS_CLIPCHILDREN, 0, 0,
                          first_client_width, first_client_height, NULLHANDLE, 0, nullptr,
                          pm::driver::SurfaceKind::frame);
     if (frame == NULLHANDLE)

@@ -129,11 +129,9 @@ void WindowManager::translate(const driver::Event& event) {
     case EventType::display_lost:
         lose_display(event.detail);
         break;
-    case EventType::exposed: {
-        driver::Framebuffer& fb = m_driver->framebuffer(event.surface);
-        m_driver->present(event.surface, driver::Rect{0, 0, fb.width, fb.height});
+    case EventType::exposed:
+        m_presenter.exposed(event.surface);
         break;
-    }
     case EventType::density:
         if (event.dpi > 0)
             set_density(event.dpi);

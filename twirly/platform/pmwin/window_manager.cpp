@@ -12,8 +12,17 @@
 
 namespace pm::win {
 
-WindowManager::WindowManager(std::unique_ptr<driver::Driver> driver) : m_driver(std::move(driver)) {
-    assert(m_driver && "a window manager needs a driver");
+namespace {
+
+std::unique_ptr<driver::Driver> checked(std::unique_ptr<driver::Driver> driver) {
+    assert(driver && "a window manager needs a driver");
+    return driver;
+}
+
+} // namespace
+
+WindowManager::WindowManager(std::unique_ptr<driver::Driver> driver)
+    : m_driver(checked(std::move(driver))), m_presenter(*m_driver) {
     set_density(m_driver->dots_per_inch(driver::no_surface));
     register_builtin_classes(*this);
 }
@@ -120,7 +129,7 @@ HWND WindowManager::create_window(HWND parent, const std::string& class_name,
     if (style & WS_VISIBLE) {
         invalidate(hwnd, nullptr, true);
         if (!parent_window)
-            m_driver->show_surface(find(hwnd)->surface, true);
+            m_presenter.show(find(hwnd)->surface);
     }
     return hwnd;
 }
@@ -148,8 +157,10 @@ void WindowManager::destroy_window(HWND hwnd) {
     }
     if (Window* p = find(w->parent))
         std::erase(p->children, hwnd);
-    if (w->surface != driver::no_surface)
+    if (w->surface != driver::no_surface) {
+        m_presenter.forget(w->surface);
         m_driver->destroy_surface(w->surface);
+    }
     std::erase(m_top_levels, hwnd);
     std::erase(m_modal_blocked, hwnd);
     for (auto it = m_paints.begin(); it != m_paints.end();) {
@@ -202,8 +213,12 @@ void WindowManager::show_window(HWND hwnd, bool show) {
         w->style |= WS_VISIBLE;
     else
         w->style &= ~WS_VISIBLE;
-    if (w->surface != driver::no_surface)
-        m_driver->show_surface(w->surface, show);
+    if (w->surface != driver::no_surface) {
+        if (show)
+            m_presenter.show(w->surface);
+        else
+            m_presenter.hide(w->surface);
+    }
     if (show)
         invalidate(hwnd, nullptr, true);
     else if (Window* p = find(w->parent))

@@ -11,6 +11,7 @@
 
 #include "driver/driver.h"
 #include "pmwin.h"
+#include "pmwin/presenter.h"
 
 // Sent to every window when the desktop's density has changed, before the windows take their
 // sizes at the new density: what a window lays out from the font or the theme, it lays out
@@ -131,7 +132,7 @@ class WindowManager {
     HWND window_at(HWND top, int device_x, int device_y);
     bool next_paint(QMSG& qmsg);
     HPS open_ps(HWND hwnd, driver::Rect clip);
-    void present_window(HWND hwnd, const driver::Rect& dirty);
+    driver::Rect outside_children(HWND hwnd, const driver::Rect& area);
 
     struct Paint {
         HWND hwnd;
@@ -139,6 +140,7 @@ class WindowManager {
     };
 
     std::unique_ptr<driver::Driver> m_driver;
+    Presenter m_presenter;
     std::unordered_map<HWND, std::unique_ptr<Window>> m_windows;
     std::vector<HWND> m_top_levels; // creation order
     std::unordered_map<std::string, std::unique_ptr<WindowClass>> m_classes;

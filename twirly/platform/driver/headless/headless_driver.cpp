@@ -1,5 +1,6 @@
 #include "driver/headless/headless_driver.h"
 
+#include <algorithm>
 #include <cassert>
 
 #include "driver/headless/png_writer.h"
@@ -56,8 +57,13 @@ SurfaceId HeadlessDriver::create_surface(const SurfaceSpec& spec) {
     const SurfaceId id = m_next_id++;
     Surface& surface = m_surfaces[id];
     surface.spec = spec;
-    surface.framebuffer.resize(std::max(spec.rect.width, 0), std::max(spec.rect.height, 0));
+    take_size(surface.framebuffer, spec.rect.width, spec.rect.height);
     return id;
+}
+
+void HeadlessDriver::take_size(Framebuffer& framebuffer, int width, int height) {
+    framebuffer.resize(std::max(width, 0), std::max(height, 0));
+    std::fill(framebuffer.pixels.begin(), framebuffer.pixels.end(), unpainted);
 }
 
 void HeadlessDriver::destroy_surface(SurfaceId id) {
@@ -69,8 +75,11 @@ void HeadlessDriver::destroy_surface(SurfaceId id) {
 }
 
 void HeadlessDriver::show_surface(SurfaceId id, bool visible) {
-    if (Surface* s = find(id))
+    if (Surface* s = find(id)) {
+        assert((!visible || s->present_count > 0) &&
+               "show_surface: a surface is shown only after its first picture is presented");
         s->visible = visible;
+    }
 }
 
 void HeadlessDriver::set_title(SurfaceId id, std::string_view utf8) {
@@ -85,7 +94,7 @@ void HeadlessDriver::move_surface(SurfaceId id, const Rect& rect) {
     const bool resized = rect.width != s->spec.rect.width || rect.height != s->spec.rect.height;
     s->spec.rect = rect;
     if (resized)
-        s->framebuffer.resize(std::max(rect.width, 0), std::max(rect.height, 0));
+        take_size(s->framebuffer, rect.width, rect.height);
 }
 
 Rect HeadlessDriver::surface_rect(SurfaceId id) const {
@@ -103,10 +112,21 @@ Framebuffer& HeadlessDriver::framebuffer(SurfaceId id) {
 }
 
 void HeadlessDriver::present(SurfaceId id, const Rect& dirty) {
-    if (Surface* s = find(id)) {
-        ++s->present_count;
-        s->last_present = dirty;
-    }
+    Surface* s = find(id);
+    if (s == nullptr)
+        return;
+    ++s->present_count;
+    s->last_present = dirty;
+    const Framebuffer& from = s->framebuffer;
+    Framebuffer& to = s->picture;
+    if (to.width != from.width || to.height != from.height)
+        take_size(to, from.width, from.height);
+    const Rect part = intersect(dirty, Rect{0, 0, from.width, from.height});
+    for (int y = part.y; y < part.y + part.height; ++y)
+        std::copy_n(from.pixels.begin() + static_cast<std::ptrdiff_t>(y) * from.width + part.x,
+                    part.width, &to.at(part.x, y));
+    if (m_on_present)
+        m_on_present(*this, id, dirty);
 }
 
 void HeadlessDriver::set_focus(SurfaceId id) {
@@ -270,6 +290,14 @@ void HeadlessDriver::host_resize(SurfaceId id, int width, int height) {
     e.surface = id;
     e.width = width;
     e.height = height;
+    push_event(e);
+    host_expose(id);
+}
+
+void HeadlessDriver::host_expose(SurfaceId id) {
+    Event e;
+    e.type = EventType::exposed;
+    e.surface = id;
     push_event(e);
 }
 

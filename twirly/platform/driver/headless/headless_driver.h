@@ -1,6 +1,7 @@
 // A display driver with no display: every surface an in-memory framebuffer on a 1920 by 1080
 // screen, events queued by the test that plays the user. Besides the driver interface it lets
-// a test look at every surface, count presents, and write any surface as a PNG.
+// a test look at every surface, at what the host would show of it, follow every present, and
+// write any surface as a PNG.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +19,9 @@ namespace pm::driver {
 class HeadlessDriver final : public Driver {
   public:
     static constexpr Rect screen_rect{0, 0, 1920, 1080};
+    // The colour of framebuffer pixels nothing has painted since the surface took its size:
+    // no colour of the palette, nor a blend of two, so a test can tell what was never painted.
+    static constexpr std::uint32_t unpainted = 0x00123457;
 
     struct Surface {
         SurfaceSpec spec; // as created; spec.title and spec.rect follow later changes
@@ -25,12 +29,18 @@ class HeadlessDriver final : public Driver {
         Framebuffer framebuffer;
         int present_count = 0;
         Rect last_present; // the dirty rectangle of the latest present()
+        // What the host shows of the surface: the framebuffer's pixels as of the presents,
+        // `unpainted` where nothing was presented since the surface took its size.
+        Framebuffer picture;
     };
 
     // Called when next_event(…, true) finds the queue empty: the test looks at the pixels and
     // pushes the user's next actions. If the queue is still empty afterwards, next_event
     // delivers a quit event, so a scripted run always ends.
     using IdleHandler = std::function<void(HeadlessDriver&)>;
+    // Called after each present, when the surface's picture holds the presented pixels.
+    using PresentHandler =
+        std::function<void(const HeadlessDriver&, SurfaceId, const Rect& presented)>;
 
     HeadlessDriver() = default;
 
@@ -53,6 +63,7 @@ class HeadlessDriver final : public Driver {
     // The test's side: events in, state out.
     void push_event(const Event& event) { m_events.push_back(event); }
     void set_idle_handler(IdleHandler handler) { m_idle = std::move(handler); }
+    void set_present_handler(PresentHandler handler) { m_on_present = std::move(handler); }
     std::size_t pending_events() const { return m_events.size(); }
 
     std::vector<SurfaceId> surfaces() const; // live surfaces, oldest first
@@ -82,9 +93,11 @@ class HeadlessDriver final : public Driver {
     // without a key of their own arrive as a text event alone.
     void type_text(std::u32string_view text);
     void request_close(SurfaceId id);
-    // The host resizes a surface: its framebuffer takes the new size and a resized event
-    // follows.
+    // The host resizes a surface: its framebuffer takes the new size, and a resized event
+    // follows, then an expose, as a display server reports them.
     void host_resize(SurfaceId id, int width, int height);
+    // The host lost the surface's pixels (another window covered it): an expose event.
+    void host_expose(SurfaceId id);
     // The host (or the user, by the title bar) moves a surface's top-left corner to x, y.
     void host_move(SurfaceId id, int x, int y);
     // The user turns to another program.
@@ -97,12 +110,14 @@ class HeadlessDriver final : public Driver {
 
   private:
     Surface* find(SurfaceId id);
+    static void take_size(Framebuffer& framebuffer, int width, int height);
     void push_key(EventType type, Key key, std::uint8_t mods);
     void push_pointer(EventType type, SurfaceId id, int x, int y, int button);
 
     std::map<SurfaceId, Surface> m_surfaces;
     std::deque<Event> m_events;
     IdleHandler m_idle;
+    PresentHandler m_on_present;
     SurfaceId m_next_id = 1;
     SurfaceId m_focus = no_surface;
     bool m_captured = false;

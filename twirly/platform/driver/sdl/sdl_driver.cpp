@@ -109,6 +109,7 @@ SdlDriver::SdlDriver(std::unique_ptr<VideoSession> session) : m_session(std::mov
     g_driver_open = true;
     SDL_StartTextInput();
     m_x11_buttons = read_x11_events();
+    m_x11_exposes = m_x11_buttons;
     if (m_x11_buttons)
         m_dpi = read_x11_density_at_start();
 }
@@ -212,11 +213,18 @@ void SdlDriver::show_surface(SurfaceId id, bool visible) {
     SDL_Window* window = surface->window.get();
     if (visible) {
         SDL_ShowWindow(window);
+        if (surface->picture_waiting) {
+            surface->picture_waiting = false;
+            put(*surface, SDL_Rect{0, 0, surface->framebuffer.width, surface->framebuffer.height});
+        }
         // With no host window manager SDL hands the keyboard to every window it maps; a
-        // pull-down must leave it where the window manager put it.
+        // pull-down must leave it where the window manager put it, and a window that was
+        // given the focus while hidden takes it now.
         if (surface->kind == SurfaceKind::popup) {
             if (Surface* focus = find(m_focus); focus && focus->visible)
                 SDL_SetWindowInputFocus(focus->window.get());
+        } else if (m_focus == id) {
+            set_focus(id);
         }
     } else {
         hand_back_focus(id);
@@ -304,9 +312,18 @@ void SdlDriver::present(SurfaceId id, const Rect& dirty) {
         SDL_UnlockSurface(target);
 
     const SDL_Rect changed{left, top, right - left, bottom - top};
-    SDL_UpdateWindowSurfaceRects(surface->window.get(), &changed, 1);
     if (surface->visible)
-        m_first_present.presented();
+        put(*surface, changed);
+    else
+        surface->picture_waiting = true;
+}
+
+void SdlDriver::put(Surface& surface, const SDL_Rect& part) {
+    const Framebuffer& framebuffer = surface.framebuffer;
+    if (part.x == 0 && part.y == 0 && part.w >= framebuffer.width && part.h >= framebuffer.height)
+        surface.whole_picture_request = x11_next_request(surface.window.get());
+    SDL_UpdateWindowSurfaceRects(surface.window.get(), &part, 1);
+    m_first_present.presented();
 }
 
 void SdlDriver::set_focus(SurfaceId id) {

@@ -116,6 +116,8 @@ void SdlDriver::translate(const SDL_Event& host) {
         } else if (const auto motion = x11_motion(host.syswm.msg)) {
             m_motion_from_x11 = true;
             push_motion(surface_of_xwindow(motion->xwindow), motion->x, motion->y);
+        } else if (const auto expose = x11_expose(host.syswm.msg)) {
+            push_expose(*expose);
         }
         break;
     default:
@@ -144,6 +146,15 @@ void SdlDriver::push_button(SurfaceId surface, int x, int y, int button, bool pr
     });
 }
 
+void SdlDriver::push_expose(const X11Expose& expose) {
+    const SurfaceId id = surface_of_xwindow(expose.xwindow);
+    const Surface* surface = find(id);
+    // Serials grow by one per request and wrap; the difference tells which came first.
+    if (!surface || static_cast<long>(expose.serial - surface->whole_picture_request) < 0)
+        return;
+    m_pending.push_back(Event{.type = EventType::exposed, .surface = id});
+}
+
 void SdlDriver::translate_window_event(const SDL_WindowEvent& host) {
     const SurfaceId id = surface_of_window(host.windowID);
     Surface* surface = find(id);
@@ -160,7 +171,8 @@ void SdlDriver::translate_window_event(const SDL_WindowEvent& host) {
             Event{.type = EventType::moved, .surface = id, .x = host.data1, .y = host.data2});
         break;
     case SDL_WINDOWEVENT_EXPOSED:
-        m_pending.push_back(Event{.type = EventType::exposed, .surface = id});
+        if (!m_x11_exposes)
+            m_pending.push_back(Event{.type = EventType::exposed, .surface = id});
         break;
     case SDL_WINDOWEVENT_SIZE_CHANGED: {
         // Only a frame's size is the host's to change. The window's size now, not the

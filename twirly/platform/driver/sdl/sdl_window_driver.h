@@ -6,6 +6,7 @@
 #include "driver/sdl/first_present.h"
 #include "driver/sdl/x11_density.h"
 #include "driver/sdl/x11_errors.h"
+#include "driver/sdl/x11_exposes.h"
 #include "driver/sdl/x11_pointer.h"
 
 #include <SDL.h>
@@ -67,6 +68,11 @@ class SdlDriver final : public Driver {
         unsigned long xwindow = 0;
         Framebuffer framebuffer;
         bool visible = false;
+        // Presented while hidden: the picture goes to the host when the surface is shown.
+        bool picture_waiting = false;
+        // The X request that put the latest picture of the whole surface; exposes the server
+        // made before it are answered.
+        unsigned long whole_picture_request = 0;
     };
 
     Surface* find(SurfaceId id);
@@ -80,6 +86,9 @@ class SdlDriver final : public Driver {
     void translate_window_event(const SDL_WindowEvent& event);
     void push_button(SurfaceId surface, int x, int y, int button, bool pressed);
     void push_motion(SurfaceId surface, int x, int y);
+    void push_expose(const X11Expose& expose);
+    // Puts the part of the surface's window surface onto the screen.
+    void put(Surface& surface, const SDL_Rect& part);
     SurfaceId surface_of_xwindow(unsigned long xwindow) const;
 
     // Declared first so that it closes SDL after every window is gone.
@@ -89,6 +98,8 @@ class SdlDriver final : public Driver {
     std::unordered_map<unsigned long, SurfaceId> m_by_xwindow;
     // Buttons come from the X server's events when SDL runs on X11 (see x11_pointer.h).
     bool m_x11_buttons = false;
+    // So do exposes, which are then told apart by when the server made them.
+    bool m_x11_exposes = false;
     // The X event just read was a motion taken from the X server; SDL's own report of the
     // same motion, which follows it, is dropped.
     bool m_motion_from_x11 = false;

@@ -4,13 +4,15 @@
 // must not act on itself.
 mergeInto(LibraryManager.library, {
   $webHost: {
-    surfaces: {},        // id -> { canvas, context, kind, visible }
+    surfaces: {},        // id -> { canvas, context, kind, visible, presented }
     queue: [],           // raw input records, oldest first
     wake: null,          // resolves the driver's wait for input
     waiting: false,      // the program is idle, waiting for input
     wakeups: 0,          // how often input woke the program
     layer: 0,            // z-index of the surface shown or raised last
     firstPaint: false,   // the first complete picture was shown
+    presents: [],        // the surface of each present, oldest first; the tests read it
+    shownUnpainted: 0,   // surfaces shown before any picture was presented to them
     framePresented: false,
 
     // A framebuffer pixel is a device pixel at every ratio, fractional ones too, so that
@@ -151,7 +153,7 @@ mergeInto(LibraryManager.library, {
     });
     document.body.appendChild(canvas);
     webHost.surfaces[id] = { canvas: canvas, context: canvas.getContext('2d'), kind: kind,
-                           visible: false };
+                           visible: false, presented: false };
   },
 
   web_host_destroy__deps: ['$webHost'],
@@ -173,8 +175,11 @@ mergeInto(LibraryManager.library, {
     var surface = webHost.surfaces[id];
     if (!surface) return;
     surface.visible = !!visible;
+    if (visible && !surface.presented) webHost.shownUnpainted++;
     surface.canvas.style.display = visible ? 'block' : 'none';
     if (visible) surface.canvas.style.zIndex = ++webHost.layer;
+    // A surface is shown with the picture presented to it while it was hidden.
+    if (visible && surface.kind === 0 && surface.presented) webHost.framePresented = true;
   },
 
   web_host_raise__deps: ['$webHost'],
@@ -194,6 +199,8 @@ mergeInto(LibraryManager.library, {
     if (!surface || width <= 0 || height <= 0) return;
     var bytes = new Uint8ClampedArray(HEAPU8.subarray(rgba, rgba + width * height * 4));
     surface.context.putImageData(new ImageData(bytes, width, height), x, y);
+    surface.presented = true;
+    webHost.presents.push(id);
     if (surface.kind === 0 && surface.visible) webHost.framePresented = true;
   },
 

@@ -141,6 +141,68 @@ TEST_F(WindowManagerTest, PaintIsClippedToTheInvalidPartAndTheWindow) {
     EXPECT_EQ(pixel(parent, 20, 50), pm::gpi::rgb_of(CLR_RED));
 }
 
+// A child that paints nothing, so that what lies under it shows whether its parent painted
+// there.
+MRESULT EXPENTRY painting_nothing_proc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+TEST_F(WindowManagerTest, AParentThatClipsItsChildrenPaintsOnlyAroundThem) {
+    ASSERT_TRUE(WinRegisterClass(m_hab, "Blank", painting_nothing_proc, 0, 0));
+    const std::uint32_t red = pm::gpi::rgb_of(CLR_RED);
+    const struct {
+        ULONG parent_style;
+        std::uint32_t under_child;
+    } cases[] = {
+        {0, red},
+        {WS_CLIPCHILDREN, HeadlessDriver::unpainted},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.parent_style);
+        const HWND parent =
+            WinCreateWindow(HWND_DESKTOP, "Recorder", "", WS_VISIBLE | c.parent_style, 0, 0, 200,
+                            100, NULLHANDLE, 0, nullptr);
+        // The top band, so that what is left of the parent is one rectangle.
+        const HWND child =
+            WinCreateWindow(parent, "Blank", "", WS_VISIBLE, 0, 80, 200, 20, parent, 1, nullptr);
+        settle();
+        EXPECT_EQ(pixel(child, 0, 0), c.under_child);
+        EXPECT_EQ(pixel(child, 199, 19), c.under_child);
+        EXPECT_EQ(pixel(parent, 0, 79), red);
+        EXPECT_EQ(pixel(parent, 199, 0), red);
+        WinDestroyWindow(parent);
+    }
+}
+
+// The host sees the pixels only once everything is painted; an expose asks for the pixels
+// again, not for paints.
+TEST_F(WindowManagerTest, PaintsArePresentedTogetherWhenIdleAndExposesOnlyPresent) {
+    const HWND parent = top(200, 100);
+    WinCreateWindow(parent, "Recorder", "", WS_VISIBLE, 20, 10, 50, 40, parent, 7, nullptr);
+    const auto surface = pm::win::manager().find(parent)->surface;
+    settle();
+    EXPECT_EQ(m_driver->present_count(surface), 1);
+    EXPECT_TRUE(m_driver->surface(surface).visible);
+
+    RECTL left{0, 0, 10, 10}, right{190, 90, 200, 100};
+    WinInvalidateRect(parent, &left, FALSE);
+    WinInvalidateRect(parent, &right, FALSE);
+    settle();
+    EXPECT_EQ(m_driver->present_count(surface), 2);
+    const pm::driver::Rect united = m_driver->surface(surface).last_present;
+    EXPECT_EQ(united.x, 0);
+    EXPECT_EQ(united.y, 0);
+    EXPECT_EQ(united.width, 200);
+    EXPECT_EQ(united.height, 100);
+
+    g_seen.clear();
+    m_driver->host_expose(surface);
+    settle();
+    EXPECT_EQ(m_driver->present_count(surface), 3);
+    EXPECT_EQ(m_driver->surface(surface).last_present.width, 200);
+    EXPECT_EQ(messages_to(parent), std::vector<USHORT>{});
+}
+
 TEST_F(WindowManagerTest, SizeRedrawClassesAreInvalidatedOnEverySizeChange) {
     const HWND parent = top(300, 200);
     const HWND redraw =

@@ -38,6 +38,7 @@ TEST(HeadlessDriver, SurfacesKeepTheirSpecAndFramebuffer) {
     EXPECT_FALSE(driver.surface(frame).visible);
     EXPECT_EQ(driver.surface(popup).spec.owner, frame);
 
+    driver.present(frame, {0, 0, 64, 48});
     driver.show_surface(frame, true);
     driver.set_title(frame, "Twirly \xC3\xA9");
     EXPECT_TRUE(driver.surface(frame).visible);
@@ -57,7 +58,7 @@ TEST(HeadlessDriver, SurfacesKeepTheirSpecAndFramebuffer) {
 
     driver.present(frame, {0, 0, 80, 30});
     driver.present(frame, {1, 2, 3, 4});
-    EXPECT_EQ(driver.present_count(frame), 2);
+    EXPECT_EQ(driver.present_count(frame), 3);
     EXPECT_EQ(driver.present_count(popup), 0);
     EXPECT_EQ(driver.surface(frame).last_present.width, 3);
 
@@ -114,6 +115,11 @@ TEST(HeadlessDriver, IdleHandlerPlaysTheUserThenQuitEndsTheRun) {
     EXPECT_EQ(e.width, 20);
     EXPECT_EQ(e.height, 15);
     EXPECT_EQ(driver.framebuffer(s).width, 20);
+    // The host lost the pixels of the old size, as a display server reports.
+    ASSERT_TRUE(driver.next_event(e, true));
+    EXPECT_EQ(idle_calls, 1);
+    EXPECT_EQ(e.type, EventType::exposed);
+    EXPECT_EQ(e.surface, s);
 
     ASSERT_TRUE(driver.next_event(e, true));
     EXPECT_EQ(idle_calls, 2);

@@ -53,8 +53,42 @@ class SdlDisplay : public ::testing::Test {
         return false;
     }
 
+    // Takes the host's events for a while; how many of them were exposes of `id`.
+    int exposes_of(SurfaceId id) {
+        int exposes = 0;
+        Event event;
+        for (int i = 0; i < 20; ++i) {
+            while (driver->next_event(event, false))
+                exposes += event.type == EventType::exposed && event.surface == id;
+            SDL_Delay(10);
+        }
+        return exposes;
+    }
+
+    void present_whole(SurfaceId id) {
+        Framebuffer& framebuffer = driver->framebuffer(id);
+        framebuffer.pixels.assign(framebuffer.pixels.size(), 0x336699);
+        driver->present(id, {0, 0, framebuffer.width, framebuffer.height});
+    }
+
     std::unique_ptr<Driver> driver;
 };
+
+// The host's exposes of mapping a window, or of the window manager's own resize, come before
+// the picture that answers them; only what no picture has answered yet is reported.
+TEST_F(SdlDisplay, ExposesAreReportedOnlyWhenNoPictureAnsweredThem) {
+    const SurfaceId frame = driver->create_surface({SurfaceKind::frame, "f", {0, 0, 120, 80}});
+    present_whole(frame);
+    driver->show_surface(frame, true);
+    EXPECT_EQ(exposes_of(frame), 0);
+
+    driver->move_surface(frame, {0, 0, 160, 100});
+    EXPECT_GT(exposes_of(frame), 0);
+
+    driver->move_surface(frame, {0, 0, 140, 90});
+    present_whole(frame);
+    EXPECT_EQ(exposes_of(frame), 0);
+}
 
 TEST_F(SdlDisplay, OneDriverAtATime) {
     std::string error;
