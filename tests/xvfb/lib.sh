@@ -4,7 +4,7 @@
 #
 #   xvfb_require CMD...              skip (exit 77) unless each command exists
 #   xvfb_find_window NAME-REGEX      id of the first window so named (waits up to 10 s)
-#   xvfb_find_window_of_pid PID      id of a named window of that process (waits up to 10 s)
+#   xvfb_find_window_of_pid PID      id of a shown window of that process (waits up to 10 s)
 #   xvfb_focus ID                    give ID the keyboard; then send keys with plain `xdotool key`
 #   xvfb_click ID X Y [BUTTON]       click at window-relative X,Y (default button 1)
 #   xvfb_geometry ID                 "X Y WIDTH HEIGHT" of the window on the screen
@@ -40,10 +40,12 @@ xvfb_find_window() {
   echo "$id"
 }
 
+# Shown, not only made: a window is named when it is made but mapped only after its first
+# picture, and one not yet mapped cannot take the keyboard.
 xvfb_find_window_of_pid() {
   local id
-  id=$(timeout "$xvfb_timeout" xdotool search --sync --pid "$1" --name . 2>/dev/null |
-    head -n 1) || true
+  id=$(timeout "$xvfb_timeout" xdotool search --sync --onlyvisible --pid "$1" --name . \
+    2>/dev/null | head -n 1) || true
   [ -n "$id" ] || xvfb_fail "no window of process $1 appeared"
   echo "$id"
 }
