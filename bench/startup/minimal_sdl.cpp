@@ -1,30 +1,12 @@
 // The yardstick for start-up: plain SDL2 opening one window and filling it, with the same
-// choices as our driver (X11 named explicitly, software window surface). With
-// PM_REPORT_FIRST_PRESENT=1 it writes "first-present <CLOCK_MONOTONIC ns>" to standard error
-// once the first frame is on the screen. It runs until it is told to quit (SIGTERM).
+// choices as our driver (X11 named explicitly, software window surface). It runs until it is
+// told to quit (SIGTERM).
 //
 //   startup_minimal_sdl [WIDTH HEIGHT]     (640 by 480 without them)
 #include <SDL.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <ctime>
-
-namespace {
-
-void report_first_present() {
-    const char* flag = std::getenv("PM_REPORT_FIRST_PRESENT");
-    if (!flag || std::strcmp(flag, "1") != 0)
-        return;
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    std::fprintf(stderr, "first-present %lld\n",
-                 static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
-    std::fflush(stderr);
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     const int width = argc > 2 ? std::atoi(argv[1]) : 640;
@@ -45,7 +27,6 @@ int main(int argc, char** argv) {
     }
     SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0xCC, 0xCC, 0xCC));
     SDL_UpdateWindowSurface(window);
-    report_first_present();
 
     SDL_Event event;
     while (SDL_WaitEvent(&event) && event.type != SDL_QUIT) {

@@ -10,11 +10,11 @@
 # does; the screen is as many times larger, and so is the minimal program's window.
 #
 # COMMAND defaults to build/default/twirly/app/twirly, or to the SDL driver's probe program
-# while twirly is not built. The program must write "first-present <CLOCK_MONOTONIC ns>" to
-# standard error on its first frame when PM_REPORT_FIRST_PRESENT=1 (our SDL driver does); the
-# exec time is taken on the same clock by stamp_exec right before it executes the program.
-# Each program is left SETTLE seconds (default 0.3) after its first frame, then ended with
-# SIGTERM (SIGKILL after 2 s); GNU time -v gives its peak RSS.
+# while twirly is not built. The first frame is timed from outside, by first_frame: from the
+# exec of the program to the first drawing that the X server reports in one of its mapped
+# windows, so the programs carry no hook for it. Each program is left SETTLE seconds (default
+# 0.3) after its first frame, then ended with SIGTERM (SIGKILL after 2 s); its peak RSS is
+# what the kernel reports at its end.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 self=$(cd "$(dirname "$0")" && pwd)/$(basename "$0")
@@ -48,7 +48,7 @@ fi
 minimal_size=("$((640 * dpi / 96))" "$((480 * dpi / 96))")
 
 minimal=$build/bench/startup/startup_minimal_sdl
-stamp=$build/bench/startup/startup_stamp_exec
+watch=$build/bench/startup/startup_first_frame
 if [ $# -eq 0 ]; then
   if [ -x "$build/twirly/app/twirly" ]; then
     set -- "$build/twirly/app/twirly"
@@ -56,57 +56,27 @@ if [ $# -eq 0 ]; then
     set -- "$build/twirly/platform/driver/sdl/tests/sdl_probe"
   fi
 fi
-for program in "$minimal" "$stamp" /usr/bin/time; do
+for program in "$minimal" "$watch"; do
   [ -x "$program" ] || { echo "startup: $program is missing; build first" >&2; exit 2; }
 done
 command -v "$1" >/dev/null || { echo "startup: $1 is not a program" >&2; exit 2; }
 
 work=$(mktemp -d)
-running=
-cleanup() {
-  [ -z "$running" ] || kill -KILL "$running" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+trap 'rm -rf "$work"' EXIT
 
 # measure NAME COMMAND...: one start; appends "milliseconds peak-kB" to $work/NAME.
 measure() {
-  local name=$1 run
+  local name=$1 run frame peak
   shift
   run=$work/$name.run
-  rm -f "$run".*
-  PM_REPORT_FIRST_PRESENT=1 /usr/bin/time -v -o "$run.time" "$stamp" "$run.exec" "$@" \
-    >/dev/null 2>"$run.err" &
-  local timer=$!
-  local i program=
-  for ((i = 0; i < 2000; i++)); do
-    grep -q '^first-present ' "$run.err" 2>/dev/null && break
-    kill -0 "$timer" 2>/dev/null || break
-    sleep 0.005
-  done
-  sleep "$settle"
-  program=$(ps -o pid= --ppid "$timer" | tr -d ' ' || true)
-  if [ -n "$program" ]; then
-    running=$program
-    kill -TERM "$program" 2>/dev/null || true
-    for ((i = 0; i < 200; i++)); do
-      kill -0 "$program" 2>/dev/null || break
-      sleep 0.01
-    done
-    kill -KILL "$program" 2>/dev/null || true
-    running=
-  fi
-  wait "$timer" 2>/dev/null || true
-  local started presented peak
-  started=$(awk '$1 == "exec" { print $2; exit }' "$run.exec" 2>/dev/null || true)
-  presented=$(awk '$1 == "first-present" { print $2; exit }' "$run.err")
-  peak=$(awk -F': ' '/Maximum resident set size/ { print $2 }' "$run.time")
-  if [ -z "$started" ] || [ -z "$presented" ] || [ -z "$peak" ]; then
-    echo "startup: no first frame from $*; its standard error:" >&2
+  if ! "$watch" "$settle" "$@" >"$run.out" 2>"$run.err"; then
+    echo "startup: no first frame from $*:" >&2
     cat "$run.err" >&2
     exit 1
   fi
-  echo "$(((presented - started) / 1000)) $peak" >>"$work/$name"
+  frame=$(awk '$1 == "first-frame" { print $2 }' "$run.out")
+  peak=$(awk '$1 == "peak-rss-kb" { print $2 }' "$run.out")
+  echo "$frame $peak" >>"$work/$name"
 }
 
 # summary NAME LABEL: median, least and most of the times; median and most of the peaks.
@@ -148,6 +118,6 @@ read -r minimal_ms minimal_mb <"$work/minimal.summary"
 read -r command_ms command_mb <"$work/command.summary"
 awk -v name="$name" -v c="$command_ms" -v m="$minimal_ms" -v rss="$command_mb" 'BEGIN {
   printf "%s first frame: %.2f times the minimal program (median against median)\n", name, c / m
-  printf "goals: first frame <= 100 ms: %s; <= 1.5 x minimal: %s; peak RSS <= 25 MB: %s\n",
-    c <= 100 ? "met" : "NOT met", c <= 1.5 * m ? "met" : "NOT met", rss <= 25 ? "met" : "NOT met"
+  printf "goals: first frame <= 100 ms: %s; <= 1.3 x minimal: %s; peak RSS <= 25 MB: %s\n",
+    c <= 100 ? "met" : "NOT met", c <= 1.3 * m ? "met" : "NOT met", rss <= 25 ? "met" : "NOT met"
 }'

@@ -156,6 +156,15 @@ done_so_far+=(close-top)
 expect_picture top "$(top_window)" "the dialog under the closed message box"
 keys Escape
 
+# Keys sent at once share their time stamps: SDL takes such a release and press of one key
+# for the host's auto-repeat, and a repeated key must still move.
+for group in "alt+f Down Down Down Return" "F10 Right Down Down Down Down Return"; do
+  read -r -a at_once <<<"$group"
+  xdotool key --delay 0 "${at_once[@]}"
+  done_so_far+=("${at_once[@]}")
+  expect_picture frame "$window" "keys sent at once: $group"
+done
+
 # Narrower than its titles, the menu bar wraps into rows and the client gets the rest; each
 # title opens its pull-down under itself.
 xdotool windowsize --sync "$window" 120 400

@@ -82,7 +82,7 @@ enum class EventType {
     pointer_move,
     pointer_down,
     pointer_up,
-    key_down,      // key, mods; repeats come as further key_down events
+    key_down,      // key, mods; repeats come as further key_down events with `repeat` set
     key_up,        // key, mods
     text,          // ch: one character the user typed (after the host's keyboard layout)
     close_request, // the host asks to close a frame or dialog surface (its close button)
@@ -110,6 +110,9 @@ struct Event {
     int width = 0, height = 0;
     std::string detail = {};
     int dpi = 0;
+    // key_down: the host repeats a key that is held. On X11 SDL also takes a release and a
+    // press of one key that share a time stamp (keys a program sends) for such a repeat.
+    bool repeat = false;
 };
 
 class Driver {

@@ -126,6 +126,7 @@ typedef QMSG* PQMSG;
 #define KC_CHAR 0x0001
 #define KC_VIRTUALKEY 0x0002
 #define KC_KEYUP 0x0040
+#define KC_PREVDOWN 0x0080 // a repeat: the key was down already
 #define KC_SHIFT 0x0008
 #define KC_CTRL 0x0010
 #define KC_ALT 0x0020

@@ -24,9 +24,22 @@ extern "C" const unsigned char pm_embedded_font[];
 extern "C" const unsigned long pm_embedded_font_size;
 
 #ifndef PM_FONT_BUILT_IN_ONLY
+// What FcInitLoadConfigAndFonts makes, without its parse of every template in fontconfig's
+// folder of available configurations (only to list them), which is half its time. A
+// configuration that does not read leaves the program to its built-in font.
+FcConfig* load_font_configuration() {
+    FcConfig* config = FcConfigCreate();
+    if (config != nullptr &&
+        (!FcConfigParseAndLoad(config, nullptr, FcTrue) || !FcConfigBuildFonts(config))) {
+        FcConfigDestroy(config);
+        return nullptr;
+    }
+    return config;
+}
+
 std::string find_font_file(const std::string& pattern) {
     // A private configuration, so nothing of fontconfig stays behind once the file is known.
-    FcConfig* config = FcInitLoadConfigAndFonts();
+    FcConfig* config = load_font_configuration();
     if (config == nullptr)
         return {};
     std::string file;

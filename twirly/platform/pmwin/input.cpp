@@ -195,6 +195,9 @@ void WindowManager::translate_key(const driver::Event& event) {
         vk = virtual_key(event.key);
         if (event.type == driver::EventType::key_up)
             flags |= KC_KEYUP;
+        // A repeat acts as a press does; it only says that the key was down already.
+        if (event.repeat)
+            flags |= KC_PREVDOWN;
         if (vk != 0) {
             flags |= KC_VIRTUALKEY;
             // Space reaches programs as a character too; the text event carries that.

@@ -258,6 +258,25 @@ void HeadlessDriver::key_press(Key key, std::uint8_t mods) {
     }
 }
 
+void HeadlessDriver::key_hold(Key key, int repeats) {
+    for (int i = 0; i <= repeats; ++i) {
+        Event e;
+        e.type = EventType::key_down;
+        e.surface = m_focus;
+        e.key = key;
+        e.repeat = i > 0;
+        push_event(e);
+        if (has_character(key)) {
+            Event text;
+            text.type = EventType::text;
+            text.surface = m_focus;
+            text.ch = static_cast<char32_t>(key);
+            push_event(text);
+        }
+    }
+    push_key(EventType::key_up, key, mod_none);
+}
+
 void HeadlessDriver::type_text(std::u32string_view text) {
     for (char32_t ch : text) {
         if (const KeyStroke stroke = key_for(ch); stroke.key != Key::none) {

@@ -92,6 +92,9 @@ class HeadlessDriver final : public Driver {
     // Each character as a key press (Shift for capitals and shifted punctuation); characters
     // without a key of their own arrive as a text event alone.
     void type_text(std::u32string_view text);
+    // The key held down until the host has repeated it `repeats` times, then released; each
+    // repeat types the key's character again.
+    void key_hold(Key key, int repeats);
     void request_close(SurfaceId id);
     // The host resizes a surface: its framebuffer takes the new size, and a resized event
     // follows, then an expose, as a display server reports them.

@@ -323,7 +323,6 @@ void SdlDriver::put(Surface& surface, const SDL_Rect& part) {
     if (part.x == 0 && part.y == 0 && part.w >= framebuffer.width && part.h >= framebuffer.height)
         surface.whole_picture_request = x11_next_request(surface.window.get());
     SDL_UpdateWindowSurfaceRects(surface.window.get(), &part, 1);
-    m_first_present.presented();
 }
 
 void SdlDriver::set_focus(SurfaceId id) {

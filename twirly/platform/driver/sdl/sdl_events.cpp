@@ -72,6 +72,7 @@ void SdlDriver::translate(const SDL_Event& host) {
             .surface = surface_of_window(host.key.windowID),
             .key = key,
             .mods = m_mods,
+            .repeat = host.key.repeat != 0,
         });
         break;
     }

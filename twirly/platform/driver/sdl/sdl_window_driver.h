@@ -3,7 +3,6 @@
 #pragma once
 
 #include "driver/driver.h"
-#include "driver/sdl/first_present.h"
 #include "driver/sdl/x11_density.h"
 #include "driver/sdl/x11_errors.h"
 #include "driver/sdl/x11_exposes.h"
@@ -114,7 +113,6 @@ class SdlDriver final : public Driver {
     std::uint8_t m_mods = mod_none;
     SDL_Keycode m_last_pressed = SDLK_UNKNOWN; // the key whose press the host's text follows
     std::deque<Event> m_pending;
-    FirstPresentReport m_first_present;
     CrossingMute m_crossing_mute;
 };
 

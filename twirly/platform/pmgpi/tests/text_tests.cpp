@@ -244,8 +244,8 @@ int text_under_configuration(const std::string& config, const std::string& expec
 }
 
 // What fontconfig offers decides the font: the system's DejaVu Sans when it finds it, the
-// built-in one when it finds no font, or names a file that is not one. The font is loaded
-// once per process, so each case runs in a fresh one.
+// built-in one when it finds no font, cannot read the configuration, or names a file that is
+// not one. The font is loaded once per process, so each case runs in a fresh one.
 TEST(GpiCharStringAtDeathTest, FontOfEachConfiguration) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const std::string folder = ::testing::TempDir();
@@ -261,6 +261,7 @@ TEST(GpiCharStringAtDeathTest, FontOfEachConfiguration) {
     } cases[] = {
         {"system", "", PM_BUILT_IN_FONT_SOURCE},
         {"no_font", "<fontconfig></fontconfig>", Font::built_in_name},
+        {"unreadable", "<fontconfig><dir>/usr/share/fonts", Font::built_in_name},
         {"not_a_font",
          "<fontconfig><include ignore_missing=\"yes\">/etc/fonts/fonts.conf</include>"
          "<match target=\"font\"><edit name=\"file\" mode=\"assign\"><string>" +
