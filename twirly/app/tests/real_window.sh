@@ -6,7 +6,8 @@
 #   real_window.sh [--dpi N] TWIRLY TWIRLY_SNAPSHOT
 #
 # With --dpi the display's resource database says Xft.dpi: N first, as a desktop at that
-# density does, and the reference is drawn at the same density.
+# density does, and the reference is drawn at the same density; at the end the desktop goes
+# back to 96 dpi while the program runs.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=../../../tests/xvfb/lib.sh
@@ -49,6 +50,7 @@ steps=(
   "top|alt+o b"
   "frame|Escape"
 )
+[ ${#density[@]} -eq 0 ] || steps+=("frame|dpi=96")
 
 # The window that has the keyboard when it is not the main window: the newest dialog.
 top_window() {
@@ -69,6 +71,11 @@ for entry in "${steps[@]}"; do
   group=${entry#*|}
   read -r -a keys <<<"$group"
   for key in "${keys[@]}"; do
+    if [[ $key == dpi=* ]]; then
+      printf 'Xft.dpi:\t%s\n' "${key#dpi=}" | xrdb -merge
+      sleep 0.15
+      continue
+    fi
     xdotool key --delay 20 "$key"
     # Let each key's work (a pull-down or a dialog opening) land before the next.
     sleep 0.15

@@ -8,7 +8,8 @@
 // is written beside it as OUT.png.top.png.
 // Each KEY is pressed when the program is idle, in xdotool's notation: a letter or digit,
 // a key name (Return, Escape, Tab, BackSpace, Delete, Left, Right, Up, Down, Home, End, F1 to
-// F12, space), optionally after modifiers (alt+, ctrl+, shift+), e.g. "alt+b" or "shift+Tab".
+// F12, space), optionally after modifiers (alt+, ctrl+, shift+), e.g. "alt+b" or "shift+Tab";
+// "dpi=N" instead of a key changes the desktop's density to N while the program runs.
 // Three words stand for what the host does instead: "size:WxH" (the frame resized to W by H
 // pixels), "deactivate" (the user turns to another program) and "close-top" (the host's close
 // of the newest dialog or message box).
@@ -107,6 +108,16 @@ int main(int argc, char** argv) {
     for (int i = first + 1; i < argc; ++i) {
         if (const auto host = parse_host_action(argv[i])) {
             session.then(host);
+            continue;
+        }
+        if (std::string(argv[i]).rfind("dpi=", 0) == 0) {
+            const int changed = std::atoi(argv[i] + 4);
+            if (changed <= 0) {
+                std::fprintf(stderr, "twirly_snapshot: bad density \"%s\"\n", argv[i]);
+                return 2;
+            }
+            session.then(
+                [changed](twirly_test::Session& s) { s.driver().set_dots_per_inch(changed); });
             continue;
         }
         Key key;
