@@ -9,6 +9,7 @@ packages=(
   googletest libgtest-dev libgmock-dev
   libsdl2-dev libx11-dev libxdamage-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core zlib1g-dev
   xvfb xdotool x11-xserver-utils imagemagick valgrind strace dbus-daemon dbus-x11
+  libwayland-dev libwayland-bin wayland-protocols libxkbcommon-dev xkb-data sway grim jq
   emscripten dpkg-dev chromium
   librsvg2-bin desktop-file-utils appstream lintian mandoc groff-base x11-utils debootstrap
 )

@@ -4,8 +4,11 @@
 #
 #   xvfb_require CMD...              skip (exit 77) unless each command exists
 #   xvfb_find_window NAME-REGEX      id of the first window so named (waits up to 10 s)
-#   xvfb_find_window_of_pid PID      id of a shown window of that process (waits up to 10 s)
+#   xvfb_find_window_of_pid PID      id of a named window of that process once it is shown
+#                                    (waits up to 10 s)
 #   xvfb_focus ID                    give ID the keyboard; then send keys with plain `xdotool key`
+#   xvfb_focused_window_besides ID   the window with the keyboard once it is not ID (a dialog
+#                                    the window opened; waits up to 5 s)
 #   xvfb_click ID X Y [BUTTON]       click at window-relative X,Y (default button 1)
 #   xvfb_geometry ID                 "X Y WIDTH HEIGHT" of the window on the screen
 #   xvfb_screenshot ID FILE.png      pixel-exact picture of the window
@@ -40,12 +43,12 @@ xvfb_find_window() {
   echo "$id"
 }
 
-# Shown, not only made: a window is named when it is made but mapped only after its first
-# picture, and one not yet mapped cannot take the keyboard.
 xvfb_find_window_of_pid() {
   local id
-  id=$(timeout "$xvfb_timeout" xdotool search --sync --onlyvisible --pid "$1" --name . \
-    2>/dev/null | head -n 1) || true
+  # Shown, not only made: a program may make its window hidden and show it once painted, and
+  # a window not yet shown cannot take the keyboard.
+  id=$(timeout "$xvfb_timeout" xdotool search --sync --onlyvisible --pid "$1" --name . 2>/dev/null |
+    head -n 1) || true
   [ -n "$id" ] || xvfb_fail "no window of process $1 appeared"
   echo "$id"
 }
@@ -54,6 +57,16 @@ xvfb_find_window_of_pid() {
 # to the focused window arrives as a user's would.
 xvfb_focus() {
   timeout "$xvfb_timeout" xdotool windowfocus --sync "$1" || xvfb_fail "cannot focus window $1"
+}
+
+xvfb_focused_window_besides() {
+  local id
+  for _ in $(seq 100); do
+    id=$(xdotool getwindowfocus 2>/dev/null) || true
+    [ -n "$id" ] && [ "$id" != "$1" ] && { echo "$id"; return 0; }
+    sleep 0.05
+  done
+  xvfb_fail "no window but $1 took the keyboard"
 }
 
 xvfb_click() {

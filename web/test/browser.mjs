@@ -26,9 +26,25 @@ const quietFlags = [
   '--disable-extensions', '--metrics-recording-only', '--no-default-browser-check',
 ];
 
-// Playwright gives each launch a new, empty profile of its own.
-export async function launchBrowser() {
+// Playwright gives each launch a new, empty profile of its own. A device pixel ratio other
+// than 1 is the screen's own (as on a high-density display: layout in device pixels), not
+// the emulated one of a context's deviceScaleFactor, which scales the page's CSS-pixel
+// picture afterwards; a context then keeps it with openDense().
+export async function launchBrowser(ratio = 1) {
   const args = [...quietFlags];
+  if (ratio !== 1) args.push(`--force-device-scale-factor=${ratio}`);
   if (process.getuid?.() === 0) args.push('--no-sandbox'); // Chromium refuses root otherwise
   return chromium.launch({ executablePath: findChromium(), headless: true, args });
+}
+
+// A page of width x height CSS pixels in a browser from launchBrowser(ratio), at the screen's
+// own device pixel ratio.
+export async function openDense(browser, width, height) {
+  const context = await browser.newContext({ viewport: null });
+  const page = await context.newPage();
+  const cdp = await context.newCDPSession(page);
+  // A device scale factor of 0 leaves the screen's own in place.
+  await cdp.send('Emulation.setDeviceMetricsOverride',
+                 { width, height, deviceScaleFactor: 0, mobile: false });
+  return { context, page };
 }

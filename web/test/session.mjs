@@ -14,7 +14,7 @@ import { readFileSync, mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { startServer } from '../serve.mjs';
-import { launchBrowser } from './browser.mjs';
+import { launchBrowser, openDense } from './browser.mjs';
 import { canvasPixels, pictureDifference, readPpm } from './pixels.mjs';
 
 const options = {};
@@ -72,6 +72,52 @@ async function openStarted(page, url) {
   await idle(page);
 }
 
+// Whether the screen shows each canvas pixel for pixel: every part of a canvas that no canvas
+// above it covers must be, in the page's screenshot (device pixels), exactly the canvas's own
+// pixels, with no scaling or smoothing on the way. Empty when it does.
+async function shownPixelForPixel(page) {
+  const shot = (await page.screenshot()).toString('base64');
+  return page.evaluate(async (shot) => {
+    const image = new Image();
+    image.src = `data:image/png;base64,${shot}`;
+    await image.decode();
+    const board = document.createElement('canvas');
+    board.width = image.width;
+    board.height = image.height;
+    const context = board.getContext('2d');
+    context.drawImage(image, 0, 0);
+    const screen = context.getImageData(0, 0, board.width, board.height).data;
+    const ratio = window.devicePixelRatio;
+    const shown = [...document.querySelectorAll('canvas.pm-surface')]
+      .filter((c) => c.style.display !== 'none')
+      .map((c) => {
+        const r = c.getBoundingClientRect();
+        return { canvas: c, z: Number(c.style.zIndex) || 0, x: Math.round(r.left * ratio),
+                 y: Math.round(r.top * ratio) };
+      });
+    const problems = [];
+    for (const s of shown) {
+      const above = shown.filter((o) => o.z > s.z);
+      const { width, height } = s.canvas;
+      const own = s.canvas.getContext('2d').getImageData(0, 0, width, height).data;
+      let differ = 0;
+      for (let y = 0; y < height; y++) {
+        for (let x = 0; x < width; x++) {
+          const sx = s.x + x, sy = s.y + y;
+          if (sx >= board.width || sy >= board.height) continue;
+          if (above.some((o) => sx >= o.x && sx < o.x + o.canvas.width && sy >= o.y &&
+                                sy < o.y + o.canvas.height)) continue;
+          const i = (y * width + x) * 4, j = (sy * board.width + sx) * 4;
+          if (own[i] !== screen[j] || own[i + 1] !== screen[j + 1] || own[i + 2] !== screen[j + 2])
+            differ++;
+        }
+      }
+      if (differ) problems.push(`${s.canvas.className}: ${differ} pixels differ on the screen`);
+    }
+    return problems.join('; ');
+  }, shot);
+}
+
 // Compares every visible canvas with the reference windows of a step, kind by kind in the
 // order they were opened; `ratio` is the page's device pixel ratio.
 async function compareStep(page, stepName, expected, folder, ratio = 1) {
@@ -108,6 +154,7 @@ async function compareStep(page, stepName, expected, folder, ratio = 1) {
 }
 
 const server = await startServer(site);
+const probeServer = await startServer(options['probe-site']);
 const browser = await launchBrowser();
 const context = await browser.newContext({ viewport: { width: 800, height: 600 } });
 const errors = [];
@@ -217,32 +264,46 @@ try {
     await page.close();
   }
 
-  // High-density screens, fractional ratios too: each framebuffer pixel is a device pixel,
-  // the page keeps its CSS size, and text and controls are drawn at the page's density.
+  // High-density screens, fractional ratios too: each framebuffer pixel is a device pixel
+  // and the screen shows it as it is, the page keeps its CSS size, and text and controls are
+  // drawn at the page's density.
   for (const ratio of [1.25, 1.5, 2, 3]) {
     const folder = join(options['dense-references'], `twirly-${ratio}`);
     const manifest = JSON.parse(readFileSync(join(folder, 'manifest.json'), 'utf8'));
-    const dense = await browser.newContext({ viewport: { width: 400, height: 300 },
-                                             deviceScaleFactor: ratio });
-    const page = await dense.newPage();
-    await openStarted(page, server.url);
-    const c = await page.evaluate(() => {
-      const canvas = document.querySelector('canvas.pm-frame');
-      return { width: canvas.width, height: canvas.height, css: canvas.style.width };
-    });
-    check(`device pixel ratio ${ratio}: the frame's canvas has the page's device pixels`,
-          c.width === 400 * ratio && c.height === 300 * ratio && c.css === '400px'
-            ? '' : JSON.stringify(c));
-    check(`device pixel ratio ${ratio}: start`,
-          await compareStep(page, 'start', manifest.steps[0], folder, ratio));
-    for (const key of ['Alt+o', 'n']) {
-      await page.keyboard.press(key);
-      await idle(page);
+    const dense = await launchBrowser(ratio);
+    try {
+      const { page } = await openDense(dense, 400, 300);
+      await openStarted(page, server.url);
+      const c = await page.evaluate(() => {
+        const canvas = document.querySelector('canvas.pm-frame');
+        return { width: canvas.width, height: canvas.height, css: canvas.style.width };
+      });
+      check(`device pixel ratio ${ratio}: the frame's canvas has the page's device pixels`,
+            c.width === 400 * ratio && c.height === 300 * ratio && c.css === '400px'
+              ? '' : JSON.stringify(c));
+      check(`device pixel ratio ${ratio}: start`,
+            await compareStep(page, 'start', manifest.steps[0], folder, ratio));
+      for (const key of ['Alt+o', 'n']) {
+        await page.keyboard.press(key);
+        await idle(page);
+      }
+      await page.screenshot({ path: join(out, `dense-${ratio}-options.png`) });
+      check(`device pixel ratio ${ratio}: options dialog`,
+            await compareStep(page, 'options-dialog', manifest.steps[1], folder, ratio));
+      check(`device pixel ratio ${ratio}: the screen shows the canvases pixel for pixel`,
+            await shownPixelForPixel(page));
+
+      const probeFolder = join(options['dense-references'], `probe-${ratio}`);
+      const probeManifest = JSON.parse(readFileSync(join(probeFolder, 'manifest.json'), 'utf8'));
+      const probe = await openDense(dense, 640, 200);
+      await openStarted(probe.page, probeServer.url);
+      await probe.page.screenshot({ path: join(out, `text-probe-${ratio}.png`) });
+      check(`text probe at device pixel ratio ${ratio}: glyphs as the native build draws them`,
+            await compareStep(probe.page, 'start', probeManifest.steps[0], probeFolder, ratio) ||
+              await shownPixelForPixel(probe.page));
+    } finally {
+      await dense.close();
     }
-    await page.screenshot({ path: join(out, `dense-${ratio}-options.png`) });
-    check(`device pixel ratio ${ratio}: options dialog`,
-          await compareStep(page, 'options-dialog', manifest.steps[1], folder, ratio));
-    await dense.close();
   }
   // The ratio changes under a running program: the page zoomed from 100% to 200% keeps its
   // device pixels (800x600) and halves its CSS size. The program lays itself out again at
@@ -262,24 +323,17 @@ try {
           await compareStep(page, 'start', manifest.steps[0], folder, 2));
     await page.close();
   }
-  // Text: the glyphs FreeType rasterises in the browser are the native build's, at every
-  // device pixel ratio.
+  // Text: the glyphs FreeType rasterises in the browser are the native build's.
   {
-    const probeServer = await startServer(options['probe-site']);
-    for (const ratio of [1, 1.25, 1.5, 2, 3]) {
-      const probe = await browser.newContext({ viewport: { width: 640, height: 200 },
-                                               deviceScaleFactor: ratio });
-      const page = await probe.newPage();
-      await openStarted(page, probeServer.url);
-      await page.screenshot({ path: join(out, `text-probe-${ratio}.png`) });
-      const folder = ratio === 1 ? options['probe-reference']
-                                 : join(options['dense-references'], `probe-${ratio}`);
-      const manifest = JSON.parse(readFileSync(join(folder, 'manifest.json'), 'utf8'));
-      check(`text probe at device pixel ratio ${ratio}: glyphs as the native build draws them`,
-            await compareStep(page, 'start', manifest.steps[0], folder, ratio));
-      await probe.close();
-    }
-    await probeServer.close();
+    const probe = await browser.newContext({ viewport: { width: 640, height: 200 } });
+    const page = await probe.newPage();
+    await openStarted(page, probeServer.url);
+    await page.screenshot({ path: join(out, 'text-probe.png') });
+    const folder = options['probe-reference'];
+    const manifest = JSON.parse(readFileSync(join(folder, 'manifest.json'), 'utf8'));
+    check('text probe: glyphs as the native build draws them',
+          await compareStep(page, 'start', manifest.steps[0], folder));
+    await probe.close();
   }
 
   // Alt, F10 and Tab are the program's: the browser does nothing of its own with them.
@@ -331,6 +385,7 @@ try {
 } finally {
   await browser.close();
   await server.close();
+  await probeServer.close();
 }
 console.log(`${passed} passed, ${failed} failed`);
 process.exit(failed ? 1 : 0);

@@ -58,16 +58,6 @@ wait_for_visible_windows() { # count what
   xvfb_fail "$2: $(visible_windows) windows shown, expected $1"
 }
 
-# The window that has the keyboard when it is not the main window: the newest dialog.
-top_window() {
-  local id
-  for _ in $(seq 100); do
-    id=$(xdotool getwindowfocus 2>/dev/null) || true
-    [ -n "$id" ] && [ "$id" != "$window" ] && { echo "$id"; return 0; }
-    sleep 0.05
-  done
-  xvfb_fail "no dialog window took the keyboard"
-}
 
 # The window's pixels equal the reference for everything done so far: the main window
 # ("frame") or the newest dialog ("top"); with HEIGHT, only its top HEIGHT rows (a window
@@ -115,12 +105,12 @@ xdotool windowmove --sync "$window" 40 30
 read -r x y _ _ <<<"$(xvfb_geometry "$window")"
 [ "$x $y" = "40 30" ] || xvfb_fail "the frame stands at $x,$y after the move"
 keys alt+o n
-options=$(top_window)
+options=$(xvfb_focused_window_besides "$window")
 expect_centred "$options" "$window" "options dialog"
 keys 0 Return
-expect_centred "$(top_window)" "$options" "message box"
+expect_centred "$(xvfb_focused_window_besides "$window")" "$options" "message box"
 keys Return Escape alt+o b
-expect_centred "$(top_window)" "$window" "about box"
+expect_centred "$(xvfb_focused_window_besides "$window")" "$window" "about box"
 keys Escape
 
 # Another program takes the keyboard while a pull-down is open: the pull-down closes and the
@@ -144,16 +134,16 @@ expect_picture frame "$window" "a colour picked on coming back"
 # A close request on a dialog's own window acts as Esc: the dialog cancels, the message box
 # gives its one answer and leaves the dialog open.
 keys alt+o n
-"$close_request" "$(top_window)"
+"$close_request" "$(xvfb_focused_window_besides "$window")"
 wait_for_visible_windows 1 "the options dialog closed by its window"
 done_so_far+=(close-top)
 expect_picture frame "$window" "after the options dialog's window was closed"
 keys alt+o n 0 Return
-box=$(top_window)
+box=$(xvfb_focused_window_besides "$window")
 "$close_request" "$box"
 wait_for_visible_windows 2 "the message box closed by its window"
 done_so_far+=(close-top)
-expect_picture top "$(top_window)" "the dialog under the closed message box"
+expect_picture top "$(xvfb_focused_window_besides "$window")" "the dialog under the closed message box"
 keys Escape
 
 # Keys sent at once share their time stamps: SDL takes such a release and press of one key

@@ -36,32 +36,9 @@ pid=$!
 window=$(xvfb_find_window_of_pid "$pid")
 xvfb_focus "$window"
 
-# Groups of keys; after each group the picture of the main window ("frame") or of the dialog
-# or message box that is open ("top") is compared with the reference for every key pressed
-# so far.
-steps=(
-  "frame|"
-  "frame|alt+b l"
-  "frame|F10 Right Right Down Down Down Return"
-  "top|alt+o n"
-  "frame|9 9 Tab 1 Return"
-  "top|alt+o n 0 Return"
-  "frame|Return Escape"
-  "top|alt+o b"
-  "frame|Escape"
-)
+mapfile -t steps < <(grep -v '^#' "$here/keyboard_session.steps")
 [ ${#density[@]} -eq 0 ] || steps+=("frame|dpi=96")
 
-# The window that has the keyboard when it is not the main window: the newest dialog.
-top_window() {
-  local id
-  for _ in $(seq 100); do
-    id=$(xdotool getwindowfocus 2>/dev/null) || true
-    [ -n "$id" ] && [ "$id" != "$window" ] && { echo "$id"; return 0; }
-    sleep 0.05
-  done
-  xvfb_fail "no dialog window took the keyboard"
-}
 
 pressed=()
 step=0
@@ -87,7 +64,7 @@ for entry in "${steps[@]}"; do
   if [ "$target" = top ]; then
     expected=$work/expected-$step.png.top.png
     [ -f "$expected" ] || xvfb_fail "after keys \"${pressed[*]}\" the reference has no dialog"
-    shown=$(top_window)
+    shown=$(xvfb_focused_window_besides "$window")
   fi
   # The window repaints in its own time: look until it matches or time runs out.
   same=no

@@ -12,7 +12,14 @@
 // "dpi=N" instead of a key changes the desktop's density to N while the program runs.
 // Three words stand for what the host does instead: "size:WxH" (the frame resized to W by H
 // pixels), "deactivate" (the user turns to another program) and "close-top" (the host's close
-// of the newest dialog or message box).
+// of the newest dialog or message box). Or a click: "menu:N" on the Nth title of the menu bar,
+// "menu:N:I" on the Ith item of its open pull-down, "outside" somewhere away from every window
+// (from 0).
+//
+// Beside the pictures, OUT.png.spots tells a test where to click on a real window, in pixels
+// of the main window: "title N X Y" for each title of the menu bar, "item I X Y" for each item
+// of an open pull-down, and "popup X Y WIDTH HEIGHT" for the pull-down, whose picture is then
+// OUT.png.popup.png.
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -21,11 +28,64 @@
 #include <vector>
 
 #include "model/twirly_model.h"
+#include "pmwin/menu.h"
+#include "pmwin/window_manager.h"
 #include "session.h"
 
 using pm::driver::Key;
+using pm::driver::SurfaceId;
+using pm::driver::SurfaceKind;
 
 namespace {
+
+// Where the user points at a title of the menu bar (item < 0) or at an item of the open
+// pull-down: the surface and the point in it.
+bool menu_spot(twirly_test::Session& s, int bar, int item, SurfaceId& surface, int& x, int& y) {
+    const auto popups = s.driver().visible_surfaces(SurfaceKind::popup);
+    const HWND window = item < 0 ? s.menu()
+                        : popups.size() == 1
+                            ? pm::win::manager().top_level_of_surface(popups.front())
+                            : NULLHANDLE;
+    RECTL r{};
+    if (window == NULLHANDLE ||
+        !WinSendMsg(s.menu(), PMM_QUERYITEMRECT, MPFROM2SHORT(bar, item + 1), MPFROMP(&r)))
+        return false;
+    s.window_to_surface(window, (r.xLeft + r.xRight) / 2, (r.yBottom + r.yTop) / 2, x, y);
+    surface = item < 0 ? s.frame_surface() : popups.front();
+    return true;
+}
+
+// "menu:N" or "menu:N:I"; false for anything else.
+bool parse_menu_click(const std::string& token, int& bar, int& item) {
+    item = -1;
+    return std::sscanf(token.c_str(), "menu:%d:%d", &bar, &item) >= 1 && bar >= 0;
+}
+
+bool write_spots(twirly_test::Session& s, const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "w");
+    if (!file)
+        return false;
+    const pm::driver::Rect frame = s.driver().surface(s.frame_surface()).spec.rect;
+    SurfaceId surface;
+    int x, y;
+    for (int bar = 0; menu_spot(s, bar, -1, surface, x, y); ++bar)
+        std::fprintf(file, "title %d %d %d\n", bar, x, y);
+    const auto popups = s.driver().visible_surfaces(SurfaceKind::popup);
+    if (popups.size() == 1) {
+        const pm::driver::Rect popup = s.driver().surface(popups.front()).spec.rect;
+        std::fprintf(file, "popup %d %d %d %d\n", popup.x - frame.x, popup.y - frame.y, popup.width,
+                     popup.height);
+        RECTL r{};
+        int bar = 0;
+        while (!WinSendMsg(s.menu(), PMM_QUERYITEMRECT, MPFROM2SHORT(bar, 1), MPFROMP(&r)) &&
+               menu_spot(s, bar, -1, surface, x, y))
+            ++bar;
+        for (int item = 0; menu_spot(s, bar, item, surface, x, y); ++item)
+            std::fprintf(file, "item %d %d %d\n", item, x + popup.x - frame.x,
+                         y + popup.y - frame.y);
+    }
+    return std::fclose(file) == 0;
+}
 
 bool parse_key(std::string token, Key& key, std::uint8_t& mods) {
     static const std::map<std::string, Key> names = {
@@ -106,7 +166,8 @@ int main(int argc, char** argv) {
     twirly_test::Session session;
     session.driver().set_dots_per_inch(dpi);
     for (int i = first + 1; i < argc; ++i) {
-        if (const auto host = parse_host_action(argv[i])) {
+        const std::string token = argv[i];
+        if (const auto host = parse_host_action(token)) {
             session.then(host);
             continue;
         }
@@ -118,6 +179,25 @@ int main(int argc, char** argv) {
             }
             session.then(
                 [changed](twirly_test::Session& s) { s.driver().set_dots_per_inch(changed); });
+            continue;
+        }
+        int bar, item;
+        if (parse_menu_click(token, bar, item)) {
+            session.then([bar, item, token](twirly_test::Session& s) {
+                SurfaceId surface;
+                int x, y;
+                if (menu_spot(s, bar, item, surface, x, y))
+                    s.driver().click(surface, x, y);
+                else
+                    std::fprintf(stderr, "twirly_snapshot: \"%s\" is not shown\n", token.c_str());
+            });
+            continue;
+        }
+        if (token == "outside") {
+            session.then([](twirly_test::Session& s) {
+                const pm::driver::Rect frame = s.driver().surface(s.frame_surface()).spec.rect;
+                s.driver().click(s.frame_surface(), -frame.x, -frame.y);
+            });
             continue;
         }
         Key key;
@@ -132,9 +212,16 @@ int main(int argc, char** argv) {
     std::string error;
     session.then([&](twirly_test::Session& s) {
         written = s.driver().write_png(s.frame_surface(), out, error);
-        const auto dialogs = s.driver().visible_surfaces(pm::driver::SurfaceKind::dialog);
+        const auto dialogs = s.driver().visible_surfaces(SurfaceKind::dialog);
         if (written && !dialogs.empty())
             written = s.driver().write_png(dialogs.back(), out + ".top.png", error);
+        const auto popups = s.driver().visible_surfaces(SurfaceKind::popup);
+        if (written && !popups.empty())
+            written = s.driver().write_png(popups.back(), out + ".popup.png", error);
+        if (written && !write_spots(s, out + ".spots")) {
+            written = false;
+            error = "cannot write " + out + ".spots";
+        }
         // Whatever is open, the program ends when the script runs out of steps.
     });
     session.run();

@@ -5,6 +5,9 @@
 #include "driver/web/web_driver.h"
 #else
 #include "driver/sdl/sdl_driver.h"
+#include "driver/wayland/wayland_driver.h"
+
+#include <cstdlib>
 #endif
 
 namespace pm::driver {
@@ -13,9 +16,30 @@ std::string_view default_driver_name() {
 #ifdef __EMSCRIPTEN__
     return "web";
 #else
-    return "sdl";
+    return "desktop";
 #endif
 }
+
+#ifndef __EMSCRIPTEN__
+namespace {
+
+// A Wayland compositor when the environment names one and it answers, else an X server
+// through SDL; the message names what was tried.
+std::unique_ptr<Driver> make_desktop_driver(std::string& error) {
+    const char* wayland_display = std::getenv("WAYLAND_DISPLAY");
+    std::string wayland_error = "WAYLAND_DISPLAY is not set";
+    if (wayland_display && *wayland_display) {
+        if (auto driver = make_wayland_driver(wayland_error))
+            return driver;
+    }
+    if (auto driver = make_sdl_driver(error))
+        return driver;
+    error = wayland_error + "; " + error;
+    return nullptr;
+}
+
+} // namespace
+#endif
 
 std::unique_ptr<Driver> make_driver(std::string_view name, std::string& error) {
     if (name == "headless")
@@ -26,6 +50,10 @@ std::unique_ptr<Driver> make_driver(std::string_view name, std::string& error) {
 #else
     if (name == "sdl")
         return make_sdl_driver(error);
+    if (name == "wayland")
+        return make_wayland_driver(error);
+    if (name == "desktop")
+        return make_desktop_driver(error);
 #endif
     error = "unknown display driver \"" + std::string(name) + "\"";
     return nullptr;

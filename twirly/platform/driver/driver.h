@@ -58,6 +58,9 @@ struct SurfaceSpec {
     std::string title; // UTF-8
     Rect rect;         // screen position and size in device pixels
     SurfaceId owner = no_surface;
+    // A pull-down: the screen rectangle it opens from (its title in the menu bar), for hosts
+    // that place pop-ups themselves; empty for others.
+    Rect anchor = {};
 };
 
 // Keys, independent of any host. Printable keys use their unshifted ASCII code ('a'..'z',
@@ -82,16 +85,17 @@ enum class EventType {
     pointer_move,
     pointer_down,
     pointer_up,
-    key_down,      // key, mods; repeats come as further key_down events with `repeat` set
-    key_up,        // key, mods
-    text,          // ch: one character the user typed (after the host's keyboard layout)
-    close_request, // the host asks to close a frame or dialog surface (its close button)
-    resized,       // width, height: the host changed the surface's size
-    moved,         // x, y: the host moved the surface; its top-left corner on the screen now
-    exposed,       // the host lost the surface's pixels (see "Presenting" below)
-    deactivated,   // the keyboard went to another program: none of our surfaces has it now
-    density,       // dpi: the surface's density changed (see Driver::dots_per_inch)
-    quit,          // the host session ends
+    key_down,        // key, mods; repeats come as further key_down events with `repeat` set
+    key_up,          // key, mods
+    text,            // ch: one character the user typed (after the host's keyboard layout)
+    close_request,   // the host asks to close a frame or dialog surface (its close button)
+    resized,         // width, height: the host changed the surface's size
+    moved,           // x, y: the host moved the surface; its top-left corner on the screen now
+    exposed,         // the host lost the surface's pixels (see "Presenting" below)
+    popup_dismissed, // the host took a pull-down away (a click outside the program)
+    deactivated,     // the keyboard went to another program: none of our surfaces has it now
+    density,         // dpi: the surface's density changed (see Driver::dots_per_inch)
+    quit,            // the host session ends
     // detail: why, in a few words. The display is gone (the server ended, or a surface was
     // destroyed behind the program's back). No other event follows; the driver touches the
     // host no more, and its calls do nothing from here on, so that windows can still be
@@ -169,11 +173,12 @@ class Driver {
     virtual bool next_event(Event& event, bool wait) = 0;
 };
 
-// Makes the driver named by `name` ("sdl" for real windows, "web" for the browser page in the
-// web build, "headless" for tests); on failure returns null and says why in `error`.
+// Makes the driver named by `name` ("wayland" or "sdl" for real windows, "desktop" for the
+// first of those whose display is reachable, "web" for the browser page in the web build,
+// "headless" for tests); on failure returns null and says why in `error`.
 std::unique_ptr<Driver> make_driver(std::string_view name, std::string& error);
 
-// The driver for real display of this build: "sdl", or "web" in the browser build.
+// The driver for real display of this build: "desktop", or "web" in the browser build.
 std::string_view default_driver_name();
 
 } // namespace pm::driver

@@ -4,6 +4,7 @@
 
 #include "codepage850.h"
 #include "pmgpi/device_mapping.h"
+#include "pmwin/menu.h"
 #include "pmwin/window_manager.h"
 
 namespace pm::win {
@@ -132,6 +133,13 @@ void WindowManager::translate(const driver::Event& event) {
     case EventType::exposed:
         m_presenter.exposed(event.surface);
         break;
+    case EventType::popup_dismissed: {
+        // The pull-down's owner is the menu bar it belongs to.
+        const Window* pulldown = find(top_level_of_surface(event.surface));
+        if (pulldown)
+            send(pulldown->owner, PMM_ENDMENUMODE, MPVOID, MPVOID);
+        break;
+    }
     case EventType::density:
         if (event.dpi > 0)
             set_density(event.dpi);

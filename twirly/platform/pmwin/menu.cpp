@@ -81,8 +81,11 @@ void open_pulldown(HWND bar, MenuData& d) {
     if (y < 0)
         y = origin.y + title.yTop;
     d.pulldown_origin = POINTL{x - origin.x, y - origin.y};
+    const driver::Rect anchor =
+        manager().screen_device_rect(origin.x + title.xLeft, origin.y + title.yBottom,
+                                     title.xRight - title.xLeft, title.yTop - title.yBottom);
     d.pulldown = manager().create_window(HWND_DESKTOP, pulldown_class, "", WS_VISIBLE, x, y, cx, cy,
-                                         bar, 0, nullptr, driver::SurfaceKind::popup);
+                                         bar, 0, nullptr, driver::SurfaceKind::popup, anchor);
 }
 
 void close_pulldown(MenuData& d) {

@@ -22,7 +22,7 @@
 // or of the open pull-down; returns FALSE when that item is not shown.
 #define PMM_QUERYITEMRECT 0x0F03
 // Leaves menu mode, closing an open pull-down, and gives the focus back (the frame stopped
-// being the active window).
+// being the active window, or the host took the pull-down away).
 #define PMM_ENDMENUMODE 0x0F04
 
 // The source of a WM_COMMAND or WM_SYSCOMMAND a menu issues: mp2 is

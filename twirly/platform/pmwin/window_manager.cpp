@@ -82,7 +82,7 @@ driver::Rect WindowManager::screen_device_rect(LONG x, LONG y, LONG cx, LONG cy)
 HWND WindowManager::create_window(HWND parent, const std::string& class_name,
                                   const std::string& text, ULONG style, LONG x, LONG y, LONG cx,
                                   LONG cy, HWND owner, USHORT id, PVOID create_params,
-                                  driver::SurfaceKind kind) {
+                                  driver::SurfaceKind kind, const driver::Rect& anchor) {
     const WindowClass* wc = find_class(class_name);
     if (!wc)
         return NULLHANDLE;
@@ -117,6 +117,7 @@ HWND WindowManager::create_window(HWND parent, const std::string& class_name,
         spec.kind = kind;
         spec.title = res::cp850_to_utf8(text);
         spec.rect = screen_device_rect(w.x, w.y, w.cx, w.cy);
+        spec.anchor = anchor;
         if (Window* o = find(top_level(owner)))
             spec.owner = o->surface;
         w.surface = m_driver->create_surface(spec);

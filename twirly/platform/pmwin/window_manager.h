@@ -71,7 +71,8 @@ class WindowManager {
     HWND top_level_of_surface(driver::SurfaceId surface);
     HWND create_window(HWND parent, const std::string& class_name, const std::string& text,
                        ULONG style, LONG x, LONG y, LONG cx, LONG cy, HWND owner, USHORT id,
-                       PVOID create_params, driver::SurfaceKind kind = driver::SurfaceKind::frame);
+                       PVOID create_params, driver::SurfaceKind kind = driver::SurfaceKind::frame,
+                       const driver::Rect& anchor = {});
     void destroy_window(HWND hwnd);
     // Every window that is left, newest top-level window first.
     void destroy_all_windows();

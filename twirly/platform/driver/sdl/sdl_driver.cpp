@@ -30,22 +30,11 @@ const char* environment(const char* name) {
     return value && *value ? value : nullptr;
 }
 
-// Whether the environment names a display for `video`, and how to speak of it.
-bool display_named(std::string_view video, std::string& description) {
-    if (video == "x11") {
-        const char* display = environment("DISPLAY");
-        description =
-            display ? "X11 display \"" + std::string(display) + "\"" : "DISPLAY is not set";
-        return display != nullptr;
-    }
-    // Without either variable the Wayland client library has nowhere to look.
-    const char* display = environment("WAYLAND_DISPLAY");
-    if (!display && !environment("XDG_RUNTIME_DIR")) {
-        description = "WAYLAND_DISPLAY is not set";
-        return false;
-    }
-    description = "Wayland display \"" + std::string(display ? display : "wayland-0") + "\"";
-    return true;
+// Whether the environment names an X11 display, and how to speak of it.
+bool display_named(std::string& description) {
+    const char* display = environment("DISPLAY");
+    description = display ? "X11 display \"" + std::string(display) + "\"" : "DISPLAY is not set";
+    return display != nullptr;
 }
 
 } // namespace
@@ -71,24 +60,21 @@ std::unique_ptr<Driver> make_sdl_driver(std::string& error) {
     setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
 
     // Named explicitly, with override priority: left to itself (or to SDL_VIDEODRIVER) SDL
-    // falls back to an off-screen driver without a word when no display is reachable.
+    // falls back to an off-screen driver without a word when no display is reachable. Only
+    // X11: on Wayland SDL has no software window surface (see driver/wayland instead).
     // Before SDL starts, so that SDL's own handler passes errors on to it (see x11_errors.h).
     auto errors = std::make_unique<sdl::StaleWindowErrors>();
-    std::string reasons;
-    for (const char* video : {"x11", "wayland"}) {
-        std::string reason;
-        if (!display_named(video, reason)) {
-            reasons += (reasons.empty() ? "" : "; ") + reason;
-            continue;
-        }
-        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, video, SDL_HINT_OVERRIDE);
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
-            return std::make_unique<sdl::SdlDriver>(
-                std::make_unique<sdl::VideoSession>(std::move(errors)));
-        reasons += (reasons.empty() ? "" : "; ") + reason + ": " + SDL_GetError();
+    std::string reason;
+    if (!display_named(reason)) {
+        error = reason;
+        return nullptr;
     }
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
+        return std::make_unique<sdl::SdlDriver>(
+            std::make_unique<sdl::VideoSession>(std::move(errors)));
+    error = reason + ": " + SDL_GetError();
     SDL_Quit();
-    error = reasons;
     return nullptr;
 }
 

@@ -1,4 +1,4 @@
-// The SDL2 display driver: each surface a real window on an X11 (or Wayland) display.
+// The SDL2 display driver: each surface a real window on an X11 display.
 //
 // What the window manager can rely on, beyond driver.h:
 // - Surfaces start hidden; a frame has the host's title bar and close button, a dialog and a
@@ -24,8 +24,8 @@
 
 namespace pm::driver {
 
-// Connects to the X11 display, or failing that the Wayland one; never to an off-screen
-// video driver. On failure returns null and says why in `error`. One SDL driver at a time.
+// Connects to the X11 display; never to an off-screen video driver. On failure returns null and
+// says why in `error`. One SDL driver at a time.
 std::unique_ptr<Driver> make_sdl_driver(std::string& error);
 
 } // namespace pm::driver

@@ -170,6 +170,9 @@ int main() {
             if (event.surface == frame)
                 return 0;
             break;
+        case EventType::popup_dismissed:
+            std::printf("popup_dismissed s%u\n", s);
+            break;
         case EventType::quit:
             std::printf("quit\n");
             return 0;

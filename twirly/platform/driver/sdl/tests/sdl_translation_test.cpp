@@ -138,15 +138,16 @@ TEST(Utf8Decode, DecodesEachCharacterAndReplacesMalformedBytes) {
 }
 
 // SDL would quietly run on an off-screen driver here; the driver must refuse instead, even
-// when SDL_VIDEODRIVER asks for the off-screen one.
+// when SDL_VIDEODRIVER asks for the off-screen one. A Wayland display is not SDL's to take
+// (our own driver serves it).
 TEST(SdlDriverWithoutDisplay, FailsWithAReason) {
     unsetenv("DISPLAY");
-    unsetenv("WAYLAND_DISPLAY");
-    unsetenv("XDG_RUNTIME_DIR");
+    setenv("WAYLAND_DISPLAY", "wayland-65000", 1);
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     std::string error;
     EXPECT_EQ(make_sdl_driver(error), nullptr);
-    EXPECT_EQ(error, "DISPLAY is not set; WAYLAND_DISPLAY is not set");
+    EXPECT_EQ(error, "DISPLAY is not set");
+    unsetenv("WAYLAND_DISPLAY");
 
     setenv("DISPLAY", ":65000", 1);
     error.clear();

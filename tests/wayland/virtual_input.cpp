@@ -1,0 +1,255 @@
+// A keyboard and a pointer for tests on a headless compositor, which has no devices of its
+// own: it stays connected (so the seat keeps its devices) and takes one command a line on
+// standard input, answering each with "ok" once the compositor has it, or "error: ...".
+//
+//   wayland_virtual_input [--no-pointer]
+//
+//   key KEY...   press and release each key, in xdotool's notation ("alt+b", "F10", "Return")
+//   move X Y     put the pointer at X,Y of the output (layout pixels)
+//   down | up | click   the left button
+//   quit
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <linux/input-event-codes.h>
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <wayland-client.h>
+#include <xkbcommon/xkbcommon.h>
+
+#include "virtual-keyboard-unstable-v1-client.h"
+#include "wlr-virtual-pointer-unstable-v1-client.h"
+
+namespace {
+
+struct Globals {
+    wl_seat* seat = nullptr;
+    wl_output* output = nullptr;
+    zwp_virtual_keyboard_manager_v1* keyboards = nullptr;
+    zwlr_virtual_pointer_manager_v1* pointers = nullptr;
+    int width = 0, height = 0;
+};
+
+void output_geometry(void*, wl_output*, int, int, int, int, int, const char*, const char*, int) {}
+void output_mode(void* data, wl_output*, std::uint32_t flags, int width, int height, int) {
+    auto* globals = static_cast<Globals*>(data);
+    if (flags & WL_OUTPUT_MODE_CURRENT) {
+        globals->width = width;
+        globals->height = height;
+    }
+}
+void output_done(void*, wl_output*) {}
+void output_scale(void*, wl_output*, int) {}
+const wl_output_listener output_listener = {output_geometry, output_mode, output_done,
+                                            output_scale,    nullptr,     nullptr};
+
+void global(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
+            std::uint32_t version) {
+    auto* globals = static_cast<Globals*>(data);
+    const std::string iface = interface;
+    if (iface == wl_seat_interface.name && !globals->seat) {
+        globals->seat =
+            static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
+    } else if (iface == wl_output_interface.name && !globals->output) {
+        globals->output =
+            static_cast<wl_output*>(wl_registry_bind(registry, name, &wl_output_interface, 1));
+        wl_output_add_listener(globals->output, &output_listener, globals);
+    } else if (iface == zwp_virtual_keyboard_manager_v1_interface.name) {
+        globals->keyboards = static_cast<zwp_virtual_keyboard_manager_v1*>(
+            wl_registry_bind(registry, name, &zwp_virtual_keyboard_manager_v1_interface, 1));
+    } else if (iface == zwlr_virtual_pointer_manager_v1_interface.name) {
+        globals->pointers = static_cast<zwlr_virtual_pointer_manager_v1*>(wl_registry_bind(
+            registry, name, &zwlr_virtual_pointer_manager_v1_interface, version < 2 ? version : 2));
+    }
+}
+void global_remove(void*, wl_registry*, std::uint32_t) {}
+const wl_registry_listener registry_listener = {global, global_remove};
+
+std::uint32_t now_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<std::uint32_t>(t.tv_sec * 1000 + t.tv_nsec / 1000000);
+}
+
+class Keyboard {
+  public:
+    Keyboard(zwp_virtual_keyboard_manager_v1* manager, wl_seat* seat) {
+        m_context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+        const xkb_rule_names names{"evdev", "pc105", "us", "", ""};
+        m_keymap = xkb_keymap_new_from_names(m_context, &names, XKB_KEYMAP_COMPILE_NO_FLAGS);
+        if (!m_keymap)
+            return;
+        m_state = xkb_state_new(m_keymap);
+        m_device = zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(manager, seat);
+        char* text = xkb_keymap_get_as_string(m_keymap, XKB_KEYMAP_FORMAT_TEXT_V1);
+        const std::size_t size = std::strlen(text) + 1;
+        const int fd = memfd_create("virtual-keymap", MFD_CLOEXEC);
+        if (fd >= 0 && ftruncate(fd, static_cast<off_t>(size)) == 0 &&
+            write(fd, text, size) == static_cast<ssize_t>(size))
+            zwp_virtual_keyboard_v1_keymap(m_device, WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1, fd,
+                                           static_cast<std::uint32_t>(size));
+        if (fd >= 0)
+            close(fd);
+        std::free(text);
+    }
+
+    bool ready() const { return m_device != nullptr; }
+
+    // "alt+shift+Tab": the modifiers go down in order, the key is pressed, all come up.
+    bool press(const std::string& token, std::string& error) {
+        std::vector<std::uint32_t> held;
+        std::string rest = token;
+        for (std::size_t plus;
+             (plus = rest.find('+')) != std::string::npos && plus + 1 < rest.size();) {
+            const std::string mod = rest.substr(0, plus);
+            rest = rest.substr(plus + 1);
+            const char* name = mod == "alt"     ? "Alt_L"
+                               : mod == "ctrl"  ? "Control_L"
+                               : mod == "shift" ? "Shift_L"
+                                                : nullptr;
+            if (!name) {
+                error = "unknown modifier " + mod;
+                return false;
+            }
+            held.push_back(keycode_of(xkb_keysym_from_name(name, XKB_KEYSYM_NO_FLAGS), nullptr));
+        }
+        bool shifted = false;
+        const xkb_keysym_t sym = xkb_keysym_from_name(rest.c_str(), XKB_KEYSYM_NO_FLAGS);
+        const xkb_keycode_t code = sym == XKB_KEY_NoSymbol ? 0 : keycode_of(sym, &shifted);
+        if (!code) {
+            error = "no key for " + rest;
+            return false;
+        }
+        if (shifted)
+            held.push_back(
+                keycode_of(xkb_keysym_from_name("Shift_L", XKB_KEYSYM_NO_FLAGS), nullptr));
+        for (xkb_keycode_t mod : held)
+            send(mod, true);
+        send(code, true);
+        send(code, false);
+        for (auto it = held.rbegin(); it != held.rend(); ++it)
+            send(*it, false);
+        return true;
+    }
+
+  private:
+    // The key that makes `sym` on the first shift level, or else on the second (`shifted`).
+    xkb_keycode_t keycode_of(xkb_keysym_t sym, bool* shifted) {
+        for (xkb_level_index_t level = 0; level < 2; ++level)
+            for (xkb_keycode_t code = xkb_keymap_min_keycode(m_keymap);
+                 code <= xkb_keymap_max_keycode(m_keymap); ++code) {
+                const xkb_keysym_t* syms = nullptr;
+                const int n = xkb_keymap_key_get_syms_by_level(m_keymap, code, 0, level, &syms);
+                if (n == 1 && syms[0] == sym) {
+                    if (shifted)
+                        *shifted = level == 1;
+                    return code;
+                }
+            }
+        return 0;
+    }
+
+    void send(xkb_keycode_t code, bool pressed) {
+        zwp_virtual_keyboard_v1_key(m_device, now_ms(), code - 8,
+                                    pressed ? WL_KEYBOARD_KEY_STATE_PRESSED
+                                            : WL_KEYBOARD_KEY_STATE_RELEASED);
+        xkb_state_update_key(m_state, code, pressed ? XKB_KEY_DOWN : XKB_KEY_UP);
+        zwp_virtual_keyboard_v1_modifiers(
+            m_device, xkb_state_serialize_mods(m_state, XKB_STATE_MODS_DEPRESSED),
+            xkb_state_serialize_mods(m_state, XKB_STATE_MODS_LATCHED),
+            xkb_state_serialize_mods(m_state, XKB_STATE_MODS_LOCKED),
+            xkb_state_serialize_layout(m_state, XKB_STATE_LAYOUT_EFFECTIVE));
+    }
+
+    xkb_context* m_context = nullptr;
+    xkb_keymap* m_keymap = nullptr;
+    xkb_state* m_state = nullptr;
+    zwp_virtual_keyboard_v1* m_device = nullptr;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    bool with_pointer = true;
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--no-pointer") == 0)
+            with_pointer = false;
+    wl_display* display = wl_display_connect(nullptr);
+    if (!display) {
+        std::fprintf(stderr, "virtual_input: no Wayland display\n");
+        return 1;
+    }
+    Globals globals;
+    wl_registry* registry = wl_display_get_registry(display);
+    wl_registry_add_listener(registry, &registry_listener, &globals);
+    wl_display_roundtrip(display);
+    wl_display_roundtrip(display);
+    if (!globals.seat || !globals.keyboards || (with_pointer && !globals.pointers)) {
+        std::fprintf(stderr, "virtual_input: the compositor has no seat or virtual devices\n");
+        return 1;
+    }
+    Keyboard keyboard(globals.keyboards, globals.seat);
+    if (!keyboard.ready()) {
+        std::fprintf(stderr, "virtual_input: no keymap\n");
+        return 1;
+    }
+    zwlr_virtual_pointer_v1* pointer =
+        with_pointer
+            ? zwlr_virtual_pointer_manager_v1_create_virtual_pointer(globals.pointers, globals.seat)
+            : nullptr;
+    wl_display_roundtrip(display);
+    std::printf("ready\n");
+    std::fflush(stdout);
+
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        std::istringstream words(line);
+        std::string command, error;
+        words >> command;
+        if (command == "quit")
+            break;
+        if (command == "key") {
+            for (std::string token; words >> token && error.empty();)
+                keyboard.press(token, error);
+        } else if (!pointer && (command == "move" || command == "down" || command == "up" ||
+                                command == "click")) {
+            error = "no pointer";
+        } else if (command == "move") {
+            int x = -1, y = -1;
+            words >> x >> y;
+            if (x < 0 || y < 0 || x >= globals.width || y >= globals.height) {
+                error = "outside the output";
+            } else {
+                zwlr_virtual_pointer_v1_motion_absolute(pointer, now_ms(), x, y, globals.width,
+                                                        globals.height);
+                zwlr_virtual_pointer_v1_frame(pointer);
+            }
+        } else if (command == "down" || command == "up" || command == "click") {
+            for (bool pressed : {true, false}) {
+                if ((command == "down" && !pressed) || (command == "up" && pressed))
+                    continue;
+                zwlr_virtual_pointer_v1_button(pointer, now_ms(), BTN_LEFT,
+                                               pressed ? WL_POINTER_BUTTON_STATE_PRESSED
+                                                       : WL_POINTER_BUTTON_STATE_RELEASED);
+                zwlr_virtual_pointer_v1_frame(pointer);
+            }
+        } else {
+            error = "unknown command " + command;
+        }
+        if (wl_display_roundtrip(display) < 0) {
+            std::printf("error: the compositor is gone\n");
+            return 1;
+        }
+        std::printf("%s\n", error.empty() ? "ok" : ("error: " + error).c_str());
+        std::fflush(stdout);
+    }
+    wl_display_disconnect(display);
+    return 0;
+}

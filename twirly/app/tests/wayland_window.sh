@@ -1,0 +1,154 @@
+#!/usr/bin/env bash
+# The program on the Wayland compositor tests/wayland/run.sh provides, used as a person
+# would: the keyboard session of the X11 test, then the pull-downs opened and chosen by mouse,
+# each under its title, and one taken away by a click outside the program. After each step
+# every window shown (the main window, the dialog or message box, the pull-down) must equal
+# the headless driver's picture after the same input. All the while the program has one
+# thread and stays under 25 MB resident (under the sanitizers, whose shadow memory is
+# theirs, only the thread is counted). With --no-pointer the seat has a keyboard alone, and the
+# keyboard session is all there is.
+#
+#   wayland_window.sh [--no-pointer] [--sanitized] TWIRLY TWIRLY_SNAPSHOT VIRTUAL_INPUT
+set -euo pipefail
+devices=()
+rss_limit_kb=25600
+while [ $# -gt 0 ]; do
+  case $1 in
+    --no-pointer) devices=(--no-pointer); shift ;;
+    --sanitized) rss_limit_kb=; shift ;;
+    *) break ;;
+  esac
+done
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=../../../tests/wayland/lib.sh
+source "$here/../../../tests/wayland/lib.sh"
+wl_require grim jq /usr/bin/compare
+twirly=$(wl_private_copy "$1")
+snapshot=$2
+input=$(wl_private_copy "$3")
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/twirly-wayland.XXXXXX")
+pid=
+finish() {
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap finish EXIT
+
+wl_input_start "$input" "${devices[@]}"
+[ ${#devices[@]} -gt 0 ] || wl_pointer_away
+wl_start "$twirly" 2>"$work/stderr"
+pid=$wl_started
+frame_rect=$(wl_window_rect ".pid == $pid")
+frame_id=$(wl_windows | jq -r "select(.pid == $pid) | .id" | head -n 1)
+read -r frame_x frame_y _ _ <<<"$frame_rect"
+
+# The newest dialog or message box: the window of the program that has the keyboard.
+top_rect() {
+  wl_window_rect ".pid == $pid and .id != $frame_id and .focused"
+}
+
+# The program's health in the middle of its work.
+check_process() {
+  local threads rss
+  threads=$(awk '/^Threads:/ { print $2 }' "/proc/$pid/status")
+  rss=$(awk '/^VmHWM:/ { print $2 }' "/proc/$pid/status")
+  [ "$threads" -eq 1 ] || wl_fail "$threads threads after \"$1\""
+  [ -z "$rss_limit_kb" ] || [ "$rss" -lt "$rss_limit_kb" ] ||
+    wl_fail "peak resident memory $rss kB after \"$1\""
+}
+
+# same RECT EXPECTED.png WHAT: the part of the output equals the picture, once the program
+# has repainted in its own time.
+same() {
+  local actual=$work/actual.png differ=
+  for _ in $(seq 40); do
+    wl_screenshot "$1" "$actual"
+    differ=$(wl_differing_pixels "$2" "$actual")
+    [ "$differ" = 0 ] && return 0
+    sleep 0.05
+  done
+  keep=${TWIRLY_TEST_PICTURES:-$PWD/test-pictures}
+  mkdir -p "$keep"
+  cp "$2" "$keep/wayland-expected-$step.png"
+  cp "$actual" "$keep/wayland-actual-$step.png"
+  wl_fail "after \"${done_so_far[*]}\" ($3): $differ pixels differ (pictures in $keep)"
+}
+
+# spot FILE WHAT N...: the output point of "title N" or "item N" in a snapshot's spots.
+spot() {
+  local x y
+  read -r x y < <(awk -v what="$2" -v n="$3" '$1 == what && $2 == n { print $3, $4 }' "$1")
+  [ -n "$x" ] || wl_fail "the reference shows no $2 $3"
+  echo "$((frame_x + x)) $((frame_y + y))"
+}
+
+done_so_far=()
+step=0
+expected=
+# play WHAT INPUT...: the input on both sides, then the pictures compared.
+play() {
+  local what=$1 token x y
+  shift
+  for token in "$@"; do
+    case $token in
+      menu:*:*) read -r x y < <(spot "$expected.spots" item "${token##*:}") ;&
+      menu:*)
+        [ -n "${x:-}" ] || read -r x y < <(spot "$expected.spots" title "${token#menu:}")
+        wl_click "$x" "$y"
+        wl_pointer_away
+        x= ;;
+      outside) wl_click 5 5; wl_pointer_away ;;
+      *) wl_key "$token" ;;
+    esac
+    # Let each input's work (a pull-down or a dialog opening) land before the next.
+    sleep 0.15
+  done
+  done_so_far+=("$@")
+  step=$((step + 1))
+  expected=$work/expected-$step.png
+  "$snapshot" "$expected" "${done_so_far[@]}"
+  case $what in
+    frame) same "$frame_rect" "$expected" "main window" ;;
+    top)
+      [ -f "$expected.top.png" ] || wl_fail "after \"${done_so_far[*]}\" the reference has no dialog"
+      same "$(top_rect)" "$expected.top.png" "dialog" ;;
+    popup)
+      [ -f "$expected.popup.png" ] || wl_fail "after \"${done_so_far[*]}\" the reference has no pull-down"
+      local px py pw ph
+      read -r px py pw ph < <(awk '$1 == "popup" { print $2, $3, $4, $5 }' "$expected.spots")
+      same "$((frame_x + px)) $((frame_y + py)) $pw $ph" "$expected.popup.png" "pull-down"
+      # The pull-down stands over the main window.
+      /usr/bin/convert "$expected" "$expected.popup.png" -geometry "+$px+$py" -composite \
+        "$expected.both.png"
+      same "$frame_rect" "$expected.both.png" "main window under the pull-down" ;;
+  esac
+  check_process "${done_so_far[*]}"
+  echo "step $step (${*:-start}, $what): the window equals the headless picture"
+}
+
+while IFS='|' read -r what keys; do
+  read -r -a group <<<"$keys"
+  play "$what" "${group[@]}"
+done < <(grep -v '^#' "$here/keyboard_session.steps")
+
+if [ ${#devices[@]} -eq 0 ]; then
+  play popup menu:0
+  # Over another title the pull-down changes, and the press on the open title closes it.
+  play frame menu:1
+  play popup menu:1
+  play frame menu:1:2
+  play popup menu:2
+  play frame menu:2:13
+  play popup menu:0
+  play frame outside
+fi
+
+# Closing the window ends the program with status 0 and nothing on standard error.
+wl_key alt+o x
+for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+status=0
+wait "$pid" || status=$?
+pid=
+[ "$status" -eq 0 ] || { echo "exit status $status" >&2; exit 1; }
+[ ! -s "$work/stderr" ] || { echo "standard error: $(cat "$work/stderr")" >&2; exit 1; }

@@ -1,0 +1,98 @@
+#include "driver/wayland/shm_buffers.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <wayland-client.h>
+
+namespace pm::driver::wayland {
+
+Rect bounding(const Rect& a, const Rect& b) {
+    if (a.empty())
+        return b;
+    if (b.empty())
+        return a;
+    const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    const int x1 = std::max(a.x + a.width, b.x + b.width);
+    const int y1 = std::max(a.y + a.height, b.y + b.height);
+    return Rect{x0, y0, x1 - x0, y1 - y0};
+}
+
+ShmBuffer::ShmBuffer(wl_shm* shm, int width, int height)
+    : m_width(width), m_height(height), m_stale{0, 0, width, height} {
+    const int stride = width * 4;
+    m_bytes = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height);
+    const int fd = memfd_create("twirly-surface", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    if (fd < 0)
+        return;
+    void* memory = MAP_FAILED;
+    if (ftruncate(fd, static_cast<off_t>(m_bytes)) == 0)
+        memory = mmap(nullptr, m_bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (memory == MAP_FAILED) {
+        close(fd);
+        return;
+    }
+    m_pixels = static_cast<std::uint32_t*>(memory);
+    wl_shm_pool* pool = wl_shm_create_pool(shm, fd, static_cast<std::int32_t>(m_bytes));
+    m_buffer = wl_shm_pool_create_buffer(pool, 0, width, height, stride, WL_SHM_FORMAT_XRGB8888);
+    wl_shm_pool_destroy(pool);
+    close(fd);
+    static const wl_buffer_listener listener = {.release = &ShmBuffer::released};
+    wl_buffer_add_listener(m_buffer, &listener, this);
+}
+
+ShmBuffer::~ShmBuffer() {
+    if (m_buffer)
+        wl_buffer_destroy(m_buffer);
+    if (m_pixels)
+        munmap(m_pixels, m_bytes);
+}
+
+void ShmBuffer::released(void* data, wl_buffer*) {
+    static_cast<ShmBuffer*>(data)->m_busy = false;
+}
+
+void ShmBuffer::missed(const Rect& dirty) {
+    m_stale = bounding(m_stale, dirty);
+}
+
+void ShmBuffer::bring_up_to_date(const Framebuffer& picture, const Rect& dirty) {
+    const Rect copy =
+        intersect(bounding(m_stale, dirty),
+                  Rect{0, 0, std::min(m_width, picture.width), std::min(m_height, picture.height)});
+    for (int y = copy.y; y < copy.y + copy.height && !copy.empty(); ++y)
+        std::memcpy(m_pixels + static_cast<std::size_t>(y) * m_width + copy.x,
+                    picture.pixels.data() + static_cast<std::size_t>(y) * picture.width + copy.x,
+                    static_cast<std::size_t>(copy.width) * 4);
+    m_stale = Rect{};
+    m_busy = true;
+}
+
+ShmBuffer* SurfaceBuffers::next(wl_shm* shm, const Framebuffer& picture, const Rect& dirty) {
+    // Buffers of an older size are of no more use.
+    std::erase_if(m_buffers, [&](const auto& buffer) {
+        return buffer->width() != picture.width || buffer->height() != picture.height;
+    });
+    ShmBuffer* chosen = nullptr;
+    for (auto& buffer : m_buffers)
+        if (!buffer->busy()) {
+            chosen = buffer.get();
+            break;
+        }
+    if (!chosen) {
+        auto fresh = std::make_unique<ShmBuffer>(shm, picture.width, picture.height);
+        if (!fresh->valid())
+            return nullptr;
+        chosen = fresh.get();
+        m_buffers.push_back(std::move(fresh));
+    }
+    for (auto& buffer : m_buffers)
+        if (buffer.get() != chosen)
+            buffer->missed(dirty);
+    chosen->bring_up_to_date(picture, dirty);
+    return chosen;
+}
+
+} // namespace pm::driver::wayland

@@ -1,0 +1,288 @@
+#include "driver/wayland/wayland_driver.h"
+#include "driver/wayland/wayland_window_driver.h"
+
+#include <poll.h>
+#include <sys/signalfd.h>
+#include <sys/timerfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace pm::driver {
+
+namespace {
+
+bool g_driver_open = false;
+sigset_t g_signals_before;
+
+std::string display_name() {
+    const char* name = std::getenv("WAYLAND_DISPLAY");
+    return name && *name ? name : "wayland-0";
+}
+
+using wayland::WaylandDriver;
+
+void global_added(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
+                  std::uint32_t version) {
+    static_cast<WaylandDriver*>(data)->on_global(registry, name, interface, version);
+}
+
+void global_removed(void*, wl_registry*, std::uint32_t) {}
+
+const wl_registry_listener registry_listener = {.global = global_added,
+                                                .global_remove = global_removed};
+
+void ping(void*, xdg_wm_base* wm_base, std::uint32_t serial) {
+    xdg_wm_base_pong(wm_base, serial);
+}
+
+const xdg_wm_base_listener wm_base_listener = {.ping = ping};
+
+void output_geometry(void*, wl_output*, int, int, int, int, int, const char*, const char*, int) {}
+void output_mode(void* data, wl_output*, std::uint32_t flags, int width, int height, int) {
+    static_cast<WaylandDriver*>(data)->on_output_mode(flags, width, height);
+}
+void output_done(void*, wl_output*) {}
+void output_scale(void*, wl_output*, int) {}
+void output_name(void*, wl_output*, const char*) {}
+void output_description(void*, wl_output*, const char*) {}
+
+const wl_output_listener output_listener = {.geometry = output_geometry,
+                                            .mode = output_mode,
+                                            .done = output_done,
+                                            .scale = output_scale,
+                                            .name = output_name,
+                                            .description = output_description};
+
+void seat_capabilities(void* data, wl_seat*, std::uint32_t capabilities) {
+    static_cast<WaylandDriver*>(data)->on_seat_capabilities(capabilities);
+}
+void seat_name(void*, wl_seat*, const char*) {}
+
+const wl_seat_listener seat_listener = {.capabilities = seat_capabilities, .name = seat_name};
+
+template <typename T>
+T* bind(wl_registry* registry, std::uint32_t name, const wl_interface& iface, std::uint32_t offered,
+        std::uint32_t wanted) {
+    return static_cast<T*>(wl_registry_bind(registry, name, &iface, std::min(offered, wanted)));
+}
+
+} // namespace
+
+std::unique_ptr<Driver> make_wayland_driver(std::string& error) {
+    if (g_driver_open) {
+        error = "the Wayland display driver is already open";
+        return nullptr;
+    }
+    auto driver = std::make_unique<WaylandDriver>();
+    if (!driver->connect(error))
+        return nullptr;
+    return driver;
+}
+
+namespace wayland {
+
+bool WaylandDriver::connect(std::string& error) {
+    const std::string where = "Wayland display \"" + display_name() + "\"";
+    m_display.reset(wl_display_connect(nullptr));
+    if (!m_display) {
+        error = where + ": " + std::strerror(errno);
+        return false;
+    }
+    m_registry.reset(wl_display_get_registry(m_display.get()));
+    wl_registry_add_listener(m_registry.get(), &registry_listener, this);
+    // The globals, then what the bound ones announce at once (the output's mode, the seat).
+    for (int round = 0; round < 2; ++round)
+        if (wl_display_roundtrip(m_display.get()) < 0) {
+            error = where + ": " + std::strerror(wl_display_get_error(m_display.get()));
+            return false;
+        }
+    if (!m_compositor || !m_shm || !m_wm_base) {
+        error = where + ": the compositor offers no " +
+                (!m_compositor ? "wl_compositor"
+                 : !m_shm      ? "wl_shm"
+                               : "xdg_wm_base");
+        return false;
+    }
+    m_xkb.reset(xkb_context_new(XKB_CONTEXT_NO_ENVIRONMENT_NAMES));
+    m_cursor_theme.reset(wl_cursor_theme_load(nullptr, 24, m_shm.get()));
+    if (m_cursor_theme)
+        m_cursor_surface.reset(wl_compositor_create_surface(m_compositor.get()));
+
+    // SIGINT and SIGTERM arrive as readable data beside the connection, so that the wait for
+    // the compositor ends with them.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    sigprocmask(SIG_BLOCK, &signals, &g_signals_before);
+    m_signals_blocked = true;
+    m_signal_fd = signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK);
+    m_repeat_fd = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
+    if (m_signal_fd < 0 || m_repeat_fd < 0) {
+        error = where + ": " + std::strerror(errno);
+        return false;
+    }
+    g_driver_open = m_connected = true;
+    return true;
+}
+
+WaylandDriver::~WaylandDriver() {
+    // A pop-up goes before the window it belongs to.
+    std::erase_if(m_surfaces, [](const auto& entry) { return entry.second.popup != nullptr; });
+    m_surfaces.clear();
+    if (m_display && !lost())
+        wl_display_flush(m_display.get());
+    if (m_signal_fd >= 0)
+        close(m_signal_fd);
+    if (m_signals_blocked)
+        sigprocmask(SIG_SETMASK, &g_signals_before, nullptr);
+    if (m_repeat_fd >= 0)
+        close(m_repeat_fd);
+    if (m_connected)
+        g_driver_open = false;
+}
+
+void WaylandDriver::on_global(wl_registry* registry, std::uint32_t name, const char* interface,
+                              std::uint32_t version) {
+    const std::string_view iface = interface;
+    if (iface == wl_compositor_interface.name) {
+        // Version 4 for damage in buffer coordinates.
+        m_compositor.reset(
+            bind<wl_compositor>(registry, name, wl_compositor_interface, version, 4));
+    } else if (iface == wl_shm_interface.name) {
+        m_shm.reset(bind<wl_shm>(registry, name, wl_shm_interface, version, 1));
+    } else if (iface == xdg_wm_base_interface.name) {
+        m_wm_base.reset(bind<xdg_wm_base>(registry, name, xdg_wm_base_interface, version, 2));
+        xdg_wm_base_add_listener(m_wm_base.get(), &wm_base_listener, this);
+    } else if (iface == zxdg_decoration_manager_v1_interface.name) {
+        m_decorations.reset(bind<zxdg_decoration_manager_v1>(
+            registry, name, zxdg_decoration_manager_v1_interface, version, 1));
+    } else if (iface == wl_seat_interface.name && !m_seat) {
+        // Version 4 for the keyboard's repeat information.
+        m_seat.reset(bind<wl_seat>(registry, name, wl_seat_interface, version, 5));
+        wl_seat_add_listener(m_seat.get(), &seat_listener, this);
+    } else if (iface == wl_output_interface.name && !m_output) {
+        m_output.reset(bind<wl_output>(registry, name, wl_output_interface, version, 2));
+        wl_output_add_listener(m_output.get(), &output_listener, this);
+    }
+}
+
+int WaylandDriver::dots_per_inch(SurfaceId) const {
+    return plain_dpi;
+}
+
+void WaylandDriver::on_output_mode(std::uint32_t flags, int width, int height) {
+    if ((flags & WL_OUTPUT_MODE_CURRENT) && width > 0 && height > 0)
+        m_screen = Rect{0, 0, width, height};
+}
+
+bool WaylandDriver::next_event(Event& event, bool wait) {
+    for (;;) {
+        if (lost()) {
+            if (m_lost_reported)
+                return false;
+            // Whatever came before it no longer matters.
+            m_lost_reported = true;
+            m_pending.clear();
+            event = Event{.type = EventType::display_lost, .detail = m_lost};
+            return true;
+        }
+        if (!m_pending.empty()) {
+            event = m_pending.front();
+            m_pending.pop_front();
+            return true;
+        }
+        pump(wait ? -1 : 0);
+        if (!wait && m_pending.empty() && !lost())
+            return false;
+    }
+}
+
+void WaylandDriver::pump(int timeout_ms) {
+    wl_display* display = m_display.get();
+    while (wl_display_prepare_read(display) != 0)
+        if (wl_display_dispatch_pending(display) < 0)
+            return connection_failed();
+    // Requests go out before the wait; a full socket is waited on like the compositor's
+    // answer.
+    bool unsent = false;
+    if (wl_display_flush(display) < 0) {
+        if (errno != EAGAIN) {
+            wl_display_cancel_read(display);
+            return connection_failed();
+        }
+        unsent = true;
+    }
+    pollfd fds[] = {
+        {wl_display_get_fd(display), static_cast<short>(POLLIN | (unsent ? POLLOUT : 0)), 0},
+        {m_signal_fd, POLLIN, 0},
+        {m_repeat_fd, POLLIN, 0},
+    };
+    if (poll(fds, 3, timeout_ms) < 0) {
+        wl_display_cancel_read(display);
+        return;
+    }
+    if (fds[0].revents & (POLLIN | POLLERR | POLLHUP)) {
+        if (wl_display_read_events(display) < 0)
+            return connection_failed();
+    } else {
+        wl_display_cancel_read(display);
+    }
+    if (wl_display_dispatch_pending(display) < 0)
+        return connection_failed();
+
+    if (fds[1].revents & POLLIN) {
+        signalfd_siginfo info{};
+        while (read(m_signal_fd, &info, sizeof info) == static_cast<ssize_t>(sizeof info))
+            push(Event{.type = EventType::quit});
+    }
+    if (fds[2].revents & POLLIN) {
+        std::uint64_t expirations = 0;
+        if (read(m_repeat_fd, &expirations, sizeof expirations) ==
+            static_cast<ssize_t>(sizeof expirations))
+            for (std::uint64_t i = 0; i < std::min<std::uint64_t>(expirations, 8); ++i)
+                push_repeat();
+    }
+}
+
+void WaylandDriver::connection_failed() {
+    wl_display* display = m_display.get();
+    const int error = wl_display_get_error(display);
+    if (error == EPROTO) {
+        const wl_interface* iface = nullptr;
+        std::uint32_t id = 0;
+        const std::uint32_t code = wl_display_get_protocol_error(display, &iface, &id);
+        m_lost = "the Wayland compositor reported protocol error " + std::to_string(code) +
+                 " on " + (iface ? iface->name : "an object") + " " + std::to_string(id);
+    } else {
+        m_lost = std::string("the connection to the Wayland compositor broke: ") +
+                 std::strerror(error ? error : EPIPE);
+    }
+    m_pending.clear();
+}
+
+WaylandDriver::Surface* WaylandDriver::find(SurfaceId id) {
+    auto it = m_surfaces.find(id);
+    return it == m_surfaces.end() ? nullptr : &it->second;
+}
+
+const WaylandDriver::Surface* WaylandDriver::find(SurfaceId id) const {
+    auto it = m_surfaces.find(id);
+    return it == m_surfaces.end() ? nullptr : &it->second;
+}
+
+SurfaceId WaylandDriver::surface_of(wl_surface* surface) const {
+    for (const auto& [id, s] : m_surfaces)
+        if (surface && s.surface.get() == surface)
+            return id;
+    return no_surface;
+}
+
+} // namespace wayland
+} // namespace pm::driver

@@ -1,0 +1,36 @@
+// Our own Wayland display driver: each surface a wl_surface with wl_shm buffers; frames,
+// dialogs and message boxes are xdg_toplevel windows, pull-downs xdg_popup windows.
+//
+// What the window manager can rely on, beyond driver.h:
+// - Wayland tells no client where its windows stand. Each surface keeps the screen rectangle
+//   the window manager gave it; a pull-down's is its owner's plus where the compositor put
+//   it, so that positions in different surfaces stay comparable. The screen is the first
+//   output's size.
+// - A surface appears once it is shown and the compositor has configured it; what was
+//   presented before appears with it. A frame takes the size the compositor asks for
+//   (resized); dialogs keep their own.
+// - Pointer events belong to the surface under the pointer, in its coordinates; while a
+//   button is held they stay with the surface that had the press. capture_pointer changes
+//   nothing: the window manager translates between surfaces itself.
+// - Keys and text come for the surface with the compositor's keyboard focus; route them by
+//   your own focus. Repeats follow the seat's repeat rate and delay. Text typed with Ctrl or
+//   Alt is left out unless the modifier changed the character.
+// - A pull-down grabs the seat with the input that opened it; when the compositor takes it
+//   away (a click elsewhere) popup_dismissed comes for it.
+// - close_request comes for a frame, dialog or message box the compositor asks to close.
+// - quit comes at SIGINT or SIGTERM. A lost or broken connection ends the program at once:
+//   one line on standard error, status 1.
+#pragma once
+
+#include "driver/driver.h"
+
+#include <memory>
+#include <string>
+
+namespace pm::driver {
+
+// Connects to the compositor WAYLAND_DISPLAY names (wayland-0 when unset); on failure
+// returns null and says why in `error`.
+std::unique_ptr<Driver> make_wayland_driver(std::string& error);
+
+} // namespace pm::driver

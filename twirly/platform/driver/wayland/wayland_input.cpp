@@ -1,0 +1,295 @@
+// The seat: pointer and keyboard events in the driver's terms, translated here and nowhere
+// else.
+#include "driver/wayland/wayland_keys.h"
+#include "driver/wayland/wayland_window_driver.h"
+
+#include <linux/input-event-codes.h>
+#include <sys/mman.h>
+#include <sys/timerfd.h>
+#include <unistd.h>
+
+namespace pm::driver::wayland {
+
+namespace {
+
+WaylandDriver* driver_of(void* data) {
+    return static_cast<WaylandDriver*>(data);
+}
+
+void pointer_enter(void* data, wl_pointer*, std::uint32_t serial, wl_surface* surface, wl_fixed_t x,
+                   wl_fixed_t y) {
+    driver_of(data)->on_pointer_enter(serial, surface, x, y);
+}
+void pointer_leave(void* data, wl_pointer*, std::uint32_t, wl_surface* surface) {
+    driver_of(data)->on_pointer_leave(surface);
+}
+void pointer_motion(void* data, wl_pointer*, std::uint32_t, wl_fixed_t x, wl_fixed_t y) {
+    driver_of(data)->on_pointer_motion(x, y);
+}
+void pointer_button(void* data, wl_pointer*, std::uint32_t serial, std::uint32_t,
+                    std::uint32_t button, std::uint32_t state) {
+    driver_of(data)->on_pointer_button(serial, button, state);
+}
+void pointer_axis(void*, wl_pointer*, std::uint32_t, std::uint32_t, wl_fixed_t) {}
+void pointer_frame(void*, wl_pointer*) {}
+void pointer_axis_source(void*, wl_pointer*, std::uint32_t) {}
+void pointer_axis_stop(void*, wl_pointer*, std::uint32_t, std::uint32_t) {}
+void pointer_axis_discrete(void*, wl_pointer*, std::uint32_t, std::int32_t) {}
+void pointer_axis_value120(void*, wl_pointer*, std::uint32_t, std::int32_t) {}
+
+const wl_pointer_listener pointer_listener = {
+    .enter = pointer_enter,
+    .leave = pointer_leave,
+    .motion = pointer_motion,
+    .button = pointer_button,
+    .axis = pointer_axis,
+    .frame = pointer_frame,
+    .axis_source = pointer_axis_source,
+    .axis_stop = pointer_axis_stop,
+    .axis_discrete = pointer_axis_discrete,
+    .axis_value120 = pointer_axis_value120,
+};
+
+void keyboard_keymap(void* data, wl_keyboard*, std::uint32_t format, std::int32_t fd,
+                     std::uint32_t size) {
+    driver_of(data)->on_keymap(format, fd, size);
+}
+void keyboard_enter(void* data, wl_keyboard*, std::uint32_t serial, wl_surface* surface,
+                    wl_array*) {
+    driver_of(data)->on_keyboard_enter(serial, surface);
+}
+void keyboard_leave(void* data, wl_keyboard*, std::uint32_t, wl_surface*) {
+    driver_of(data)->on_keyboard_leave();
+}
+void keyboard_key(void* data, wl_keyboard*, std::uint32_t serial, std::uint32_t, std::uint32_t key,
+                  std::uint32_t state) {
+    driver_of(data)->on_key(serial, key, state);
+}
+void keyboard_modifiers(void* data, wl_keyboard*, std::uint32_t, std::uint32_t depressed,
+                        std::uint32_t latched, std::uint32_t locked, std::uint32_t group) {
+    driver_of(data)->on_modifiers(depressed, latched, locked, group);
+}
+void keyboard_repeat_info(void* data, wl_keyboard*, std::int32_t rate, std::int32_t delay) {
+    driver_of(data)->on_repeat_info(rate, delay);
+}
+
+const wl_keyboard_listener keyboard_listener = {
+    .keymap = keyboard_keymap,
+    .enter = keyboard_enter,
+    .leave = keyboard_leave,
+    .key = keyboard_key,
+    .modifiers = keyboard_modifiers,
+    .repeat_info = keyboard_repeat_info,
+};
+
+void stop_timer(int fd) {
+    const itimerspec off{};
+    timerfd_settime(fd, 0, &off, nullptr);
+}
+
+timespec milliseconds(int ms) {
+    return timespec{ms / 1000, static_cast<long>(ms % 1000) * 1000000L};
+}
+
+} // namespace
+
+void WaylandDriver::on_seat_capabilities(std::uint32_t capabilities) {
+    // Devices come and go with the seat (a virtual keyboard or pointer that disconnects).
+    const bool pointer = capabilities & WL_SEAT_CAPABILITY_POINTER;
+    if (pointer && !m_pointer.device) {
+        m_pointer.device.reset(wl_seat_get_pointer(m_seat.get()));
+        wl_pointer_add_listener(m_pointer.device.get(), &pointer_listener, this);
+    } else if (!pointer && m_pointer.device) {
+        m_pointer = Pointer{};
+    }
+    const bool keyboard = capabilities & WL_SEAT_CAPABILITY_KEYBOARD;
+    if (keyboard && !m_keyboard.device) {
+        m_keyboard.device.reset(wl_seat_get_keyboard(m_seat.get()));
+        wl_keyboard_add_listener(m_keyboard.device.get(), &keyboard_listener, this);
+    } else if (!keyboard && m_keyboard.device) {
+        stop_timer(m_repeat_fd);
+        m_keyboard = Keyboard{};
+    }
+}
+
+void WaylandDriver::on_pointer_enter(std::uint32_t serial, wl_surface* surface, wl_fixed_t x,
+                                     wl_fixed_t y) {
+    m_pointer.focus = surface_of(surface);
+    m_pointer.x = wl_fixed_to_int(x);
+    m_pointer.y = wl_fixed_to_int(y);
+    // The theme's arrow; without a theme the compositor's default stays.
+    if (wl_cursor* cursor =
+            m_cursor_theme ? wl_cursor_theme_get_cursor(m_cursor_theme.get(), "left_ptr") : nullptr;
+        cursor && cursor->image_count > 0 && m_cursor_surface) {
+        wl_cursor_image* image = cursor->images[0];
+        if (wl_buffer* buffer = wl_cursor_image_get_buffer(image)) {
+            wl_pointer_set_cursor(m_pointer.device.get(), serial, m_cursor_surface.get(),
+                                  static_cast<std::int32_t>(image->hotspot_x),
+                                  static_cast<std::int32_t>(image->hotspot_y));
+            wl_surface_attach(m_cursor_surface.get(), buffer, 0, 0);
+            wl_surface_damage_buffer(m_cursor_surface.get(), 0, 0,
+                                     static_cast<std::int32_t>(image->width),
+                                     static_cast<std::int32_t>(image->height));
+            wl_surface_commit(m_cursor_surface.get());
+        }
+    }
+    if (m_pointer.focus != no_surface)
+        push(Event{.type = EventType::pointer_move,
+                   .surface = m_pointer.focus,
+                   .x = m_pointer.x,
+                   .y = m_pointer.y,
+                   .mods = m_keyboard.mods});
+}
+
+void WaylandDriver::on_pointer_leave(wl_surface* surface) {
+    if (surface_of(surface) == m_pointer.focus)
+        m_pointer.focus = no_surface;
+}
+
+void WaylandDriver::on_pointer_motion(wl_fixed_t x, wl_fixed_t y) {
+    m_pointer.x = wl_fixed_to_int(x);
+    m_pointer.y = wl_fixed_to_int(y);
+    if (m_pointer.focus != no_surface)
+        push(Event{.type = EventType::pointer_move,
+                   .surface = m_pointer.focus,
+                   .x = m_pointer.x,
+                   .y = m_pointer.y,
+                   .mods = m_keyboard.mods});
+}
+
+void WaylandDriver::on_pointer_button(std::uint32_t serial, std::uint32_t button,
+                                      std::uint32_t state) {
+    const bool pressed = state == WL_POINTER_BUTTON_STATE_PRESSED;
+    if (pressed)
+        m_input_serial = serial;
+    int number = 0;
+    switch (button) {
+    case BTN_LEFT:
+        number = 1;
+        break;
+    case BTN_MIDDLE:
+        number = 2;
+        break;
+    case BTN_RIGHT:
+        number = 3;
+        break;
+    default:
+        return;
+    }
+    if (m_pointer.focus == no_surface)
+        return;
+    push(Event{.type = pressed ? EventType::pointer_down : EventType::pointer_up,
+               .surface = m_pointer.focus,
+               .x = m_pointer.x,
+               .y = m_pointer.y,
+               .button = number,
+               .mods = m_keyboard.mods});
+}
+
+void WaylandDriver::on_keymap(std::uint32_t format, int fd, std::uint32_t size) {
+    if (format != WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1 || !m_xkb) {
+        close(fd);
+        return;
+    }
+    void* text = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    close(fd);
+    if (text == MAP_FAILED)
+        return;
+    Owned<xkb_keymap> keymap(xkb_keymap_new_from_string(m_xkb.get(), static_cast<const char*>(text),
+                                                        XKB_KEYMAP_FORMAT_TEXT_V1,
+                                                        XKB_KEYMAP_COMPILE_NO_FLAGS));
+    munmap(text, size);
+    if (!keymap)
+        return;
+    m_keyboard.state.reset(xkb_state_new(keymap.get()));
+    m_keyboard.keymap = std::move(keymap);
+}
+
+void WaylandDriver::on_keyboard_enter(std::uint32_t, wl_surface* surface) {
+    m_keyboard.focus = surface_of(surface);
+}
+
+void WaylandDriver::on_keyboard_leave() {
+    m_keyboard.focus = no_surface;
+    m_keyboard.repeating = 0;
+    stop_timer(m_repeat_fd);
+}
+
+void WaylandDriver::on_modifiers(std::uint32_t depressed, std::uint32_t latched,
+                                 std::uint32_t locked, std::uint32_t group) {
+    xkb_state* state = m_keyboard.state.get();
+    if (!state)
+        return;
+    xkb_state_update_mask(state, depressed, latched, locked, 0, 0, group);
+    std::uint8_t mods = mod_none;
+    if (xkb_state_mod_name_is_active(state, XKB_MOD_NAME_SHIFT, XKB_STATE_MODS_EFFECTIVE) > 0)
+        mods |= mod_shift;
+    if (xkb_state_mod_name_is_active(state, XKB_MOD_NAME_CTRL, XKB_STATE_MODS_EFFECTIVE) > 0)
+        mods |= mod_ctrl;
+    if (xkb_state_mod_name_is_active(state, XKB_MOD_NAME_ALT, XKB_STATE_MODS_EFFECTIVE) > 0)
+        mods |= mod_alt;
+    m_keyboard.mods = mods;
+}
+
+void WaylandDriver::on_repeat_info(int rate, int delay) {
+    m_keyboard.repeat_rate = rate;
+    m_keyboard.repeat_delay = delay;
+}
+
+void WaylandDriver::on_key(std::uint32_t serial, std::uint32_t key, std::uint32_t state) {
+    if (!m_keyboard.keymap)
+        return;
+    // Wayland numbers keys as the kernel does; xkb's keycodes are those plus 8.
+    const std::uint32_t keycode = key + 8;
+    const bool pressed = state == WL_KEYBOARD_KEY_STATE_PRESSED;
+    if (pressed) {
+        m_input_serial = serial;
+        push_key(EventType::key_down, keycode);
+        if (m_keyboard.repeat_rate > 0 &&
+            xkb_keymap_key_repeats(m_keyboard.keymap.get(), keycode)) {
+            m_keyboard.repeating = keycode;
+            const itimerspec timer{milliseconds(1000 / m_keyboard.repeat_rate),
+                                   milliseconds(m_keyboard.repeat_delay)};
+            timerfd_settime(m_repeat_fd, 0, &timer, nullptr);
+        }
+    } else {
+        if (m_keyboard.repeating == keycode) {
+            m_keyboard.repeating = 0;
+            stop_timer(m_repeat_fd);
+        }
+        push_key(EventType::key_up, keycode);
+    }
+}
+
+void WaylandDriver::push_repeat() {
+    if (m_keyboard.repeating)
+        push_key(EventType::key_down, m_keyboard.repeating, true);
+}
+
+void WaylandDriver::push_key(EventType type, std::uint32_t keycode, bool repeat) {
+    xkb_state* state = m_keyboard.state.get();
+    xkb_keymap* keymap = m_keyboard.keymap.get();
+    const xkb_layout_index_t layout = xkb_state_key_get_layout(state, keycode);
+    const xkb_keysym_t* base_syms = nullptr;
+    const int base_count = xkb_keymap_key_get_syms_by_level(keymap, keycode, layout, 0, &base_syms);
+    const xkb_keysym_t base = base_count > 0 ? base_syms[0] : XKB_KEY_NoSymbol;
+    const Key key = translate_keysym(base, xkb_state_key_get_one_sym(state, keycode));
+    const std::uint8_t mods = m_keyboard.mods;
+    // Keys go out even without a surface of ours: the window manager routes them by its own
+    // focus, not the compositor's. A character without a key of ours (a layout's own
+    // letters) still goes out as text.
+    if (key != Key::none)
+        push(Event{.type = type,
+                   .surface = m_keyboard.focus,
+                   .key = key,
+                   .mods = mods,
+                   .repeat = repeat});
+    if (type != EventType::key_down)
+        return;
+    const char32_t ch = xkb_state_key_get_utf32(state, keycode);
+    if (ch < 0x20 || ch == 0x7F || is_command_text(ch, key, mods))
+        return;
+    push(Event{.type = EventType::text, .surface = m_keyboard.focus, .mods = mods, .ch = ch});
+}
+
+} // namespace pm::driver::wayland

@@ -1,0 +1,303 @@
+// Surfaces: a wl_surface each, an xdg role while shown, and the picture in shared memory.
+#include "driver/wayland/wayland_window_driver.h"
+
+#include <algorithm>
+#include <cassert>
+
+namespace pm::driver::wayland {
+
+namespace {
+
+// The desktop entry's name, by which compositors find the program's icon and name.
+constexpr const char* app_id = "twirly";
+
+const SurfaceRef& ref_of(void* data) {
+    return *static_cast<const SurfaceRef*>(data);
+}
+
+void surface_configure(void* data, xdg_surface*, std::uint32_t serial) {
+    ref_of(data).driver->on_configure(ref_of(data).id, serial);
+}
+
+const xdg_surface_listener surface_listener = {.configure = surface_configure};
+
+void toplevel_configure(void* data, xdg_toplevel*, std::int32_t width, std::int32_t height,
+                        wl_array*) {
+    ref_of(data).driver->on_toplevel_configure(ref_of(data).id, width, height);
+}
+void toplevel_close(void* data, xdg_toplevel*) {
+    ref_of(data).driver->on_close(ref_of(data).id);
+}
+
+// Later versions' events; the driver binds a version without them.
+void toplevel_bounds(void*, xdg_toplevel*, std::int32_t, std::int32_t) {}
+void toplevel_capabilities(void*, xdg_toplevel*, wl_array*) {}
+void popup_repositioned(void*, xdg_popup*, std::uint32_t) {}
+
+const xdg_toplevel_listener toplevel_listener = {.configure = toplevel_configure,
+                                                 .close = toplevel_close,
+                                                 .configure_bounds = toplevel_bounds,
+                                                 .wm_capabilities = toplevel_capabilities};
+
+void popup_configure(void* data, xdg_popup*, std::int32_t x, std::int32_t y, std::int32_t width,
+                     std::int32_t height) {
+    ref_of(data).driver->on_popup_configure(ref_of(data).id, x, y, width, height);
+}
+void popup_done(void* data, xdg_popup*) {
+    ref_of(data).driver->on_popup_done(ref_of(data).id);
+}
+
+const xdg_popup_listener popup_listener = {
+    .configure = popup_configure, .popup_done = popup_done, .repositioned = popup_repositioned};
+
+} // namespace
+
+SurfaceId WaylandDriver::create_surface(const SurfaceSpec& spec) {
+    const SurfaceId id = m_next_id++;
+    Surface& surface = m_surfaces[id];
+    surface.ref = SurfaceRef{this, id};
+    surface.spec = spec;
+    surface.spec.rect.width = std::max(spec.rect.width, 1);
+    surface.spec.rect.height = std::max(spec.rect.height, 1);
+    surface.framebuffer.resize(surface.spec.rect.width, surface.spec.rect.height);
+    return id;
+}
+
+void WaylandDriver::destroy_surface(SurfaceId id) {
+    Surface* surface = find(id);
+    if (!surface)
+        return;
+    // Pop-ups of this surface cannot outlive it.
+    for (auto& [other_id, other] : m_surfaces)
+        if (other.spec.owner == id && other.popup)
+            take_role(other);
+    take_role(*surface);
+    m_surfaces.erase(id);
+    std::erase_if(m_pending, [id](const Event& event) { return event.surface == id; });
+    if (m_keyboard.focus == id)
+        m_keyboard.focus = no_surface;
+    if (m_pointer.focus == id)
+        m_pointer.focus = no_surface;
+}
+
+void WaylandDriver::show_surface(SurfaceId id, bool visible) {
+    Surface* surface = find(id);
+    if (!surface || surface->visible == visible || lost())
+        return;
+    surface->visible = visible;
+    if (visible)
+        give_role(*surface);
+    else
+        take_role(*surface);
+}
+
+void WaylandDriver::give_role(Surface& surface) {
+    // A fresh wl_surface each time: one that had a buffer may not take a role again.
+    surface.surface.reset(wl_compositor_create_surface(m_compositor.get()));
+    surface.xdg.reset(xdg_wm_base_get_xdg_surface(m_wm_base.get(), surface.surface.get()));
+    xdg_surface_add_listener(surface.xdg.get(), &surface_listener, &surface.ref);
+    surface.configured = false;
+    const SurfaceSpec& spec = surface.spec;
+
+    if (spec.kind == SurfaceKind::popup) {
+        const Surface* parent = find(spec.owner);
+        assert(parent && parent->xdg && "a pull-down is shown over a window that is shown");
+        if (!parent || !parent->xdg) {
+            take_role(surface);
+            return;
+        }
+        // Where the window manager put it, as seen from the parent; anchored to the rectangle
+        // it opens from, so that a compositor that must move it keeps it by its title.
+        const Rect& origin = parent->spec.rect;
+        const Rect place{spec.rect.x - origin.x, spec.rect.y - origin.y, spec.rect.width,
+                         spec.rect.height};
+        Rect anchor = spec.anchor.empty() ? Rect{place.x, place.y, 1, 1}
+                                          : Rect{spec.anchor.x - origin.x, spec.anchor.y - origin.y,
+                                                 spec.anchor.width, spec.anchor.height};
+        xdg_positioner* positioner = xdg_wm_base_create_positioner(m_wm_base.get());
+        xdg_positioner_set_size(positioner, place.width, place.height);
+        xdg_positioner_set_anchor_rect(positioner, anchor.x, anchor.y, std::max(anchor.width, 1),
+                                       std::max(anchor.height, 1));
+        const bool below = place.y >= anchor.y + anchor.height;
+        if (below) {
+            xdg_positioner_set_anchor(positioner, XDG_POSITIONER_ANCHOR_BOTTOM_LEFT);
+            xdg_positioner_set_gravity(positioner, XDG_POSITIONER_GRAVITY_BOTTOM_RIGHT);
+            xdg_positioner_set_offset(positioner, place.x - anchor.x,
+                                      place.y - (anchor.y + anchor.height));
+        } else {
+            xdg_positioner_set_anchor(positioner, XDG_POSITIONER_ANCHOR_TOP_LEFT);
+            xdg_positioner_set_gravity(positioner, XDG_POSITIONER_GRAVITY_TOP_RIGHT);
+            xdg_positioner_set_offset(positioner, place.x - anchor.x,
+                                      place.y + place.height - anchor.y);
+        }
+        xdg_positioner_set_constraint_adjustment(positioner,
+                                                 XDG_POSITIONER_CONSTRAINT_ADJUSTMENT_SLIDE_X |
+                                                     XDG_POSITIONER_CONSTRAINT_ADJUSTMENT_FLIP_Y |
+                                                     XDG_POSITIONER_CONSTRAINT_ADJUSTMENT_SLIDE_Y);
+        surface.popup.reset(
+            xdg_surface_get_popup(surface.xdg.get(), parent->xdg.get(), positioner));
+        xdg_positioner_destroy(positioner);
+        xdg_popup_add_listener(surface.popup.get(), &popup_listener, &surface.ref);
+        // The grab makes it a menu: the pull-down has the keyboard, and a click anywhere
+        // else takes it away.
+        if (m_seat && m_input_serial)
+            xdg_popup_grab(surface.popup.get(), m_seat.get(), m_input_serial);
+    } else {
+        surface.toplevel.reset(xdg_surface_get_toplevel(surface.xdg.get()));
+        xdg_toplevel_add_listener(surface.toplevel.get(), &toplevel_listener, &surface.ref);
+        xdg_toplevel_set_title(surface.toplevel.get(), spec.title.c_str());
+        xdg_toplevel_set_app_id(surface.toplevel.get(), app_id);
+        if (spec.kind == SurfaceKind::dialog) {
+            // The owner's child: compositors keep it above the owner, floating and centred,
+            // at the size the dialog has.
+            if (const Surface* owner = find(spec.owner); owner && owner->toplevel)
+                xdg_toplevel_set_parent(surface.toplevel.get(), owner->toplevel.get());
+            xdg_toplevel_set_min_size(surface.toplevel.get(), spec.rect.width, spec.rect.height);
+            xdg_toplevel_set_max_size(surface.toplevel.get(), spec.rect.width, spec.rect.height);
+        }
+        // The compositor's title bar for a frame; dialogs draw their own title.
+        if (m_decorations) {
+            surface.decoration.reset(zxdg_decoration_manager_v1_get_toplevel_decoration(
+                m_decorations.get(), surface.toplevel.get()));
+            zxdg_toplevel_decoration_v1_set_mode(
+                surface.decoration.get(), spec.kind == SurfaceKind::frame
+                                              ? ZXDG_TOPLEVEL_DECORATION_V1_MODE_SERVER_SIDE
+                                              : ZXDG_TOPLEVEL_DECORATION_V1_MODE_CLIENT_SIDE);
+        }
+    }
+    wl_surface_commit(surface.surface.get());
+}
+
+void WaylandDriver::take_role(Surface& surface) {
+    surface.decoration.reset();
+    surface.popup.reset();
+    surface.toplevel.reset();
+    surface.xdg.reset();
+    surface.surface.reset();
+    surface.buffers.clear();
+    surface.configured = false;
+    surface.attached = false;
+}
+
+void WaylandDriver::on_toplevel_configure(SurfaceId id, int width, int height) {
+    if (Surface* surface = find(id)) {
+        surface->asked_width = width;
+        surface->asked_height = height;
+    }
+}
+
+void WaylandDriver::on_popup_configure(SurfaceId id, int x, int y, int width, int height) {
+    Surface* surface = find(id);
+    if (!surface)
+        return;
+    if (const Surface* parent = find(surface->spec.owner)) {
+        surface->spec.rect.x = parent->spec.rect.x + x;
+        surface->spec.rect.y = parent->spec.rect.y + y;
+    }
+    (void)width;
+    (void)height;
+}
+
+void WaylandDriver::on_configure(SurfaceId id, std::uint32_t serial) {
+    Surface* surface = find(id);
+    if (!surface || !surface->xdg)
+        return;
+    xdg_surface_ack_configure(surface->xdg.get(), serial);
+    surface->configured = true;
+    Framebuffer& picture = surface->framebuffer;
+    // Only a frame's size is the compositor's to choose; zero leaves it to us.
+    if (surface->spec.kind == SurfaceKind::frame && surface->asked_width > 0 &&
+        surface->asked_height > 0 &&
+        (surface->asked_width != picture.width || surface->asked_height != picture.height)) {
+        picture.resize(surface->asked_width, surface->asked_height);
+        surface->spec.rect.width = picture.width;
+        surface->spec.rect.height = picture.height;
+        surface->presented = surface->attached = false;
+        push(Event{.type = EventType::resized,
+                   .surface = id,
+                   .width = picture.width,
+                   .height = picture.height});
+        push(Event{.type = EventType::exposed, .surface = id});
+        return;
+    }
+    // The first picture goes up whole; later configures only need the commit.
+    if (surface->presented && !surface->attached)
+        attach(*surface, Rect{0, 0, picture.width, picture.height});
+    else
+        wl_surface_commit(surface->surface.get());
+}
+
+void WaylandDriver::on_close(SurfaceId id) {
+    push(Event{.type = EventType::close_request, .surface = id});
+}
+
+void WaylandDriver::on_popup_done(SurfaceId id) {
+    push(Event{.type = EventType::popup_dismissed, .surface = id});
+}
+
+void WaylandDriver::set_title(SurfaceId id, std::string_view utf8) {
+    Surface* surface = find(id);
+    if (!surface)
+        return;
+    surface->spec.title = utf8;
+    if (surface->toplevel && !lost())
+        xdg_toplevel_set_title(surface->toplevel.get(), surface->spec.title.c_str());
+}
+
+void WaylandDriver::move_surface(SurfaceId id, const Rect& screen_rect) {
+    Surface* surface = find(id);
+    if (!surface)
+        return;
+    const int width = std::max(screen_rect.width, 1), height = std::max(screen_rect.height, 1);
+    surface->spec.rect = Rect{screen_rect.x, screen_rect.y, width, height};
+    if (surface->framebuffer.width != width || surface->framebuffer.height != height) {
+        surface->framebuffer.resize(width, height);
+        surface->presented = surface->attached = false;
+        if (surface->toplevel && surface->spec.kind == SurfaceKind::dialog && !lost()) {
+            xdg_toplevel_set_min_size(surface->toplevel.get(), width, height);
+            xdg_toplevel_set_max_size(surface->toplevel.get(), width, height);
+        }
+    }
+}
+
+Rect WaylandDriver::surface_rect(SurfaceId id) const {
+    const Surface* surface = find(id);
+    return surface ? surface->spec.rect : Rect{};
+}
+
+Framebuffer& WaylandDriver::framebuffer(SurfaceId id) {
+    Surface* surface = find(id);
+    assert(surface && "framebuffer: no such surface");
+    if (!surface) {
+        static Framebuffer none;
+        none.resize(0, 0);
+        return none;
+    }
+    return surface->framebuffer;
+}
+
+void WaylandDriver::present(SurfaceId id, const Rect& dirty) {
+    Surface* surface = find(id);
+    if (!surface)
+        return;
+    surface->presented = true;
+    if (surface->surface && surface->configured && !lost())
+        attach(*surface, dirty);
+}
+
+void WaylandDriver::attach(Surface& surface, const Rect& dirty) {
+    const Framebuffer& picture = surface.framebuffer;
+    const Rect changed = intersect(dirty, Rect{0, 0, picture.width, picture.height});
+    if (changed.empty())
+        return;
+    ShmBuffer* buffer = surface.buffers.next(m_shm.get(), picture, changed);
+    if (!buffer)
+        return;
+    wl_surface_attach(surface.surface.get(), buffer->buffer(), 0, 0);
+    wl_surface_damage_buffer(surface.surface.get(), changed.x, changed.y, changed.width,
+                             changed.height);
+    wl_surface_commit(surface.surface.get());
+    surface.attached = true;
+}
+
+} // namespace pm::driver::wayland

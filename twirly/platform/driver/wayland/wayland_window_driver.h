@@ -1,0 +1,186 @@
+// The Wayland driver's state: the connection and its globals, the seat's keyboard and
+// pointer, and one wl_surface per surface with its buffers and its xdg role. Only this folder
+// sees Wayland.
+#pragma once
+
+#include "driver/driver.h"
+#include "driver/wayland/shm_buffers.h"
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+
+#include <wayland-client.h>
+#include <wayland-cursor.h>
+#include <xkbcommon/xkbcommon.h>
+
+#include "xdg-decoration-unstable-v1-client.h"
+#include "xdg-shell-client.h"
+
+namespace pm::driver::wayland {
+
+// Gives back a protocol object or library handle.
+struct Release {
+    void operator()(wl_display* p) const { wl_display_disconnect(p); }
+    void operator()(wl_registry* p) const { wl_registry_destroy(p); }
+    void operator()(wl_compositor* p) const { wl_compositor_destroy(p); }
+    void operator()(wl_shm* p) const { wl_shm_destroy(p); }
+    void operator()(wl_seat* p) const { wl_seat_destroy(p); }
+    void operator()(wl_output* p) const { wl_output_destroy(p); }
+    void operator()(wl_surface* p) const { wl_surface_destroy(p); }
+    void operator()(wl_keyboard* p) const { wl_keyboard_destroy(p); }
+    void operator()(wl_pointer* p) const { wl_pointer_destroy(p); }
+    void operator()(wl_cursor_theme* p) const { wl_cursor_theme_destroy(p); }
+    void operator()(xdg_wm_base* p) const { xdg_wm_base_destroy(p); }
+    void operator()(xdg_surface* p) const { xdg_surface_destroy(p); }
+    void operator()(xdg_toplevel* p) const { xdg_toplevel_destroy(p); }
+    void operator()(xdg_popup* p) const { xdg_popup_destroy(p); }
+    void operator()(zxdg_decoration_manager_v1* p) const { zxdg_decoration_manager_v1_destroy(p); }
+    void operator()(zxdg_toplevel_decoration_v1* p) const {
+        zxdg_toplevel_decoration_v1_destroy(p);
+    }
+    void operator()(xkb_context* p) const { xkb_context_unref(p); }
+    void operator()(xkb_keymap* p) const { xkb_keymap_unref(p); }
+    void operator()(xkb_state* p) const { xkb_state_unref(p); }
+};
+template <typename T> using Owned = std::unique_ptr<T, Release>;
+
+// The seat's keyboard: the compositor's keymap, its state, and the key that repeats.
+struct Keyboard {
+    Owned<wl_keyboard> device;
+    Owned<xkb_keymap> keymap;
+    Owned<xkb_state> state;
+    SurfaceId focus = no_surface;
+    std::uint8_t mods = mod_none;
+    int repeat_rate = 25;        // per second; 0: keys do not repeat
+    int repeat_delay = 600;      // milliseconds
+    std::uint32_t repeating = 0; // the xkb keycode held down, 0 for none
+};
+
+struct Pointer {
+    Owned<wl_pointer> device;
+    SurfaceId focus = no_surface;
+    int x = 0, y = 0;
+};
+
+class WaylandDriver;
+
+// What a surface's role objects carry to their callbacks.
+struct SurfaceRef {
+    WaylandDriver* driver = nullptr;
+    SurfaceId id = no_surface;
+};
+
+class WaylandDriver final : public Driver {
+  public:
+    WaylandDriver() = default;
+    ~WaylandDriver() override;
+    // Binds the globals and waits for the first output and the seat; false and `error` when
+    // the compositor lacks what the driver needs.
+    bool connect(std::string& error);
+
+    std::string_view name() const override { return "wayland"; }
+    Rect screen() const override { return m_screen; }
+    int dots_per_inch(SurfaceId id) const override;
+
+    SurfaceId create_surface(const SurfaceSpec& spec) override;
+    void destroy_surface(SurfaceId id) override;
+    void show_surface(SurfaceId id, bool visible) override;
+    void set_title(SurfaceId id, std::string_view utf8) override;
+    void move_surface(SurfaceId id, const Rect& screen_rect) override;
+    Rect surface_rect(SurfaceId id) const override;
+
+    Framebuffer& framebuffer(SurfaceId id) override;
+    void present(SurfaceId id, const Rect& dirty) override;
+
+    void set_focus(SurfaceId id) override { m_focus = id; }
+    void capture_pointer(bool) override {}
+
+    bool next_event(Event& event, bool wait) override;
+
+    // The protocol's callbacks reach the driver through these.
+    void on_global(wl_registry* registry, std::uint32_t name, const char* interface,
+                   std::uint32_t version);
+    void on_output_mode(std::uint32_t flags, int width, int height);
+    void on_seat_capabilities(std::uint32_t capabilities);
+    void on_configure(SurfaceId id, std::uint32_t serial);
+    void on_toplevel_configure(SurfaceId id, int width, int height);
+    void on_popup_configure(SurfaceId id, int x, int y, int width, int height);
+    void on_close(SurfaceId id);
+    void on_popup_done(SurfaceId id);
+    void on_pointer_enter(std::uint32_t serial, wl_surface* surface, wl_fixed_t x, wl_fixed_t y);
+    void on_pointer_leave(wl_surface* surface);
+    void on_pointer_motion(wl_fixed_t x, wl_fixed_t y);
+    void on_pointer_button(std::uint32_t serial, std::uint32_t button, std::uint32_t state);
+    void on_keymap(std::uint32_t format, int fd, std::uint32_t size);
+    void on_keyboard_enter(std::uint32_t serial, wl_surface* surface);
+    void on_keyboard_leave();
+    void on_key(std::uint32_t serial, std::uint32_t key, std::uint32_t state);
+    void on_modifiers(std::uint32_t depressed, std::uint32_t latched, std::uint32_t locked,
+                      std::uint32_t group);
+    void on_repeat_info(int rate, int delay);
+
+  private:
+    struct Surface {
+        SurfaceRef ref;   // stays where it is for as long as the surface lives
+        SurfaceSpec spec; // spec.rect follows moves, the compositor's sizes and placements
+        Framebuffer framebuffer;
+        SurfaceBuffers buffers;
+        Owned<wl_surface> surface;
+        Owned<xdg_surface> xdg;
+        Owned<xdg_toplevel> toplevel;
+        Owned<xdg_popup> popup;
+        Owned<zxdg_toplevel_decoration_v1> decoration;
+        bool visible = false;
+        bool configured = false; // the compositor configured the role: buffers may be attached
+        bool presented = false;  // the framebuffer holds a picture
+        bool attached = false;   // a picture of this size went to the compositor
+        int asked_width = 0, asked_height = 0; // the compositor's last size, 0 for ours
+    };
+
+    Surface* find(SurfaceId id);
+    const Surface* find(SurfaceId id) const;
+    SurfaceId surface_of(wl_surface* surface) const;
+    void give_role(Surface& surface);
+    void take_role(Surface& surface);
+    void attach(Surface& surface, const Rect& dirty);
+    void push(const Event& event) { m_pending.push_back(event); }
+    void push_key(EventType type, std::uint32_t keycode, bool repeat = false);
+    void push_repeat();
+    // Reads and dispatches what the compositor sent, waiting at most `timeout_ms` (-1: for
+    // ever) for it, a signal or the key repeat.
+    void pump(int timeout_ms);
+    // The connection broke: from here on the driver only reports it and touches nothing.
+    void connection_failed();
+    bool lost() const { return !m_lost.empty(); }
+
+    Owned<wl_display> m_display;
+    Owned<wl_registry> m_registry;
+    Owned<wl_compositor> m_compositor;
+    Owned<wl_shm> m_shm;
+    Owned<xdg_wm_base> m_wm_base;
+    Owned<zxdg_decoration_manager_v1> m_decorations;
+    Owned<wl_seat> m_seat;
+    Owned<wl_output> m_output;
+    Owned<wl_cursor_theme> m_cursor_theme;
+    Owned<wl_surface> m_cursor_surface;
+    Owned<xkb_context> m_xkb;
+    Keyboard m_keyboard;
+    Pointer m_pointer;
+    Rect m_screen{0, 0, 1920, 1080};
+    bool m_output_known = false;
+    std::uint32_t m_input_serial = 0; // of the latest press, key or button: what a grab needs
+    std::map<SurfaceId, Surface> m_surfaces;
+    SurfaceId m_next_id = 1;
+    SurfaceId m_focus = no_surface;
+    std::deque<Event> m_pending;
+    bool m_connected = false;
+    std::string m_lost; // why the connection broke; empty while it holds
+    bool m_lost_reported = false;
+    bool m_signals_blocked = false;
+    int m_signal_fd = -1;
+    int m_repeat_fd = -1;
+};
+
+} // namespace pm::driver::wayland
