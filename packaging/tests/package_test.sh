@@ -76,11 +76,22 @@ done
 # Stripped, the programs still run: a sorter's dialogue, and twirly's answer to no display.
 out=$(printf '4\n-2\n9\n\n' | "$root/usr/bin/numsort" | tr -d '\n')
 [[ "$out" == *"1: -2"*"2: 4"*"3: 9"* ]] || fail "the packaged numsort did not sort: $out"
+no_display() { env -u DISPLAY -u WAYLAND_DISPLAY XDG_RUNTIME_DIR= "$@"; }
 status=0
-env -u DISPLAY -u WAYLAND_DISPLAY XDG_RUNTIME_DIR= "$root/usr/bin/twirly" 2>"$work/twirly.err" ||
-  status=$?
+no_display "$root/usr/bin/twirly" 2>"$work/twirly.err" || status=$?
 [ "$status" = 1 ] && [ -s "$work/twirly.err" ] ||
   fail "the packaged twirly without a display ended with $status and said: $(cat "$work/twirly.err")"
+
+# Arguments are ignored, even the ones a packaged program is usually asked first.
+for program in strsort numsort; do
+  plain=$(printf '4\n-2\n\n' | "$root/usr/bin/$program" 2>&1; echo "status $?")
+  asked=$(printf '4\n-2\n\n' | "$root/usr/bin/$program" --help --version -x 2>&1; echo "status $?")
+  [ "$asked" = "$plain" ] || fail "$program answers its arguments: $asked"
+done
+status=0
+no_display "$root/usr/bin/twirly" --help --version -x 2>"$work/twirly-asked.err" || status=$?
+[ "$status" = 1 ] && cmp -s "$work/twirly.err" "$work/twirly-asked.err" ||
+  fail "twirly answers its arguments: status $status, $(cat "$work/twirly-asked.err")"
 
 # The icon sizes are what their folders say.
 for png in "$root"/usr/share/icons/hicolor/*x*/apps/twirly.png; do
