@@ -111,7 +111,9 @@ bool parse_session(const std::string& text, std::vector<SessionStep>& steps, std
         std::istringstream words(line.substr(colon + 1));
         for (std::string word; words >> word;) {
             SessionAction action;
-            if (!parse_click(word, action)) {
+            if (word == "blur") {
+                action.blur = true;
+            } else if (!parse_click(word, action)) {
                 action.stroke = parse_key(word);
                 if (action.stroke.key == Key::none) {
                     error = "line " + std::to_string(number) + ": unknown action \"" + word + "\"";

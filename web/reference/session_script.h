@@ -19,9 +19,10 @@ struct KeyStroke {
 };
 
 struct SessionAction {
-    KeyStroke stroke; // a key press, when `click` is false
+    KeyStroke stroke; // a key press, when `click` and `blur` are false
     bool click = false;
     int x = 0, y = 0;
+    bool blur = false; // the user turns to another window ("blur")
 };
 
 struct SessionStep {

@@ -93,7 +93,9 @@ class Reference {
             return; // an empty queue ends the program
         }
         const auto& action = m_steps[m_next].actions[m_action++];
-        if (!action.click) {
+        if (action.blur) {
+            driver.deactivate();
+        } else if (!action.click) {
             driver.key_press(action.stroke.key, action.stroke.mods);
         } else if (const auto frames = driver.visible_surfaces(SurfaceKind::frame);
                    !frames.empty()) {

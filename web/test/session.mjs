@@ -210,6 +210,8 @@ try {
         // The frame's top-left corner is the page's; at a device pixel ratio of 1 a CSS
         // pixel is a framebuffer pixel.
         if (click) await page.mouse.click(Number(click[1]), Number(click[2]));
+        // What the page hears when the user turns to another window.
+        else if (action === 'blur') await page.evaluate(() => window.dispatchEvent(new Event('blur')));
         else await page.keyboard.press(action);
         await idle(page);
         const { presents, unpainted } = await presentsSince();

@@ -60,7 +60,7 @@ std::string field(Session& s, USHORT id) {
 // Every text the window's children show, in order.
 std::vector<std::string> child_texts(HWND hwnd) {
     std::vector<std::string> texts;
-    if (pm::win::Window* w = wm().find(hwnd))
+    if (const pm::win::Window* w = wm().find(hwnd))
         for (HWND child : w->children)
             texts.push_back(text_of(child));
     return texts;

@@ -88,19 +88,16 @@ typedef QMSG* PQMSG;
 #define SHORT1FROMMR(mr) ((USHORT)(std::uintptr_t)(mr))
 
 // Messages
-#define WM_NULL 0x0000
 #define WM_CREATE 0x0001
 #define WM_DESTROY 0x0002
 #define WM_ENABLE 0x0004
 #define WM_SHOW 0x0005
-#define WM_MOVE 0x0006
 #define WM_SIZE 0x0007
 #define WM_ACTIVATE 0x000D
 #define WM_SETFOCUS 0x000F
 #define WM_COMMAND 0x0020
 #define WM_SYSCOMMAND 0x0021
 #define WM_PAINT 0x0023
-#define WM_TIMER 0x0024
 #define WM_CLOSE 0x0029
 #define WM_QUIT 0x002A
 #define WM_INITDLG 0x003B
@@ -168,8 +165,6 @@ typedef QMSG* PQMSG;
 #define QW_PARENT 5
 
 // Frame child identifiers
-#define FID_SYSMENU 0x8002
-#define FID_TITLEBAR 0x8003
 #define FID_MENU 0x8005
 #define FID_CLIENT 0x8008
 
@@ -220,8 +215,6 @@ MRESULT EXPENTRY WinDefWindowProc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2)
 BOOL WinInvalidateRect(HWND hwnd, PRECTL rect, BOOL include_children);
 HPS WinBeginPaint(HWND hwnd, HPS hps, PRECTL update);
 BOOL WinEndPaint(HPS hps);
-HPS WinGetPS(HWND hwnd); // a presentation space over the whole window, outside painting
-BOOL WinReleasePS(HPS hps);
 
 // Dialogs
 USHORT WinDlgBox(HWND parent, HWND owner, PFNWP proc, HMODULE hmod, USHORT dialog_id,

@@ -1,12 +1,9 @@
 // The window-manager operations of pmwin.h over the one WindowManager of the program.
 #include <cassert>
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
+#include "pmwin/failure.h"
 #include "pmwin/window_manager.h"
-#include "res/cp850.h"
 
 namespace pm::win {
 
@@ -65,10 +62,10 @@ HAB WinInitialize(USHORT) {
         driver = pm::driver::make_driver(pm::driver::default_driver_name(), g_last_error);
     }
     if (!driver) {
-        // A program with no display has nothing to show and nothing that would end it.
-        std::fprintf(stderr, "%s: cannot open a display: %s\n", program_invocation_short_name,
-                     g_last_error.c_str());
-        std::exit(1);
+        // Every later call fails at once, so the program ends its message loop before it
+        // begins, and its start-up code reports why.
+        note_failure("cannot open a display: " + g_last_error);
+        return NULLHANDLE;
     }
     g_manager = std::make_unique<WindowManager>(std::move(driver));
     g_manager->set_message_hook(std::move(g_chosen_hook));
@@ -117,7 +114,7 @@ BOOL WinDestroyWindow(HWND hwnd) {
 HWND WinQueryWindow(HWND hwnd, SHORT cmd, BOOL) {
     if (!pm::win::connected())
         return NULLHANDLE;
-    pm::win::Window* w = manager().find(hwnd);
+    const pm::win::Window* w = manager().find(hwnd);
     if (!w)
         return NULLHANDLE;
     switch (cmd) {
@@ -132,7 +129,7 @@ HWND WinQueryWindow(HWND hwnd, SHORT cmd, BOOL) {
         return cmd == QW_TOP ? w->children.back() : w->children.front();
     case QW_NEXT:
     case QW_PREV: {
-        pm::win::Window* p = manager().find(w->parent);
+        const pm::win::Window* p = manager().find(w->parent);
         if (!p)
             return NULLHANDLE;
         const auto& s = p->children;
@@ -154,11 +151,11 @@ HWND WinQueryWindow(HWND hwnd, SHORT cmd, BOOL) {
 HWND WinWindowFromID(HWND parent, USHORT id) {
     if (!pm::win::connected())
         return NULLHANDLE;
-    pm::win::Window* p = manager().find(parent);
+    const pm::win::Window* p = manager().find(parent);
     if (!p)
         return NULLHANDLE;
     for (HWND child : p->children)
-        if (pm::win::Window* c = manager().find(child); c && c->id == id)
+        if (const pm::win::Window* c = manager().find(child); c && c->id == id)
             return child;
     return NULLHANDLE;
 }
@@ -166,7 +163,7 @@ HWND WinWindowFromID(HWND parent, USHORT id) {
 USHORT WinQueryWindowUShort(HWND hwnd, SHORT index) {
     if (!pm::win::connected() || index != QWS_ID)
         return 0;
-    pm::win::Window* w = manager().find(hwnd);
+    const pm::win::Window* w = manager().find(hwnd);
     return w ? w->id : 0;
 }
 
@@ -187,7 +184,7 @@ BOOL WinSetWindowPos(HWND hwnd, SHORT x, SHORT y, SHORT cx, SHORT cy) {
 BOOL WinQueryWindowRect(HWND hwnd, PRECTL rect) {
     if (!pm::win::connected() || !rect)
         return FALSE;
-    pm::win::Window* w = manager().find(hwnd);
+    const pm::win::Window* w = manager().find(hwnd);
     if (!w)
         return FALSE;
     *rect = RECTL{0, 0, w->cx, w->cy};
@@ -204,7 +201,7 @@ BOOL WinSetWindowText(HWND hwnd, PCSZ text) {
 SHORT WinQueryWindowText(HWND hwnd, SHORT buffer_size, PCH buffer) {
     if (!pm::win::connected() || !buffer || buffer_size <= 0)
         return 0;
-    pm::win::Window* w = manager().find(hwnd);
+    const pm::win::Window* w = manager().find(hwnd);
     if (!w) {
         buffer[0] = 0;
         return 0;
@@ -236,18 +233,9 @@ BOOL WinSetCapture(HWND, HWND hwnd) {
 BOOL WinEnableWindow(HWND hwnd, BOOL enable) {
     if (!pm::win::connected())
         return FALSE;
-    pm::win::Window* w = manager().find(hwnd);
-    if (!w)
+    if (!manager().find(hwnd))
         return FALSE;
-    const bool was = !(w->style & WS_DISABLED);
-    if (enable)
-        w->style &= ~WS_DISABLED;
-    else
-        w->style |= WS_DISABLED;
-    if (was != (enable != FALSE)) {
-        manager().send(hwnd, WM_ENABLE, MPFROMSHORT(enable ? TRUE : FALSE), MPVOID);
-        manager().invalidate(hwnd, nullptr, true);
-    }
+    manager().enable_window(hwnd, enable != FALSE);
     return TRUE;
 }
 
@@ -275,51 +263,6 @@ BOOL WinPostMsg(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
     return pm::win::connected() && manager().post(hwnd, msg, mp1, mp2) ? TRUE : FALSE;
 }
 
-MRESULT EXPENTRY WinDefWindowProc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
-    if (!pm::win::connected())
-        return nullptr;
-    pm::win::WindowManager& wm = manager();
-    switch (msg) {
-    case WM_CLOSE:
-        wm.post(NULLHANDLE, WM_QUIT, MPVOID, MPVOID);
-        return nullptr;
-    case WM_PAINT: {
-        // Nothing to draw, but the window becomes valid.
-        const HPS hps = wm.begin_paint(hwnd);
-        wm.end_paint(hps);
-        return nullptr;
-    }
-    case WM_CHAR: {
-        // Unhandled keys go on to the owner (a frame's client to its frame), else the parent.
-        pm::win::Window* w = wm.find(hwnd);
-        if (!w)
-            return nullptr;
-        HWND next = w->owner != NULLHANDLE ? w->owner : w->parent;
-        if (next != HWND_DESKTOP && next != NULLHANDLE && wm.find(next))
-            return wm.send(next, msg, mp1, mp2);
-        return nullptr;
-    }
-    case WM_BUTTON1DOWN: {
-        // A click activates the clicked window's top-level window.
-        const HWND top = wm.top_level(hwnd);
-        if (wm.top_level(wm.focus()) != top)
-            wm.set_focus(hwnd);
-        return nullptr;
-    }
-    case WM_SETWINDOWTEXT: {
-        if (pm::win::Window* w = wm.find(hwnd)) {
-            w->text = static_cast<const char*>(PVOIDFROMMP(mp1));
-            if (w->surface != pm::driver::no_surface)
-                wm.driver().set_title(w->surface, pm::res::cp850_to_utf8(w->text));
-            wm.invalidate(hwnd, nullptr, false);
-        }
-        return nullptr;
-    }
-    default:
-        return nullptr;
-    }
-}
-
 BOOL WinInvalidateRect(HWND hwnd, PRECTL rect, BOOL include_children) {
     if (!pm::win::connected() || !manager().find(hwnd))
         return FALSE;
@@ -331,7 +274,7 @@ HPS WinBeginPaint(HWND hwnd, HPS, PRECTL update) {
     if (!pm::win::connected())
         return NULLHANDLE;
     if (update) {
-        if (pm::win::Window* w = manager().find(hwnd))
+        if (const pm::win::Window* w = manager().find(hwnd))
             *update = w->invalid;
     }
     return manager().begin_paint(hwnd);
@@ -341,16 +284,5 @@ BOOL WinEndPaint(HPS hps) {
     if (!pm::win::connected())
         return FALSE;
     manager().end_paint(hps);
-    return TRUE;
-}
-
-HPS WinGetPS(HWND hwnd) {
-    return pm::win::connected() ? manager().get_ps(hwnd) : NULLHANDLE;
-}
-
-BOOL WinReleasePS(HPS hps) {
-    if (!pm::win::connected())
-        return FALSE;
-    manager().release_ps(hps);
     return TRUE;
 }

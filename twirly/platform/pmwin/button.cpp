@@ -23,7 +23,7 @@ bool contains(HWND hwnd, MPARAM mp1) {
 }
 
 void press(HWND hwnd) {
-    Window* w = manager().find(hwnd);
+    const Window* w = manager().find(hwnd);
     if (!w)
         return;
     const HWND to = w->owner != NULLHANDLE ? w->owner : w->parent;
@@ -43,20 +43,20 @@ void set_drawn_down(HWND hwnd, ButtonData& data, bool tracking, bool inside, boo
 // every push button of the dialog.
 void repaint_buttons(HWND hwnd) {
     WindowManager& wm = manager();
-    Window* w = wm.find(hwnd);
-    Window* parent = w ? wm.find(w->parent) : nullptr;
+    const Window* w = wm.find(hwnd);
+    const Window* parent = w ? wm.find(w->parent) : nullptr;
     if (!parent) {
         wm.invalidate(hwnd, nullptr, false);
         return;
     }
     for (HWND sibling : parent->children)
-        if (Window* s = wm.find(sibling); s && s->window_class->name == button_class)
+        if (const Window* s = wm.find(sibling); s && s->window_class->name == button_class)
             wm.invalidate(sibling, nullptr, false);
 }
 
 void paint_button(HWND hwnd) {
     WindowManager& wm = manager();
-    Window* w = wm.find(hwnd);
+    const Window* w = wm.find(hwnd);
     ButtonData* data = extra_of<ButtonData>(hwnd);
     const bool down = data && ((data->tracking && data->inside) || data->space_down);
     const HWND dialog = dialog_of(hwnd);
@@ -88,8 +88,7 @@ MRESULT EXPENTRY button_proc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
     ButtonData* data = extra_of<ButtonData>(hwnd);
     switch (msg) {
     case WM_CREATE:
-        if (Window* w = wm.find(hwnd))
-            w->extra = std::make_unique<ButtonData>();
+        wm.set_extra(hwnd, std::make_unique<ButtonData>());
         return nullptr;
     case WM_PAINT:
         paint_button(hwnd);

@@ -18,7 +18,7 @@ LONG rescaled(LONG length, int from_dpi, int to_dpi) {
 // Every window of the tree, parents before their children.
 void collect(WindowManager& wm, HWND hwnd, std::vector<HWND>& windows) {
     windows.push_back(hwnd);
-    if (Window* w = wm.find(hwnd))
+    if (const Window* w = wm.find(hwnd))
         for (HWND child : std::vector<HWND>(w->children))
             collect(wm, child, windows);
 }
@@ -45,7 +45,7 @@ void WindowManager::set_density(int dpi) {
     // Children first, so that a parent that lays out its children on WM_SIZE (the frame) has
     // the last word.
     for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
-        Window* w = find(*it);
+        const Window* w = find(*it);
         if (!w)
             continue;
         const LONG cx = rescaled(w->cx, old_dpi, dpi), cy = rescaled(w->cy, old_dpi, dpi);

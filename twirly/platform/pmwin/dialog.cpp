@@ -22,17 +22,18 @@ bool takes_focus(WindowManager& wm, HWND hwnd) {
 
 HWND first_tab_stop(HWND dialog) {
     WindowManager& wm = manager();
-    Window* d = wm.find(dialog);
+    const Window* d = wm.find(dialog);
     if (!d)
         return NULLHANDLE;
     for (HWND child : d->children)
-        if (Window* c = wm.find(child); c && (c->style & WS_TABSTOP) && takes_focus(wm, child))
+        if (const Window* c = wm.find(child);
+            c && (c->style & WS_TABSTOP) && takes_focus(wm, child))
             return child;
     return NULLHANDLE;
 }
 
 void paint_dialog(HWND hwnd) {
-    Window* w = manager().find(hwnd);
+    const Window* w = manager().find(hwnd);
     const HPS hps = WinBeginPaint(hwnd, NULLHANDLE, nullptr);
     PixelBox box = whole_window(hwnd);
     fill_box(hps, box, theme::surface_colour);
@@ -99,7 +100,7 @@ DialogUnits dialog_units() {
 }
 
 HWND dialog_of(HWND control) {
-    Window* w = manager().find(control);
+    const Window* w = manager().find(control);
     if (!w)
         return NULLHANDLE;
     return dialog_data(w->parent) ? w->parent : NULLHANDLE;
@@ -115,7 +116,7 @@ HWND create_dialog(HWND owner, PFNWP proc, ULONG style, const std::string& title
     WindowManager& wm = manager();
     const driver::Rect screen = wm.driver().screen();
     LONG area_x = 0, area_y = 0, area_cx = screen.width, area_cy = screen.height;
-    if (Window* top = wm.find(wm.top_level(owner))) {
+    if (const Window* top = wm.find(wm.top_level(owner))) {
         area_x = top->x;
         area_y = top->y;
         area_cx = top->cx;
@@ -126,12 +127,11 @@ HWND create_dialog(HWND owner, PFNWP proc, ULONG style, const std::string& title
     const HWND dialog =
         wm.create_window(HWND_DESKTOP, dialog_class, title, style & ~WS_VISIBLE, x, y, cx, cy,
                          owner, 0xFFFF, create_params, driver::SurfaceKind::dialog);
-    Window* d = wm.find(dialog);
-    if (!d)
+    if (!wm.find(dialog))
         return NULLHANDLE;
-    d->extra = std::make_unique<DialogData>();
+    wm.set_extra(dialog, std::make_unique<DialogData>());
     // The dialog procedure stands in for the class's; it passes on to WinDefDlgProc.
-    d->proc = proc ? proc : dialog_class_proc;
+    wm.set_procedure(dialog, proc ? proc : dialog_class_proc);
     for (const DialogItemSpec& item : items)
         wm.create_window(dialog, item.class_name, item.text, item.style, item.x, item.y, item.cx,
                          item.cy, dialog, item.id, nullptr);
@@ -145,14 +145,17 @@ HWND create_dialog(HWND owner, PFNWP proc, ULONG style, const std::string& title
 
 USHORT process_dialog(HWND dialog) {
     WindowManager& wm = manager();
-    Window* d = wm.find(dialog);
+    const Window* d = wm.find(dialog);
     if (!d)
         return did_error;
     const HWND owner = d->owner;
     const HWND owner_top = wm.top_level(owner);
     const HWND focus_before = wm.focus();
-    if (owner_top != NULLHANDLE)
-        wm.set_modal_block(owner_top, true);
+    // The owner takes no input while the dialog runs (nor does a window it owns, through
+    // it); one that was disabled already stays so.
+    const bool owner_was_enabled = owner_top != NULLHANDLE && wm.is_enabled(owner_top);
+    if (owner_was_enabled)
+        wm.enable_window(owner_top, false);
     wm.show_window(dialog, true);
     if (DialogData* data = dialog_data(dialog); data && !data->focus_set_by_initdlg) {
         const HWND first = first_tab_stop(dialog);
@@ -165,8 +168,8 @@ USHORT process_dialog(HWND dialog) {
     USHORT result = did_error;
     if (DialogData* data = dialog_data(dialog); data && ended)
         result = data->result;
-    if (owner_top != NULLHANDLE)
-        wm.set_modal_block(owner_top, false);
+    if (owner_was_enabled)
+        wm.enable_window(owner_top, true);
     // The focus goes back where it was when it was in the owner's window, else to the owner.
     HWND back = focus_before;
     if (back == NULLHANDLE || !wm.find(back) || wm.top_level(back) != owner_top)

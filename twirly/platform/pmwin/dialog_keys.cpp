@@ -10,19 +10,19 @@ namespace pm::win {
 namespace {
 
 bool can_focus(WindowManager& wm, HWND hwnd) {
-    Window* w = wm.find(hwnd);
+    const Window* w = wm.find(hwnd);
     return w && w->window_class->name != static_class && wm.is_visible(hwnd) && wm.is_enabled(hwnd);
 }
 
 bool is_push_button(HWND hwnd) {
-    Window* w = manager().find(hwnd);
+    const Window* w = manager().find(hwnd);
     return w && w->window_class->name == button_class;
 }
 
 // The child of the dialog that holds `hwnd` (the window itself when it is a child).
 HWND child_holding(HWND dialog, HWND hwnd) {
     WindowManager& wm = manager();
-    for (Window* w = wm.find(hwnd); w; w = wm.find(w->parent))
+    for (const Window* w = wm.find(hwnd); w; w = wm.find(w->parent))
         if (w->parent == dialog)
             return w->handle;
     return NULLHANDLE;
@@ -40,7 +40,7 @@ HWND next_tab_stop(HWND dialog, HWND from, bool forward) {
         at = forward ? n - 1 : 0;
     for (long step = 1; step <= n; ++step) {
         const long i = ((at + (forward ? step : -step)) % n + n) % n;
-        Window* c = wm.find(kids[static_cast<std::size_t>(i)]);
+        const Window* c = wm.find(kids[static_cast<std::size_t>(i)]);
         if (c && (c->style & WS_TABSTOP) && can_focus(wm, c->handle))
             return c->handle;
     }
@@ -76,11 +76,11 @@ HWND default_button(HWND dialog) {
     const HWND focused = child_holding(dialog, wm.focus());
     if (is_push_button(focused))
         return focused;
-    Window* d = wm.find(dialog);
+    const Window* d = wm.find(dialog);
     if (!d)
         return NULLHANDLE;
     for (HWND child : d->children)
-        if (Window* c = wm.find(child); c && is_push_button(child) && (c->style & BS_DEFAULT))
+        if (const Window* c = wm.find(child); c && is_push_button(child) && (c->style & BS_DEFAULT))
             return child;
     return NULLHANDLE;
 }

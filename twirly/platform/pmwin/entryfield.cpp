@@ -20,7 +20,7 @@ struct EntryData : WindowExtra {
 
 // The part of the field the text shows in.
 PixelBox text_area(HWND hwnd) {
-    Window* w = manager().find(hwnd);
+    const Window* w = manager().find(hwnd);
     const theme::Metrics& m = theme::metrics();
     const LONG inset = w && (w->style & ES_MARGIN) ? m.line + m.field_margin : 0;
     PixelBox box = whole_window(hwnd);
@@ -34,7 +34,7 @@ LONG prefix_width(const EditBuffer& b, std::size_t n) {
 }
 
 void keep_caret_visible(HWND hwnd, EntryData& data) {
-    Window* w = manager().find(hwnd);
+    const Window* w = manager().find(hwnd);
     if (!w || !(w->style & ES_AUTOSCROLL)) {
         data.scroll = 0;
         return;
@@ -67,15 +67,14 @@ std::size_t boundary_at(HWND hwnd, const EntryData& data, LONG x) {
 }
 
 void changed(HWND hwnd, EntryData& data) {
-    if (Window* w = manager().find(hwnd))
-        w->text = data.buffer.text();
+    manager().set_text(hwnd, data.buffer.text());
     keep_caret_visible(hwnd, data);
     manager().invalidate(hwnd, nullptr, false);
 }
 
 void paint_entryfield(HWND hwnd) {
     WindowManager& wm = manager();
-    Window* w = wm.find(hwnd);
+    const Window* w = wm.find(hwnd);
     EntryData* data = extra_of<EntryData>(hwnd);
     const HPS hps = WinBeginPaint(hwnd, NULLHANDLE, nullptr);
     const PixelBox box = whole_window(hwnd);
@@ -143,11 +142,11 @@ MRESULT EXPENTRY entryfield_proc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) 
     EntryData* data = extra_of<EntryData>(hwnd);
     switch (msg) {
     case WM_CREATE:
-        if (Window* w = wm.find(hwnd)) {
+        if (const Window* w = wm.find(hwnd)) {
             auto created = std::make_unique<EntryData>();
             created->buffer.set_text(w->text);
-            w->text = created->buffer.text();
-            w->extra = std::move(created);
+            wm.set_text(hwnd, created->buffer.text());
+            wm.set_extra(hwnd, std::move(created));
         }
         return nullptr;
     case WM_PAINT:

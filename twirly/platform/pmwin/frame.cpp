@@ -71,8 +71,7 @@ bool menu_key(HWND frame, FrameData& data, MPARAM mp1, MPARAM mp2) {
 MRESULT EXPENTRY frame_proc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
     case WM_CREATE:
-        if (Window* w = manager().find(hwnd))
-            w->extra = std::make_unique<FrameData>();
+        manager().set_extra(hwnd, std::make_unique<FrameData>());
         return nullptr;
     case WM_SIZE:
         layout(hwnd);
@@ -147,10 +146,10 @@ HWND WinCreateStdWindow(HWND parent, ULONG style, PCSZ client_class, PCSZ title,
     const LONG screen_cx = screen.width, screen_cy = screen.height;
     const LONG first_client_width = theme::scaled(plain_client_width, wm.density());
     const LONG first_client_height = theme::scaled(plain_client_height, wm.density());
-    const HWND frame =
-        wm.create_window(HWND_DESKTOP, frame_class, title ? title : "", (style & ~WS_VISIBLE) | WS_CLIPCHILDREN, 0, 0,
-                         first_client_width, first_client_height, NULLHANDLE, 0, nullptr,
-                         pm::driver::SurfaceKind::frame);
+    const HWND frame = wm.create_window(HWND_DESKTOP, frame_class, title ? title : "",
+                                        (style & ~WS_VISIBLE) | WS_CLIPCHILDREN, 0, 0,
+                                        first_client_width, first_client_height, NULLHANDLE, 0,
+                                        nullptr, pm::driver::SurfaceKind::frame);
     if (frame == NULLHANDLE)
         return NULLHANDLE;
 

@@ -87,38 +87,29 @@ void WindowManager::translate(const driver::Event& event) {
         break;
     case EventType::close_request: {
         const HWND top = top_level_of_surface(event.surface);
-        if (top != NULLHANDLE && !modal_blocked(top))
+        if (top != NULLHANDLE && is_enabled(top))
             post(top, WM_SYSCOMMAND, MPFROMSHORT(SC_CLOSE), MPFROM2SHORT(0, FALSE));
         break;
     }
     case EventType::resized: {
         const HWND top = top_level_of_surface(event.surface);
-        Window* w = find(top);
+        const Window* w = find(top);
         if (!w)
             break;
         // The host keeps the window's top-left corner where it was.
         const driver::Rect now = m_driver->surface_rect(w->surface);
         const RECTL r = to_window_rect(driver::Rect{now.x, now.y, event.width, event.height},
                                        m_driver->screen().height);
-        const LONG cx = r.xRight - r.xLeft, cy = r.yTop - r.yBottom;
-        const LONG old_cx = w->cx, old_cy = w->cy;
-        w->x = r.xLeft;
-        w->y = r.yBottom;
-        w->cx = cx;
-        w->cy = cy;
-        if (cx != old_cx || cy != old_cy)
-            send(top, WM_SIZE, MPFROM2SHORT(old_cx, old_cy), MPFROM2SHORT(cx, cy));
-        invalidate(top, nullptr, true);
+        place(top, r.xLeft, r.yBottom, r.xRight - r.xLeft, r.yTop - r.yBottom, Origin::host);
         break;
     }
     case EventType::moved:
-        if (Window* w = find(top_level_of_surface(event.surface))) {
+        if (const HWND top = top_level_of_surface(event.surface); const Window* w = find(top)) {
             // Where the window manager puts windows next (a dialog over its owner) follows.
             const driver::Rect now = m_driver->surface_rect(w->surface);
             const RECTL r = to_window_rect(driver::Rect{event.x, event.y, now.width, now.height},
                                            m_driver->screen().height);
-            w->x = r.xLeft;
-            w->y = r.yBottom;
+            place(top, r.xLeft, r.yBottom, w->cx, w->cy, Origin::host);
         }
         break;
     case EventType::deactivated:
@@ -158,7 +149,7 @@ void WindowManager::translate_pointer(const driver::Event& event) {
     int device_x = event.x, device_y = event.y;
     if (target != NULLHANDLE) {
         // Captured: the point is given relative to the capturing window, wherever it is.
-        Window* capture_top = find(top_level(target));
+        const Window* capture_top = find(top_level(target));
         if (!capture_top)
             return;
         const driver::Rect from = m_driver->surface_rect(event.surface);
@@ -166,8 +157,6 @@ void WindowManager::translate_pointer(const driver::Event& event) {
         device_x += from.x - to.x;
         device_y += from.y - to.y;
     } else {
-        if (modal_blocked(top))
-            return;
         target = window_at(top, event.x, event.y);
         if (target == NULLHANDLE || !is_enabled(target))
             return;
@@ -188,7 +177,7 @@ void WindowManager::translate_key(const driver::Event& event) {
     // of a dialog reach it once it has the focus, as do keys the host gives the frame
     // beneath it.
     const HWND target = m_focus;
-    if (target == NULLHANDLE || modal_blocked(top_level(target)))
+    if (target == NULLHANDLE || !is_enabled(target))
         return;
     USHORT flags = key_flags(event.mods);
     USHORT ch = 0, vk = 0;

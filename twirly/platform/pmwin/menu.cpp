@@ -305,9 +305,9 @@ MRESULT EXPENTRY menu_proc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
         auto data = std::make_unique<MenuData>();
         if (const auto* tmpl = static_cast<const res::MenuTemplate*>(PVOIDFROMMP(mp1)))
             data->items = menu::build_items(*tmpl);
-        if (Window* w = manager().find(hwnd)) {
+        if (const Window* w = manager().find(hwnd)) {
             data->bar = menu::layout_bar(data->items, text_measure(), w->cx);
-            w->extra = std::move(data);
+            manager().set_extra(hwnd, std::move(data));
         }
         return nullptr;
     }
@@ -324,8 +324,6 @@ MRESULT EXPENTRY menu_proc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
         if (d) {
             close_pulldown(*d);
             d->state = MenuState{};
-            if (manager().capture() == hwnd)
-                WinSetCapture(HWND_DESKTOP, NULLHANDLE);
         }
         return nullptr;
     case PMM_QUERYHEIGHT:
@@ -334,7 +332,7 @@ MRESULT EXPENTRY menu_proc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
     case PMM_DENSITYCHANGED:
         if (d) {
             set_state(hwnd, *d, MenuState{});
-            if (Window* w = manager().find(hwnd))
+            if (const Window* w = manager().find(hwnd))
                 d->bar = menu::layout_bar(d->items, text_measure(), w->cx);
             manager().invalidate(hwnd, nullptr, false);
         }
@@ -426,17 +424,6 @@ MRESULT EXPENTRY pulldown_proc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
                                  d->state.item);
         WinEndPaint(hps);
         return nullptr;
-    }
-    case WM_MOUSEMOVE:
-    case WM_BUTTON1DOWN:
-    case WM_BUTTON1UP: {
-        // Only when the bar lost the capture; the bar handles it in its own coordinates.
-        if (d && d->pulldown == hwnd) {
-            const POINTL p = point_of(mp1);
-            WinSendMsg(bar, msg,
-                       MPFROM2SHORT(p.x + d->pulldown_origin.x, p.y + d->pulldown_origin.y), mp2);
-        }
-        return MRFROMSHORT(TRUE);
     }
     default:
         return WinDefWindowProc(hwnd, msg, mp1, mp2);

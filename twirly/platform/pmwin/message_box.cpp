@@ -76,7 +76,6 @@ USHORT WinMessageBox(HWND, HWND owner, PCSZ text, PCSZ caption, USHORT id, USHOR
                                    title, cx, cy, items, nullptr);
     if (box == NULLHANDLE)
         return mbid_error;
-    if (Window* w = manager().find(box))
-        w->id = id;
+    manager().set_id(box, id);
     return process_dialog(box);
 }

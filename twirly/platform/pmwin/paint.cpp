@@ -48,7 +48,7 @@ driver::Rect bounds(const std::vector<driver::Rect>& rects) {
 } // namespace
 
 void WindowManager::invalidate(HWND hwnd, const RECTL* rect, bool include_children) {
-    Window* w = find(hwnd);
+    Window* w = writable(hwnd);
     if (!w)
         return;
     const RECTL whole{0, 0, w->cx, w->cy};
@@ -60,7 +60,7 @@ void WindowManager::invalidate(HWND hwnd, const RECTL* rect, bool include_childr
     // not the caller asked for them.
     (void)include_children;
     for (HWND child : w->children) {
-        Window* c = find(child);
+        const Window* c = find(child);
         if (!c)
             continue;
         const RECTL in_child{area.xLeft - c->x, area.yBottom - c->y, area.xRight - c->x,
@@ -70,7 +70,7 @@ void WindowManager::invalidate(HWND hwnd, const RECTL* rect, bool include_childr
 }
 
 HPS WindowManager::begin_paint(HWND hwnd) {
-    Window* w = find(hwnd);
+    Window* w = writable(hwnd);
     if (!w)
         return NULLHANDLE;
     const driver::Rect window = device_rect(hwnd);
@@ -99,18 +99,14 @@ driver::Rect WindowManager::outside_children(HWND hwnd, const driver::Rect& area
     return bounds(left);
 }
 
-HPS WindowManager::get_ps(HWND hwnd) {
-    return open_ps(hwnd, device_rect(hwnd));
-}
-
 HPS WindowManager::open_ps(HWND hwnd, driver::Rect clip) {
     // Output stays within the window, every ancestor and the framebuffer.
-    for (Window* a = find(hwnd); a; a = find(a->parent)) {
+    for (const Window* a = find(hwnd); a; a = find(a->parent)) {
         clip = intersect(clip, device_rect(a->handle));
         if (a->parent == HWND_DESKTOP)
             break;
     }
-    Window* top = find(top_level(hwnd));
+    const Window* top = find(top_level(hwnd));
     if (!top)
         return NULLHANDLE;
     driver::Framebuffer& fb = m_driver->framebuffer(top->surface);
@@ -128,12 +124,8 @@ void WindowManager::end_paint(HPS hps) {
     const Paint paint = it->second;
     m_paints.erase(it);
     gpi::destroy_ps(hps);
-    if (Window* top = find(top_level(paint.hwnd)))
+    if (const Window* top = find(top_level(paint.hwnd)))
         m_presenter.changed(top->surface, paint.dirty);
-}
-
-void WindowManager::release_ps(HPS hps) {
-    end_paint(hps);
 }
 
 } // namespace pm::win

@@ -7,7 +7,7 @@
 namespace pm::win {
 
 MRESULT WindowManager::send(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
-    Window* w = find(hwnd);
+    const Window* w = find(hwnd);
     if (!w || !w->proc)
         return nullptr;
     PFNWP proc = w->proc;
@@ -17,7 +17,7 @@ MRESULT WindowManager::send(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
 }
 
 MRESULT WindowManager::dispatch(const QMSG& qmsg) {
-    Window* w = find(qmsg.hwnd);
+    const Window* w = find(qmsg.hwnd);
     if (!w || !w->proc)
         return nullptr;
     PFNWP proc = w->proc;
@@ -88,7 +88,7 @@ bool WindowManager::run_modal_loop(const std::function<bool()>& done) {
 bool WindowManager::next_paint(QMSG& qmsg) {
     // Parents before children, so a child paints over its parent.
     std::function<HWND(HWND)> first_invalid = [&](HWND hwnd) -> HWND {
-        Window* w = find(hwnd);
+        const Window* w = find(hwnd);
         if (!w || !(w->style & WS_VISIBLE))
             return NULLHANDLE;
         if (!rect_empty(w->invalid))

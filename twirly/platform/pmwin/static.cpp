@@ -8,7 +8,7 @@ namespace pm::win {
 namespace {
 
 void paint_static(HWND hwnd) {
-    Window* w = manager().find(hwnd);
+    const Window* w = manager().find(hwnd);
     const HPS hps = WinBeginPaint(hwnd, NULLHANDLE, nullptr);
     const PixelBox box = whole_window(hwnd);
     fill_box(hps, box, theme::surface_colour);

@@ -36,13 +36,18 @@ void WindowManager::destroy_all_windows() {
         destroy_window(m_top_levels.back());
 }
 
-Window* WindowManager::find(HWND hwnd) {
+const Window* WindowManager::find(HWND hwnd) const {
     auto it = m_windows.find(hwnd);
     return it == m_windows.end() ? nullptr : it->second.get();
 }
 
-bool WindowManager::is_visible(HWND hwnd) {
-    for (Window* w = find(hwnd); w; w = find(w->parent)) {
+Window* WindowManager::writable(HWND hwnd) {
+    auto it = m_windows.find(hwnd);
+    return it == m_windows.end() ? nullptr : it->second.get();
+}
+
+bool WindowManager::is_visible(HWND hwnd) const {
+    for (const Window* w = find(hwnd); w; w = find(w->parent)) {
         if (!(w->style & WS_VISIBLE))
             return false;
         if (w->parent == HWND_DESKTOP)
@@ -51,8 +56,8 @@ bool WindowManager::is_visible(HWND hwnd) {
     return false;
 }
 
-bool WindowManager::is_enabled(HWND hwnd) {
-    for (Window* w = find(hwnd); w; w = find(w->parent)) {
+bool WindowManager::is_enabled(HWND hwnd) const {
+    for (const Window* w = find(hwnd); w; w = find(w->parent)) {
         if (w->style & WS_DISABLED)
             return false;
         if (w->parent == HWND_DESKTOP)
@@ -61,16 +66,16 @@ bool WindowManager::is_enabled(HWND hwnd) {
     return false;
 }
 
-HWND WindowManager::top_level(HWND hwnd) {
-    for (Window* w = find(hwnd); w; w = find(w->parent))
+HWND WindowManager::top_level(HWND hwnd) const {
+    for (const Window* w = find(hwnd); w; w = find(w->parent))
         if (w->parent == HWND_DESKTOP)
             return w->handle;
     return NULLHANDLE;
 }
 
-HWND WindowManager::top_level_of_surface(driver::SurfaceId surface) {
+HWND WindowManager::top_level_of_surface(driver::SurfaceId surface) const {
     for (HWND top : m_top_levels)
-        if (Window* w = find(top); w && w->surface == surface)
+        if (const Window* w = find(top); w && w->surface == surface)
             return top;
     return NULLHANDLE;
 }
@@ -88,7 +93,7 @@ HWND WindowManager::create_window(HWND parent, const std::string& class_name,
         return NULLHANDLE;
     Window* parent_window = nullptr;
     if (parent != HWND_DESKTOP) {
-        parent_window = find(parent);
+        parent_window = writable(parent);
         if (!parent_window)
             return NULLHANDLE;
     }
@@ -118,7 +123,7 @@ HWND WindowManager::create_window(HWND parent, const std::string& class_name,
         spec.title = res::cp850_to_utf8(text);
         spec.rect = screen_device_rect(w.x, w.y, w.cx, w.cy);
         spec.anchor = anchor;
-        if (Window* o = find(top_level(owner)))
+        if (const Window* o = find(top_level(owner)))
             spec.owner = o->surface;
         w.surface = m_driver->create_surface(spec);
         m_top_levels.push_back(hwnd);
@@ -136,34 +141,33 @@ HWND WindowManager::create_window(HWND parent, const std::string& class_name,
 }
 
 void WindowManager::destroy_window(HWND hwnd) {
-    Window* w = find(hwnd);
+    Window* w = writable(hwnd);
     if (!w || w->destroying)
         return;
     w->destroying = true;
+    // The focus and the capture leave the window before it goes, through the functions that
+    // change them at any other time, so that the windows concerned hear of it.
+    if (within(m_focus, hwnd))
+        set_focus(focus_after(hwnd));
+    if (within(m_capture, hwnd))
+        set_capture(NULLHANDLE);
     send(hwnd, WM_DESTROY, MPVOID, MPVOID);
     // The procedure may have destroyed children already; take the list as it is now.
-    if (Window* again = find(hwnd)) {
+    if (const Window* again = find(hwnd)) {
         std::vector<HWND> children = again->children;
         for (auto it = children.rbegin(); it != children.rend(); ++it)
             destroy_window(*it);
     }
-    w = find(hwnd);
+    w = writable(hwnd);
     if (!w)
         return;
-    if (m_focus == hwnd)
-        m_focus = NULLHANDLE;
-    if (m_capture == hwnd) {
-        m_capture = NULLHANDLE;
-        m_driver->capture_pointer(false);
-    }
-    if (Window* p = find(w->parent))
+    if (Window* p = writable(w->parent))
         std::erase(p->children, hwnd);
     if (w->surface != driver::no_surface) {
         m_presenter.forget(w->surface);
         m_driver->destroy_surface(w->surface);
     }
     std::erase(m_top_levels, hwnd);
-    std::erase(m_modal_blocked, hwnd);
     for (auto it = m_paints.begin(); it != m_paints.end();) {
         if (it->second.hwnd == hwnd) {
             gpi::destroy_ps(it->first);
@@ -175,8 +179,36 @@ void WindowManager::destroy_window(HWND hwnd) {
     m_windows.erase(hwnd);
 }
 
+bool WindowManager::within(HWND hwnd, HWND ancestor) const {
+    if (hwnd == NULLHANDLE)
+        return false;
+    for (const Window* w = find(hwnd); w; w = find(w->parent))
+        if (w->handle == ancestor)
+            return true;
+    return false;
+}
+
+// As in PM: a child hands the focus to its parent, a top-level window to its owner, unless
+// that is going too.
+HWND WindowManager::focus_after(HWND leaving) const {
+    const Window* w = find(leaving);
+    for (HWND next = w->parent != HWND_DESKTOP ? w->parent : w->owner; next != NULLHANDLE;) {
+        const Window* n = find(next);
+        if (!n)
+            break;
+        if (!n->destroying)
+            return next;
+        next = n->parent != HWND_DESKTOP ? n->parent : n->owner;
+    }
+    return NULLHANDLE;
+}
+
 void WindowManager::set_window_pos(HWND hwnd, LONG x, LONG y, LONG cx, LONG cy) {
-    Window* w = find(hwnd);
+    place(hwnd, x, y, cx, cy, Origin::program);
+}
+
+void WindowManager::place(HWND hwnd, LONG x, LONG y, LONG cx, LONG cy, Origin origin) {
+    Window* w = writable(hwnd);
     if (!w)
         return;
     cx = std::max<LONG>(cx, 0);
@@ -190,9 +222,10 @@ void WindowManager::set_window_pos(HWND hwnd, LONG x, LONG y, LONG cx, LONG cy) 
     w->y = y;
     w->cx = cx;
     w->cy = cy;
-    if (w->surface != driver::no_surface)
-        m_driver->move_surface(w->surface, screen_device_rect(x, y, cx, cy));
-    else if (Window* p = find(w->parent)) {
+    if (w->surface != driver::no_surface) {
+        if (origin == Origin::program)
+            m_driver->move_surface(w->surface, screen_device_rect(x, y, cx, cy));
+    } else if (const Window* p = find(w->parent)) {
         // The parent shows again where the window was and paints under where it is now.
         const RECTL area =
             unite(RECTL{old_x, old_y, old_x + old_cx, old_y + old_cy}, RECTL{x, y, x + cx, y + cy});
@@ -200,14 +233,15 @@ void WindowManager::set_window_pos(HWND hwnd, LONG x, LONG y, LONG cx, LONG cy) 
     }
     if (sized) {
         send(hwnd, WM_SIZE, MPFROM2SHORT(old_cx, old_cy), MPFROM2SHORT(cx, cy));
-        w = find(hwnd);
-        if (w && ((w->window_class->style & CS_SIZEREDRAW) || w->surface != driver::no_surface))
+        const Window* now = find(hwnd);
+        if (now &&
+            ((now->window_class->style & CS_SIZEREDRAW) || now->surface != driver::no_surface))
             invalidate(hwnd, nullptr, true);
     }
 }
 
 void WindowManager::show_window(HWND hwnd, bool show) {
-    Window* w = find(hwnd);
+    Window* w = writable(hwnd);
     if (!w || bool(w->style & WS_VISIBLE) == show)
         return;
     if (show)
@@ -222,13 +256,49 @@ void WindowManager::show_window(HWND hwnd, bool show) {
     }
     if (show)
         invalidate(hwnd, nullptr, true);
-    else if (Window* p = find(w->parent))
+    else if (const Window* p = find(w->parent))
         invalidate(p->handle, nullptr, true);
     send(hwnd, WM_SHOW, MPFROMSHORT(show ? TRUE : FALSE), MPVOID);
 }
 
+void WindowManager::enable_window(HWND hwnd, bool enable) {
+    Window* w = writable(hwnd);
+    if (!w || !(w->style & WS_DISABLED) == enable)
+        return;
+    if (enable)
+        w->style &= ~WS_DISABLED;
+    else
+        w->style |= WS_DISABLED;
+    send(hwnd, WM_ENABLE, MPFROMSHORT(enable ? TRUE : FALSE), MPVOID);
+}
+
+void WindowManager::set_text(HWND hwnd, std::string text) {
+    Window* w = writable(hwnd);
+    if (!w)
+        return;
+    w->text = std::move(text);
+    if (w->surface != driver::no_surface)
+        m_driver->set_title(w->surface, res::cp850_to_utf8(w->text));
+}
+
+void WindowManager::set_id(HWND hwnd, USHORT id) {
+    if (Window* w = writable(hwnd))
+        w->id = id;
+}
+
+void WindowManager::set_procedure(HWND hwnd, PFNWP proc) {
+    assert(proc && "set_procedure: a window needs a procedure");
+    if (Window* w = writable(hwnd))
+        w->proc = proc;
+}
+
+void WindowManager::set_extra(HWND hwnd, std::unique_ptr<WindowExtra> extra) {
+    if (Window* w = writable(hwnd))
+        w->extra = std::move(extra);
+}
+
 driver::Rect WindowManager::device_rect(HWND hwnd) {
-    Window* w = find(hwnd);
+    const Window* w = find(hwnd);
     if (!w)
         return {};
     if (w->parent == HWND_DESKTOP)
@@ -275,7 +345,7 @@ void WindowManager::set_focus(HWND hwnd) {
         const HWND old_top = top_level(old);
         const HWND new_top = top_level(hwnd);
         if (new_top != old_top)
-            if (Window* t = find(new_top))
+            if (const Window* t = find(new_top))
                 m_driver->set_focus(t->surface);
         send(hwnd, WM_SETFOCUS, MPFROMLONG(old), MPFROMSHORT(TRUE));
     }
@@ -290,23 +360,11 @@ void WindowManager::set_capture(HWND hwnd) {
     m_driver->capture_pointer(hwnd != NULLHANDLE);
 }
 
-void WindowManager::set_modal_block(HWND top, bool blocked) {
-    if (blocked)
-        m_modal_blocked.push_back(top);
-    else if (auto it = std::find(m_modal_blocked.begin(), m_modal_blocked.end(), top);
-             it != m_modal_blocked.end())
-        m_modal_blocked.erase(it);
-}
-
-bool WindowManager::modal_blocked(HWND top) {
-    return std::find(m_modal_blocked.begin(), m_modal_blocked.end(), top) != m_modal_blocked.end();
-}
-
 HWND WindowManager::window_at(HWND top, int device_x, int device_y) {
     std::function<HWND(HWND)> deepest = [&](HWND hwnd) -> HWND {
-        Window* w = find(hwnd);
+        const Window* w = find(hwnd);
         for (auto it = w->children.rbegin(); it != w->children.rend(); ++it) {
-            Window* c = find(*it);
+            const Window* c = find(*it);
             if (!c || !(c->style & WS_VISIBLE))
                 continue;
             const driver::Rect r = device_rect(*it);

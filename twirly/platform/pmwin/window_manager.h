@@ -31,6 +31,8 @@ struct WindowClass {
     ULONG style = 0;
 };
 
+// A window's state belongs to the window manager: the rest of the platform reads it through
+// WindowManager::find() and changes it only through the window manager's operations.
 struct Window {
     HWND handle = NULLHANDLE;
     const WindowClass* window_class = nullptr;
@@ -64,11 +66,12 @@ class WindowManager {
     void set_density(int dpi);
 
     // Windows
-    Window* find(HWND hwnd);
-    bool is_visible(HWND hwnd); // it and all its ancestors have WS_VISIBLE
-    bool is_enabled(HWND hwnd); // it and all its ancestors are enabled
-    HWND top_level(HWND hwnd);  // the ancestor whose parent is the desktop
-    HWND top_level_of_surface(driver::SurfaceId surface);
+    const Window* find(HWND hwnd) const;
+    bool is_visible(HWND hwnd) const; // it and all its ancestors have WS_VISIBLE
+    // It and all its ancestors are enabled; a window that is not takes no input.
+    bool is_enabled(HWND hwnd) const;
+    HWND top_level(HWND hwnd) const; // the ancestor whose parent is the desktop
+    HWND top_level_of_surface(driver::SurfaceId surface) const;
     HWND create_window(HWND parent, const std::string& class_name, const std::string& text,
                        ULONG style, LONG x, LONG y, LONG cx, LONG cy, HWND owner, USHORT id,
                        PVOID create_params, driver::SurfaceKind kind = driver::SurfaceKind::frame,
@@ -78,6 +81,16 @@ class WindowManager {
     void destroy_all_windows();
     void set_window_pos(HWND hwnd, LONG x, LONG y, LONG cx, LONG cy);
     void show_window(HWND hwnd, bool show);
+    // Sets or clears WS_DISABLED and tells the window (WM_ENABLE). Nothing is repainted: a
+    // class whose look shows it repaints on WM_ENABLE.
+    void enable_window(HWND hwnd, bool enable);
+    // The text as stored, without WM_SETWINDOWTEXT; a top-level window's host title follows.
+    void set_text(HWND hwnd, std::string text);
+    void set_id(HWND hwnd, USHORT id);
+    // The window's procedure from now on (a dialog's own procedure in place of its class's).
+    void set_procedure(HWND hwnd, PFNWP proc);
+    // What the window's class keeps for it.
+    void set_extra(HWND hwnd, std::unique_ptr<WindowExtra> extra);
     // The window's rectangle in its surface's framebuffer, device pixels, top-left origin.
     driver::Rect device_rect(HWND hwnd);
     // A point of the window (window pixels, y upwards) from a surface point (device pixels).
@@ -109,8 +122,6 @@ class WindowManager {
     void invalidate(HWND hwnd, const RECTL* rect, bool include_children);
     HPS begin_paint(HWND hwnd);
     void end_paint(HPS hps);
-    HPS get_ps(HWND hwnd); // whole window, not limited to the invalid part
-    void release_ps(HPS hps);
 
     // Focus and capture
     void set_focus(HWND hwnd);
@@ -122,11 +133,15 @@ class WindowManager {
     using MessageHook = std::function<void(HWND, USHORT, MPARAM, MPARAM, bool posted)>;
     void set_message_hook(MessageHook hook) { m_message_hook = std::move(hook); }
 
-    // Top-level windows that take no input while a modal window of theirs runs.
-    void set_modal_block(HWND top_level, bool blocked);
-    bool modal_blocked(HWND top_level);
-
   private:
+    Window* writable(HWND hwnd);
+    // Who moved or sized a window: the program (the host is told), or the host (it was).
+    enum class Origin { program, host };
+    void place(HWND hwnd, LONG x, LONG y, LONG cx, LONG cy, Origin origin);
+    // Whether `hwnd` is `ancestor` or lies within it.
+    bool within(HWND hwnd, HWND ancestor) const;
+    // Where the focus goes when `leaving` (which has it, or holds it) goes away.
+    HWND focus_after(HWND leaving) const;
     void translate(const driver::Event& event);
     void translate_pointer(const driver::Event& event);
     void translate_key(const driver::Event& event);
@@ -147,7 +162,6 @@ class WindowManager {
     std::unordered_map<std::string, std::unique_ptr<WindowClass>> m_classes;
     std::deque<QMSG> m_queue;
     std::unordered_map<HPS, Paint> m_paints;
-    std::vector<HWND> m_modal_blocked;
     MessageHook m_message_hook;
     HWND m_next_handle = 0x10000;
     HWND m_focus = NULLHANDLE;
@@ -170,7 +184,7 @@ void use_message_hook(WindowManager::MessageHook hook);
 const std::string& last_error();
 
 template <typename T> T* extra_of(HWND hwnd) {
-    Window* w = manager().find(hwnd);
+    const Window* w = manager().find(hwnd);
     return w ? dynamic_cast<T*>(w->extra.get()) : nullptr;
 }
 

@@ -26,8 +26,9 @@ CompileResult compile_script(const std::string& script, const SourceLoader& load
         result.ok = true;
     } catch (const CompileError& e) {
         const std::string& file = e.pos.file ? *e.pos.file : script;
-        result.error = file + ":" + std::to_string(e.pos.line) + ":" +
-                       std::to_string(e.pos.column) + ": " + e.message;
+        result.error = e.pos.line == 0 ? "pmrc: " + e.message
+                                       : file + ":" + std::to_string(e.pos.line) + ":" +
+                                             std::to_string(e.pos.column) + ": " + e.message;
         result.resources.clear();
     }
     return result;

@@ -18,7 +18,8 @@ struct CompiledResource {
 
 struct CompileResult {
     bool ok = false;
-    std::string error;                       // "file:line:column: message" when not ok
+    std::string error; // when not ok: "file:line:column: message", or "pmrc: message" for a
+                       // file that cannot be read as a whole
     std::vector<CompiledResource> resources; // in script order
 };
 

@@ -8,12 +8,13 @@ constexpr int max_expression_depth = 64;
 // Checked after every operation: far beyond any field, and far from overflowing 64 bits.
 constexpr std::int64_t max_magnitude = std::int64_t(1) << 40;
 
+} // namespace
+
 // One expression over a token sequence: the script's, or the value of a constant.
-class Expression {
+class Evaluator::Expression {
   public:
-    Expression(const Preprocessed& in, const std::vector<Token>& tokens, std::size_t& pos,
-               int depth)
-        : m_in(in), m_tokens(tokens), m_pos(pos), m_depth(depth) {}
+    Expression(Evaluator& evaluator, const std::vector<Token>& tokens, std::size_t& pos, int depth)
+        : m_evaluator(evaluator), m_tokens(tokens), m_pos(pos), m_depth(depth) {}
 
     std::int64_t parse() {
         std::int64_t value = unary();
@@ -79,29 +80,33 @@ class Expression {
     }
 
     std::int64_t constant(const Token& name) {
-        const auto it = m_in.defines.find(name.text);
-        if (it == m_in.defines.end())
-            fail(name.pos, "unknown constant '" + name.text + "'");
-        const auto& value = it->second.value;
-        if (value.empty())
-            fail(name.pos, "constant '" + name.text + "' has no value");
+        const auto it = m_evaluator.m_in.defines.find(name.text);
+        if (it == m_evaluator.m_in.defines.end())
+            fail(name.pos, "unknown constant '" + excerpt(name.text) + "'");
+        const Define& define = it->second;
+        if (define.value.empty())
+            fail(name.pos, "constant '" + excerpt(name.text) + "' has no value");
+        // A constant that refers to itself never gets here twice: its evaluation runs into
+        // the depth limit before it is stored.
+        const auto known = m_evaluator.m_values.find(&define);
+        if (known != m_evaluator.m_values.end())
+            return known->second;
         std::size_t pos = 0;
-        const std::int64_t v = Expression(m_in, value, pos, m_depth).parse();
-        if (pos != value.size())
-            fail(value[pos].pos, "constant '" + name.text + "' is not a number");
+        const std::int64_t v = Expression(m_evaluator, define.value, pos, m_depth).parse();
+        if (pos != define.value.size())
+            fail(define.value[pos].pos, "constant '" + excerpt(name.text) + "' is not a number");
+        m_evaluator.m_values.emplace(&define, v);
         return v;
     }
 
-    const Preprocessed& m_in;
+    Evaluator& m_evaluator;
     const std::vector<Token>& m_tokens;
     std::size_t& m_pos;
     int m_depth;
 };
 
-} // namespace
-
-std::int64_t evaluate(const Preprocessed& in, const std::vector<Token>& tokens, std::size_t& pos) {
-    return Expression(in, tokens, pos, 0).parse();
+std::int64_t Evaluator::evaluate(const std::vector<Token>& tokens, std::size_t& pos) {
+    return Expression(*this, tokens, pos, 0).parse();
 }
 
 } // namespace pm::rc

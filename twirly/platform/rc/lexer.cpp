@@ -52,7 +52,7 @@ void Lexer::advance() {
 
 const Token& Lexer::peek() {
     if (!m_has_peeked) {
-        m_peeked = lex();
+        m_peeked = take();
         m_has_peeked = true;
     }
     return m_peeked;
@@ -63,21 +63,33 @@ Token Lexer::next() {
         m_has_peeked = false;
         return std::move(m_peeked);
     }
-    if (!m_lenient)
-        return lex();
+    return take();
+}
+
+Token Lexer::invalid(const SourcePos& pos, std::string message) {
+    m_error = CompileError{pos, std::move(message)};
+    return {};
+}
+
+// In lenient mode a line that does not lex is common (left-out text may be anything), so
+// the error is a value here and no exception is thrown for it.
+Token Lexer::take() {
     const SourcePos start = here();
     const bool first = m_at_line_start;
-    try {
-        return lex();
-    } catch (const CompileError&) {
-        rest_of_line();
-        Token skipped;
-        skipped.kind = TokenKind::punct;
-        skipped.text = "?";
-        skipped.pos = start;
-        skipped.first_on_line = first;
-        return skipped;
-    }
+    Token token = lex();
+    if (!m_error)
+        return token;
+    CompileError error = std::move(*m_error);
+    m_error.reset();
+    if (!m_lenient)
+        throw error;
+    rest_of_line();
+    Token skipped;
+    skipped.kind = TokenKind::punct;
+    skipped.text = "?";
+    skipped.pos = start;
+    skipped.first_on_line = first;
+    return skipped;
 }
 
 bool Lexer::at_end_of_line() {
@@ -92,7 +104,8 @@ bool Lexer::at_end_of_line() {
                 advance();
         } else if (c == '/' && ahead(1) == '*') {
             const int line = m_line;
-            skip_space_and_comments();
+            if (!skip_space_and_comments())
+                fail(m_error->pos, m_error->message);
             if (m_line != line)
                 return true;
         } else {
@@ -111,7 +124,7 @@ std::string Lexer::rest_of_line() {
     return line;
 }
 
-void Lexer::skip_space_and_comments() {
+bool Lexer::skip_space_and_comments() {
     for (;;) {
         const char c = current();
         if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v') {
@@ -124,21 +137,24 @@ void Lexer::skip_space_and_comments() {
             advance();
             advance();
             while (!(current() == '*' && ahead(1) == '/')) {
-                if (m_pos >= m_text.size())
-                    fail(start, "unterminated comment");
+                if (m_pos >= m_text.size()) {
+                    invalid(start, "unterminated comment");
+                    return false;
+                }
                 advance();
             }
             advance();
             advance();
         } else {
-            return;
+            return true;
         }
     }
 }
 
 Token Lexer::lex() {
-    skip_space_and_comments();
     Token token;
+    if (!skip_space_and_comments())
+        return token;
     token.pos = here();
     token.first_on_line = m_at_line_start;
     m_at_line_start = false;
@@ -182,7 +198,7 @@ Token Lexer::lex() {
         std::snprintf(buffer, sizeof buffer, "unexpected character '%c'", static_cast<char>(*ch));
     else
         std::snprintf(buffer, sizeof buffer, "unexpected character U+%04X", unsigned(*ch));
-    fail(token.pos, buffer);
+    return invalid(token.pos, buffer);
 }
 
 Token Lexer::lex_number() {
@@ -196,7 +212,7 @@ Token Lexer::lex_number() {
         advance();
         advance();
         if (hex_digit(current()) < 0)
-            fail(token.pos, "malformed number");
+            return invalid(token.pos, "malformed number");
         while (hex_digit(current()) >= 0) {
             value = value * 16 + hex_digit(current());
             too_large = too_large || value > max_literal;
@@ -216,9 +232,9 @@ Token Lexer::lex_number() {
     while (current() == 'L' || current() == 'l' || current() == 'U' || current() == 'u')
         advance();
     if (is_ident_char(current()))
-        fail(token.pos, "malformed number");
+        return invalid(token.pos, "malformed number");
     if (too_large)
-        fail(token.pos, "number out of range");
+        return invalid(token.pos, "number out of range");
     token.value = value;
     return token;
 }
@@ -230,7 +246,7 @@ Token Lexer::lex_string() {
     advance();
     for (;;) {
         if (m_pos >= m_text.size() || current() == '\n')
-            fail(token.pos, "unterminated string");
+            return invalid(token.pos, "unterminated string");
         const SourcePos at = here();
         const char c = current();
         if (c == '"') {
@@ -245,24 +261,24 @@ Token Lexer::lex_string() {
             else if (e == 't')
                 token.text += '\t';
             else if (m_pos >= m_text.size() || e == '\n')
-                fail(token.pos, "unterminated string");
+                return invalid(token.pos, "unterminated string");
             else
-                fail(at, "unknown escape in string");
+                return invalid(at, "unknown escape in string");
             advance();
             continue;
         }
         if (static_cast<unsigned char>(c) < 0x20)
-            fail(at, "control character in string");
+            return invalid(at, "control character in string");
         std::size_t pos = m_pos;
         const auto ch = res::decode_utf8(m_text, pos);
         if (!ch)
-            fail(at, "malformed UTF-8 in string");
+            return invalid(at, "malformed UTF-8 in string");
         const auto byte = res::unicode_to_cp850(*ch);
         if (!byte) {
             char buffer[64];
             std::snprintf(buffer, sizeof buffer, "character U+%04X is not in code page 850",
                           unsigned(*ch));
-            fail(at, buffer);
+            return invalid(at, buffer);
         }
         token.text += static_cast<char>(*byte);
         while (m_pos < pos)

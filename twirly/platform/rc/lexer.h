@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -36,8 +37,10 @@ class Lexer {
     void set_lenient(bool lenient) { m_lenient = lenient; }
 
   private:
+    Token take();
     Token lex();
-    void skip_space_and_comments();
+    Token invalid(const SourcePos& pos, std::string message);
+    bool skip_space_and_comments();
     Token lex_number();
     Token lex_string();
     char current() const { return m_pos < m_text.size() ? m_text[m_pos] : '\0'; }
@@ -54,6 +57,7 @@ class Lexer {
     bool m_has_peeked = false;
     bool m_lenient = false;
     Token m_peeked;
+    std::optional<CompileError> m_error; // of the token just lexed
 };
 
 } // namespace pm::rc

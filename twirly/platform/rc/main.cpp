@@ -1,13 +1,11 @@
 // pmrc: compiles a resource script into a C++ source that registers its templates.
-//
-//   pmrc [-I DIR]... SCRIPT -o OUTPUT.cpp
-//   pmrc --list [-I DIR]... SCRIPT
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <new>
 #include <unistd.h>
 
 #include "compiler.h"
@@ -16,6 +14,38 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+constexpr const char* usage_text = "usage: pmrc [-I DIR]... SCRIPT -o OUTPUT.cpp\n"
+                                   "       pmrc --list [-I DIR]... SCRIPT\n";
+
+constexpr const char* help_text =
+    "Compiles a resource script (MENU and DLGTEMPLATE) into a C++ source that registers\n"
+    "the binary templates in the program's resource table.\n"
+    "\n"
+    "  -I DIR        look in DIR for #include files (also -IDIR); may be repeated\n"
+    "  -o FILE       write the C++ source to FILE\n"
+    "  --list        write the compiled templates to standard output instead\n"
+    "  --help        show this help and exit\n"
+    "  --version     show the version and exit\n"
+    "\n"
+    "#include \"name\" looks beside the including file, then in the -I folders, then in\n"
+    "pmrc's own folder of headers (pmstyle.h); #include <name> skips the first.\n"
+    "Exit status: 0 on success, 1 when the script does not compile, 2 for a bad command line.\n";
+
+int usage_error(const std::string& message) {
+    std::cerr << "pmrc: " << message << "\n" << usage_text;
+    return 2;
+}
+
+// pmrc's own headers sit at a fixed place relative to its executable, the same in the build
+// tree and in an installed tree, so that either finds them wherever it was put.
+std::optional<std::string> own_include_dir() {
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    if (ec)
+        return std::nullopt;
+    return (self.parent_path() / PMRC_INCLUDE_FROM_BINARY).lexically_normal().string();
+}
 
 // Writes beside the target and renames, so that a failed run never leaves a partial file.
 bool write_atomically(const std::string& path, const std::string& text) {
@@ -41,41 +71,44 @@ bool write_atomically(const std::string& path, const std::string& text) {
     return true;
 }
 
-int usage() {
-    std::cerr << "usage: pmrc [-I DIR]... SCRIPT -o OUTPUT.cpp\n"
-                 "       pmrc --list [-I DIR]... SCRIPT\n";
-    return 1;
-}
-
-} // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     std::vector<std::string> include_dirs;
     std::string script, output;
     bool list = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (arg == "--help") {
+            std::cout << usage_text << "\n" << help_text << std::flush;
+            return std::cout ? 0 : 1;
+        }
+        if (arg == "--version") {
+            std::cout << "pmrc " PMRC_VERSION "\n" << std::flush;
+            return std::cout ? 0 : 1;
+        }
         if (arg == "--list") {
             list = true;
         } else if (arg == "-I" || arg == "-o") {
             if (i + 1 == argc)
-                return usage();
+                return usage_error(arg == "-I" ? "-I needs a folder" : "-o needs a file name");
             (arg == "-I" ? include_dirs.emplace_back() : output) = argv[++i];
         } else if (arg.starts_with("-I") && arg.size() > 2) {
             include_dirs.push_back(arg.substr(2));
-        } else if (arg.starts_with("-") || !script.empty()) {
-            return usage();
+        } else if (arg.starts_with("-")) {
+            return usage_error("unknown option '" + pm::rc::excerpt(arg) + "'");
+        } else if (!script.empty()) {
+            return usage_error("one script at a time: '" + pm::rc::excerpt(script) + "' and '" +
+                               pm::rc::excerpt(arg) + "'");
         } else {
             script = arg;
         }
     }
-    if (script.empty() || list == !output.empty())
-        return usage();
+    if (script.empty())
+        return usage_error("no script given");
+    if (list == !output.empty())
+        return usage_error(list ? "--list and -o exclude each other" : "give -o or --list");
 
-    if (!fs::is_regular_file(script)) {
-        std::cerr << "pmrc: cannot open " << script << "\n";
-        return 1;
-    }
+    if (auto own = own_include_dir())
+        include_dirs.push_back(std::move(*own));
     const auto result = pm::rc::compile_script(script, pm::rc::file_loader(include_dirs));
     if (!result.ok) {
         std::cerr << result.error << "\n";
@@ -87,4 +120,16 @@ int main(int argc, char** argv) {
     }
     const std::string name = fs::path(script).filename().string();
     return write_atomically(output, pm::rc::generate_source(result.resources, name)) ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        // A fixed message through stdio: reporting must not need memory itself.
+        std::fputs("pmrc: out of memory\n", stderr);
+        return 1;
+    }
 }

@@ -1,5 +1,7 @@
 #include "parser.h"
 
+#include <set>
+
 #include "expression.h"
 #include "pmstyle.h"
 
@@ -30,12 +32,18 @@ constexpr Range style32_range{-0x80000000LL, 0xFFFFFFFFLL, "a window style (32 b
 constexpr Range coordinate_range{-32768, 32767, "a coordinate (-32768 to 32767)"};
 constexpr Range class_range{1, 0xFFFF, "a class index (1 to 65535)"};
 
+// The most text one item can have: the template's limit less the template's header and the
+// item's fixed fields, and for a dialog those of the dialog window (template_format.h).
+constexpr std::size_t max_menu_text = res::max_template_size - (6 + 6);
+constexpr std::size_t max_dialog_text = res::max_template_size - (6 + 18);
+
 class Parser {
   public:
-    explicit Parser(const Preprocessed& input) : m_in(input) {}
+    explicit Parser(const Preprocessed& input) : m_in(input), m_evaluator(input) {}
 
     std::vector<Resource> script() {
         std::vector<Resource> resources;
+        std::set<std::pair<std::uint16_t, std::uint16_t>> defined; // type and identifier
         while (peek().kind != TokenKind::end) {
             const Token& keyword = peek();
             Resource r;
@@ -55,11 +63,9 @@ class Parser {
             } else {
                 unexpected(keyword, "MENU or DLGTEMPLATE");
             }
-            for (const auto& other : resources) {
-                if (other.type == r.type && other.id == r.id)
-                    fail(r.pos, std::string(r.type == res::rt_menu ? "MENU " : "DLGTEMPLATE ") +
-                                    std::to_string(r.id) + " is defined twice");
-            }
+            if (!defined.insert({r.type, r.id}).second)
+                fail(r.pos, std::string(r.type == res::rt_menu ? "MENU " : "DLGTEMPLATE ") +
+                                std::to_string(r.id) + " is defined twice");
             resources.push_back(std::move(r));
         }
         return resources;
@@ -88,8 +94,8 @@ class Parser {
             fail(t.pos, "unexpected end of file, expected " + expected);
         case TokenKind::identifier:
             if (keywords && !is_known_keyword(t.text))
-                fail(t.pos, "unknown keyword '" + t.text + "', expected " + expected);
-            fail(t.pos, "unexpected '" + t.text + "', expected " + expected);
+                fail(t.pos, "unknown keyword '" + excerpt(t.text) + "', expected " + expected);
+            fail(t.pos, "unexpected '" + excerpt(t.text) + "', expected " + expected);
         case TokenKind::number:
             fail(t.pos, "unexpected number, expected " + expected);
         case TokenKind::string:
@@ -113,10 +119,14 @@ class Parser {
         return true;
     }
 
-    std::string string() {
+    std::string string(std::size_t max_size) {
         if (peek().kind != TokenKind::string)
             unexpected(peek(), "a string", false);
-        return next().text;
+        const Token& text = next();
+        if (text.text.size() > max_size)
+            fail(text.pos, "text too long (" + std::to_string(text.text.size()) +
+                               " bytes; the limit is " + std::to_string(max_size) + ")");
+        return text.text;
     }
 
     void load_options() {
@@ -177,7 +187,7 @@ class Parser {
     }
 
     void item_fields(res::MenuItemTemplate& item, std::uint16_t default_style) {
-        item.text = string();
+        item.text = string(max_menu_text);
         expect_comma();
         item.id = static_cast<std::uint16_t>(number(item_id_range));
         item.style = default_style;
@@ -200,7 +210,7 @@ class Parser {
         next();
         res::DialogItemTemplate window;
         window.class_index = WC_DIALOG;
-        window.text = string();
+        window.text = string(max_dialog_text);
         expect_comma();
         common_fields(window);
         if (optional_comma()) {
@@ -216,7 +226,7 @@ class Parser {
                 unexpected(peek(), "CONTROL or END");
             next();
             res::DialogItemTemplate item;
-            item.text = string();
+            item.text = string(max_dialog_text);
             expect_comma();
             common_fields(item);
             expect_comma();
@@ -248,13 +258,14 @@ class Parser {
 
     std::int64_t number(const Range& range) {
         const SourcePos at = peek().pos;
-        const std::int64_t value = evaluate(m_in, m_in.tokens, m_pos);
+        const std::int64_t value = m_evaluator.evaluate(m_in.tokens, m_pos);
         if (value < range.low || value > range.high)
             fail(at, "number out of range: " + std::to_string(value) + " is not " + range.what);
         return value;
     }
 
     const Preprocessed& m_in;
+    Evaluator m_evaluator;
     std::size_t m_pos = 0;
 };
 

@@ -14,12 +14,21 @@ constexpr int max_include_count = 200;
 Preprocessed Preprocessor::run(const std::string& script) {
     m_out = {};
     m_files.push_back(script);
-    SourcePos start{&m_files.back(), 1, 1};
-    auto file = m_loader(script, false, "");
-    if (!file)
-        fail(start, "cannot open the script");
-    process_file(*file, 0); // ends the tokens with the script's end
+    auto loaded = m_loader(script, false, "");
+    if (!loaded.file)
+        fail(no_place, loaded.failure.empty() ? "cannot open " + script : loaded.failure);
+    count_input(*loaded.file, no_place);
+    process_file(*loaded.file, 0); // ends the tokens with the script's end
     return std::move(m_out);
+}
+
+void Preprocessor::count_input(const SourceFile& file, const SourcePos& at) {
+    const bool first = m_input_size == 0;
+    m_input_size += file.text.size();
+    if (m_input_size > max_input_size)
+        fail(at, file.path + ": too large (" + std::to_string(m_input_size) +
+                     (first ? " bytes" : " bytes with the files read before it") +
+                     "; the limit is " + std::to_string(max_input_size) + ")");
 }
 
 bool Preprocessor::active() const {
@@ -63,121 +72,159 @@ std::vector<Token> Preprocessor::rest_of_directive(Lexer& lexer) {
     return tokens;
 }
 
+void Preprocessor::expect_end_of_directive(const DirectiveLine& line) {
+    const auto rest = rest_of_directive(line.lexer);
+    if (!rest.empty())
+        fail(rest[0].pos, "unexpected text after #" + line.name.text);
+}
+
+// The one name that #ifdef, #ifndef and #undef take.
+std::string Preprocessor::name_of_directive(const DirectiveLine& line) {
+    auto rest = rest_of_directive(line.lexer);
+    const std::string& d = line.name.text;
+    if (rest.empty() || rest[0].kind != TokenKind::identifier)
+        fail(rest.empty() ? line.name.pos : rest[0].pos, "expected a name after #" + d);
+    if (rest.size() > 1)
+        fail(rest[1].pos, "unexpected text after #" + d + " " + excerpt(rest[0].text));
+    return std::move(rest[0].text);
+}
+
+const Preprocessor::DirectiveKind Preprocessor::directive_kinds[] = {
+    {"ifdef", &Preprocessor::ifdef, true},       {"ifndef", &Preprocessor::ifndef, true},
+    {"else", &Preprocessor::else_branch, true},  {"endif", &Preprocessor::endif, true},
+    {"if", &Preprocessor::unsupported_if, true}, {"elif", &Preprocessor::unsupported_elif, true},
+    {"define", &Preprocessor::define, false},    {"undef", &Preprocessor::undef, false},
+    {"include", &Preprocessor::include, false},  {"pragma", &Preprocessor::pragma, false},
+    {"error", &Preprocessor::error, false},
+};
+
 void Preprocessor::directive(Lexer& lexer, const Token& hash, const std::string& path, int depth) {
     if (lexer.at_end_of_line() || lexer.peek().kind != TokenKind::identifier)
         fail(hash.pos, "expected a directive after '#'");
     const Token name = lexer.next();
-    const std::string& d = name.text;
-
-    auto expect_name = [&](std::vector<Token>& rest) -> const Token& {
-        if (rest.empty() || rest[0].kind != TokenKind::identifier)
-            fail(rest.empty() ? name.pos : rest[0].pos, "expected a name after #" + d);
-        if (rest.size() > 1)
-            fail(rest[1].pos, "unexpected text after #" + d + " " + rest[0].text);
-        return rest[0];
-    };
-
-    if (d == "ifdef" || d == "ifndef") {
-        auto rest = rest_of_directive(lexer);
-        const Token& macro = expect_name(rest);
-        const bool defined = m_out.defines.count(macro.text) > 0;
-        const bool parent = active();
-        m_conditionals.push_back(
-            {name.pos, parent && (d == "ifdef" ? defined : !defined), false, parent});
-        return;
-    }
-    if (d == "else" || d == "endif") {
-        auto rest = rest_of_directive(lexer);
-        if (!rest.empty())
-            fail(rest[0].pos, "unexpected text after #" + d);
-        if (m_conditionals.size() <= m_file_conditionals)
-            fail(name.pos, "#" + d + " without #ifdef or #ifndef");
-        if (d == "endif") {
-            m_conditionals.pop_back();
-            return;
-        }
-        auto& c = m_conditionals.back();
-        if (c.had_else)
-            fail(name.pos, "second #else");
-        c.had_else = true;
-        c.taking = c.parent_active && !c.taking;
-        return;
-    }
-    if (d == "if" || d == "elif") {
-        // Left-out text may hold conditions we cannot evaluate; only their nesting counts.
-        if (d == "if" && !active()) {
+    for (const auto& kind : directive_kinds) {
+        if (name.text != kind.name)
+            continue;
+        if (!active() && !kind.read_in_left_out_text)
             lexer.rest_of_line();
-            m_conditionals.push_back({name.pos, false, false, false});
-            return;
-        }
-        if (d == "elif" && m_conditionals.size() > m_file_conditionals &&
-            !m_conditionals.back().parent_active) {
-            lexer.rest_of_line();
-            return;
-        }
-        fail(name.pos, "#" + d + " is not supported; use #ifdef or #ifndef");
+        else
+            (this->*kind.handler)({lexer, name, path, depth});
+        return;
     }
     if (!active()) {
         lexer.rest_of_line();
         return;
     }
-    if (d == "define") {
-        auto rest = rest_of_directive(lexer);
-        if (rest.empty() || rest[0].kind != TokenKind::identifier)
-            fail(rest.empty() ? name.pos : rest[0].pos, "expected a name after #define");
-        if (rest.size() > 1 && rest[1].kind == TokenKind::punct && rest[1].text == "(" &&
-            rest[1].pos.column == rest[0].pos.column + int(rest[0].text.size()))
-            fail(rest[1].pos, "macros with parameters are not supported");
-        Define define{{rest.begin() + 1, rest.end()}, rest[0].pos};
-        m_out.defines[rest[0].text] = std::move(define);
-        return;
+    fail(name.pos, "unknown directive '#" + excerpt(name.text) + "'");
+}
+
+void Preprocessor::ifdef(const DirectiveLine& line) {
+    begin_conditional(line, m_out.defines.count(name_of_directive(line)) > 0);
+}
+
+void Preprocessor::ifndef(const DirectiveLine& line) {
+    begin_conditional(line, m_out.defines.count(name_of_directive(line)) == 0);
+}
+
+void Preprocessor::begin_conditional(const DirectiveLine& line, bool taking) {
+    const bool parent = active();
+    m_conditionals.push_back({line.name.pos, parent && taking, false, parent});
+}
+
+void Preprocessor::else_branch(const DirectiveLine& line) {
+    expect_end_of_directive(line);
+    if (m_conditionals.size() <= m_file_conditionals)
+        fail(line.name.pos, "#else without #ifdef or #ifndef");
+    auto& c = m_conditionals.back();
+    if (c.had_else)
+        fail(line.name.pos, "second #else");
+    c.had_else = true;
+    c.taking = c.parent_active && !c.taking;
+}
+
+void Preprocessor::endif(const DirectiveLine& line) {
+    expect_end_of_directive(line);
+    if (m_conditionals.size() <= m_file_conditionals)
+        fail(line.name.pos, "#endif without #ifdef or #ifndef");
+    m_conditionals.pop_back();
+}
+
+// Left-out text may hold conditions we cannot evaluate; only their nesting counts.
+void Preprocessor::unsupported_if(const DirectiveLine& line) {
+    if (active())
+        fail(line.name.pos, "#if is not supported; use #ifdef or #ifndef");
+    line.lexer.rest_of_line();
+    m_conditionals.push_back({line.name.pos, false, false, false});
+}
+
+void Preprocessor::unsupported_elif(const DirectiveLine& line) {
+    if (m_conditionals.size() <= m_file_conditionals || m_conditionals.back().parent_active)
+        fail(line.name.pos, "#elif is not supported; use #ifdef or #ifndef");
+    line.lexer.rest_of_line();
+}
+
+void Preprocessor::define(const DirectiveLine& line) {
+    auto rest = rest_of_directive(line.lexer);
+    if (rest.empty() || rest[0].kind != TokenKind::identifier)
+        fail(rest.empty() ? line.name.pos : rest[0].pos, "expected a name after #define");
+    if (rest.size() > 1 && rest[1].kind == TokenKind::punct && rest[1].text == "(" &&
+        rest[1].pos.column == rest[0].pos.column + int(rest[0].text.size()))
+        fail(rest[1].pos, "macros with parameters are not supported");
+    Define define{{std::make_move_iterator(rest.begin() + 1), std::make_move_iterator(rest.end())},
+                  rest[0].pos};
+    m_out.defines[std::move(rest[0].text)] = std::move(define);
+}
+
+void Preprocessor::undef(const DirectiveLine& line) {
+    m_out.defines.erase(name_of_directive(line));
+}
+
+void Preprocessor::include(const DirectiveLine& line) {
+    Lexer& lexer = line.lexer;
+    const SourcePos at = line.name.pos;
+    std::string included;
+    bool angled = false;
+    if (lexer.at_end_of_line())
+        fail(at, "expected \"name\" or <name> after #include");
+    const Token& next = lexer.peek();
+    if (next.kind == TokenKind::string) {
+        included = lexer.next().text;
+        expect_end_of_directive(line);
+    } else if (next.kind == TokenKind::punct && next.text == "<") {
+        const SourcePos open = next.pos;
+        std::string rest = lexer.rest_of_line();
+        const auto close = rest.find('>');
+        if (close == std::string::npos || close == 0)
+            fail(open, "expected <name> after #include");
+        included = rest.substr(0, close);
+        angled = true;
+    } else {
+        fail(at, "expected \"name\" or <name> after #include");
     }
-    if (d == "undef") {
-        auto rest = rest_of_directive(lexer);
-        m_out.defines.erase(expect_name(rest).text);
-        return;
-    }
-    if (d == "include") {
-        std::string included;
-        bool angled = false;
-        if (lexer.at_end_of_line())
-            fail(name.pos, "expected \"name\" or <name> after #include");
-        const Token& next = lexer.peek();
-        if (next.kind == TokenKind::string) {
-            included = lexer.next().text;
-            auto rest = rest_of_directive(lexer);
-            if (!rest.empty())
-                fail(rest[0].pos, "unexpected text after #include");
-        } else if (next.kind == TokenKind::punct && next.text == "<") {
-            const SourcePos at = next.pos;
-            std::string line = lexer.rest_of_line();
-            const auto close = line.find('>');
-            if (close == std::string::npos || close == 0)
-                fail(at, "expected <name> after #include");
-            included = line.substr(0, close);
-            angled = true;
-        } else {
-            fail(name.pos, "expected \"name\" or <name> after #include");
-        }
-        if (depth + 1 > max_include_depth)
-            fail(name.pos, "#include nested too deeply");
-        if (++m_include_count > max_include_count)
-            fail(name.pos, "too many #include files");
-        auto file = m_loader(included, angled, path);
-        if (!file)
-            fail(name.pos, "cannot open include file '" + included + "'");
-        process_file(*file, depth + 1);
-        return;
-    }
-    if (d == "pragma") {
-        auto rest = rest_of_directive(lexer);
-        if (!rest.empty() && rest[0].text == "once")
-            m_once.push_back(path);
-        return;
-    }
-    if (d == "error")
-        fail(name.pos, "#error " + lexer.rest_of_line());
-    fail(name.pos, "unknown directive '#" + d + "'");
+    if (line.depth + 1 > max_include_depth)
+        fail(at, "#include nested too deeply");
+    if (++m_include_count > max_include_count)
+        fail(at, "too many #include files");
+    auto loaded = m_loader(included, angled, line.path);
+    if (!loaded.file)
+        fail(at, loaded.failure.empty() ? "cannot open include file '" + excerpt(included) + "'"
+                                        : loaded.failure);
+    count_input(*loaded.file, at);
+    process_file(*loaded.file, line.depth + 1);
+}
+
+void Preprocessor::pragma(const DirectiveLine& line) {
+    const auto rest = rest_of_directive(line.lexer);
+    if (!rest.empty() && rest[0].text == "once")
+        m_once.push_back(line.path);
+}
+
+void Preprocessor::error(const DirectiveLine& line) {
+    const std::string text = line.lexer.rest_of_line();
+    const auto start = text.find_first_not_of(" \t");
+    fail(line.name.pos,
+         "#error " +
+             excerpt(start == std::string::npos ? "" : std::string_view(text).substr(start)));
 }
 
 } // namespace pm::rc

@@ -1,5 +1,5 @@
-# Runs pmrc --list on SCRIPT and compares its output with EXPECTED byte for byte.
-# INCLUDES: include directories separated by |.
+# Runs pmrc --list on SCRIPT and compares its output with EXPECTED byte for byte; a different
+# output is left in ACTUAL. INCLUDES: include directories separated by |.
 string(REPLACE "|" ";" INCLUDES "${INCLUDES}")
 set(args)
 foreach(dir IN LISTS INCLUDES)
@@ -12,7 +12,6 @@ if(NOT status EQUAL 0)
 endif()
 file(READ ${EXPECTED} expected)
 if(NOT listing STREQUAL expected)
-  file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/actual.list "${listing}")
-  message(FATAL_ERROR "listing differs from ${EXPECTED}; actual output in "
-                      "${CMAKE_CURRENT_BINARY_DIR}/actual.list")
+  file(WRITE ${ACTUAL} "${listing}")
+  message(FATAL_ERROR "listing differs from ${EXPECTED}; actual output in ${ACTUAL}")
 endif()

@@ -37,6 +37,24 @@ bool display_named(std::string& description) {
     return display != nullptr;
 }
 
+// A surface's pixels are made when the window manager first paints it, at the size the
+// surface has by then: a frame is sized again before its first picture, and pixels made at
+// its first size would be written over with zeros and dropped unused, at start-up.
+void size_framebuffer(Framebuffer& framebuffer, int width, int height) {
+    if (framebuffer.pixels.empty()) {
+        framebuffer.width = width;
+        framebuffer.height = height;
+    } else if (framebuffer.width != width || framebuffer.height != height) {
+        framebuffer.resize(width, height);
+    }
+}
+
+Framebuffer& made(Framebuffer& framebuffer) {
+    if (framebuffer.pixels.empty())
+        framebuffer.resize(framebuffer.width, framebuffer.height);
+    return framebuffer;
+}
+
 } // namespace
 
 std::unique_ptr<Driver> make_sdl_driver(std::string& error) {
@@ -149,7 +167,7 @@ SurfaceId SdlDriver::create_surface(const SurfaceSpec& spec) {
     surface.kind = spec.kind;
     surface.owner = spec.owner;
     surface.window.reset(window);
-    surface.framebuffer.resize(width, height);
+    size_framebuffer(surface.framebuffer, width, height);
     m_by_window[SDL_GetWindowID(window)] = id;
     surface.xwindow = x11_window(window);
     if (surface.xwindow)
@@ -244,8 +262,7 @@ void SdlDriver::move_surface(SurfaceId id, const Rect& screen_rect) {
     const int height = std::max(screen_rect.height, 1);
     SDL_SetWindowPosition(window, screen_rect.x, screen_rect.y);
     SDL_SetWindowSize(window, width, height);
-    if (surface->framebuffer.width != width || surface->framebuffer.height != height)
-        surface->framebuffer.resize(width, height);
+    size_framebuffer(surface->framebuffer, width, height);
 }
 
 Rect SdlDriver::surface_rect(SurfaceId id) const {
@@ -266,7 +283,7 @@ Framebuffer& SdlDriver::framebuffer(SurfaceId id) {
         none.resize(0, 0);
         return none;
     }
-    return surface->framebuffer;
+    return made(surface->framebuffer);
 }
 
 void SdlDriver::present(SurfaceId id, const Rect& dirty) {
@@ -278,7 +295,7 @@ void SdlDriver::present(SurfaceId id, const Rect& dirty) {
     SDL_Surface* target = SDL_GetWindowSurface(surface->window.get());
     if (!target)
         return;
-    const Framebuffer& source = surface->framebuffer;
+    const Framebuffer& source = made(surface->framebuffer);
     const int left = std::max(dirty.x, 0);
     const int top = std::max(dirty.y, 0);
     const int right = std::min({dirty.x + dirty.width, source.width, target->w});

@@ -42,7 +42,15 @@ namespace {
 bool g_driver_open = false;
 
 // The kinds of record the page's glue makes.
-enum class Input { pointer_move = 1, pointer_down, pointer_up, key_down, key_up, viewport };
+enum class Input {
+    pointer_move = 1,
+    pointer_down,
+    pointer_up,
+    key_down,
+    key_up,
+    viewport,
+    deactivated,
+};
 
 class WebDriver final : public Driver {
   public:
@@ -290,6 +298,9 @@ class WebDriver final : public Driver {
                 place(id, surface, surface.rect);
             break;
         }
+        case Input::deactivated:
+            m_pending.push_back(Event{.type = EventType::deactivated});
+            break;
         }
         return true;
     }

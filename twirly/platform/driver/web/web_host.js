@@ -123,6 +123,10 @@ mergeInto(LibraryManager.library, {
     window.addEventListener('resize', function () {
       webHost.push({ type: 6, surface: 0, x: 0, y: 0, button: 0, mods: 0, code: '', key: '' });
     });
+    // The user turned to another window or tab.
+    window.addEventListener('blur', function () {
+      webHost.push({ type: 7, surface: 0, x: 0, y: 0, button: 0, mods: 0, code: '', key: '' });
+    });
     webHost.watchRatio();
     // The page's own menu would cover the program's windows.
     window.addEventListener('contextmenu', function (e) { e.preventDefault(); });

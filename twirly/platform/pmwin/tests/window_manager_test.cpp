@@ -229,6 +229,73 @@ TEST_F(WindowManagerTest, SizeRedrawClassesAreInvalidatedOnEverySizeChange) {
     EXPECT_EQ(size.mp2, 40u | (40u << 16)); // new size
 }
 
+// The program's move and the host's resize are one path: the same messages, the same paint.
+TEST_F(WindowManagerTest, AHostResizeGivesWhatWinSetWindowPosGives) {
+    const struct {
+        const char* how;
+        bool by_host;
+    } cases[] = {{"WinSetWindowPos", false}, {"the host", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        const HWND w = top(200, 100);
+        const auto surface = pm::win::manager().find(w)->surface;
+        settle();
+        g_seen.clear();
+        if (c.by_host)
+            m_driver->host_resize(surface, 120, 80);
+        else
+            WinSetWindowPos(w, 100, 120, 120, 80);
+        settle();
+        ASSERT_EQ(messages_to(w), (std::vector<USHORT>{WM_SIZE, WM_PAINT}));
+        EXPECT_EQ(g_seen[0].mp1, 200u | (100u << 16));
+        EXPECT_EQ(g_seen[0].mp2, 120u | (80u << 16));
+        RECTL r;
+        WinQueryWindowRect(w, &r);
+        EXPECT_EQ(r.xRight, 120);
+        EXPECT_EQ(r.yTop, 80);
+        EXPECT_EQ(m_driver->surface_rect(surface).width, 120);
+        EXPECT_EQ(pixel(w, 119, 79), pm::gpi::rgb_of(CLR_RED));
+        WinDestroyWindow(w);
+    }
+}
+
+// As in PM, the focus leaves a window before it is destroyed: to its parent (or, for a
+// top-level window, its owner), and both hear of it; a capture it holds ends.
+TEST_F(WindowManagerTest, DestroyingTheFocusWindowHandsTheFocusOnFirst) {
+    const HWND parent = top();
+    const HWND child =
+        WinCreateWindow(parent, "Recorder", "", WS_VISIBLE, 0, 0, 10, 10, parent, 5, nullptr);
+    const HWND owned =
+        WinCreateWindow(HWND_DESKTOP, "Recorder", "", WS_VISIBLE, 0, 0, 20, 20, parent, 0, nullptr);
+    settle();
+    const struct {
+        const char* what;
+        HWND focus, destroyed, next;
+    } cases[] = {
+        {"a child", child, child, parent},
+        {"an owned window", owned, owned, parent},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WinSetFocus(HWND_DESKTOP, c.focus);
+        WinSetCapture(HWND_DESKTOP, c.focus);
+        g_seen.clear();
+        WinDestroyWindow(c.destroyed);
+        EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), c.next);
+        EXPECT_EQ(pm::win::manager().capture(), NULLHANDLE);
+        EXPECT_FALSE(m_driver->pointer_captured());
+        ASSERT_EQ(g_seen.size(), 3u);
+        EXPECT_EQ(g_seen[0].hwnd, c.destroyed);
+        EXPECT_EQ(g_seen[0].msg, WM_SETFOCUS);
+        EXPECT_EQ(g_seen[0].mp2, unsigned(FALSE));
+        EXPECT_EQ(g_seen[1].hwnd, c.next);
+        EXPECT_EQ(g_seen[1].msg, WM_SETFOCUS);
+        EXPECT_EQ(g_seen[1].mp2, unsigned(TRUE));
+        EXPECT_EQ(g_seen[2].hwnd, c.destroyed);
+        EXPECT_EQ(g_seen[2].msg, WM_DESTROY);
+    }
+}
+
 TEST_F(WindowManagerTest, DestroyingAWindowDestroysItsChildrenAndFreesTheirHandles) {
     const HWND parent = top();
     const HWND child =

@@ -7,7 +7,7 @@ namespace {
 
 struct BadScript {
     const char* name;
-    const char* script;
+    std::string script;
     const char* error; // the whole "file:line:column: message"
 };
 
@@ -92,5 +92,42 @@ INSTANTIATE_TEST_SUITE_P(
                   "t.rc:1:12: unterminated comment"},
         BadScript{"include_cycle", "#include \"t.rc\"\n", "t.rc:1:2: #include nested too deeply"},
         BadScript{"self_referring_constant", "#define A (A + 1)\nMENU A { }\n",
-                  "t.rc:1:12: expression nested too deeply"}),
+                  "t.rc:1:12: expression nested too deeply"},
+        BadScript{"constants_referring_to_each_other",
+                  "#define A (B + B)\n#define B (A + A)\nMENU A { }\n",
+                  "t.rc:2:12: expression nested too deeply"},
+        BadScript{"long_unknown_constant",
+                  "MENU 1 { MENUITEM \"a\", IDM_0123456789012345678901234567890123456789 }\n",
+                  "t.rc:1:24: unknown constant 'IDM_012345678901234567890123456789012345...'"},
+        BadScript{"long_unknown_directive", "#define_0123456789012345678901234567890123456789\n",
+                  "t.rc:1:2: unknown directive '#define_012345678901234567890123456789012...'"},
+        BadScript{
+            "long_missing_include",
+            "#include <a/long/path/to/a/header/that/is/not/there/at/all.h>\n",
+            "t.rc:1:2: cannot open include file 'a/long/path/to/a/header/that/is/not/ther...'"},
+        BadScript{"error_directive", "#ifndef IDS_H\n#error \t Include ids.h first\n#endif\n",
+                  "t.rc:2:2: #error Include ids.h first"},
+        BadScript{"long_error_text_cut_between_characters",
+                  "#error "
+                  "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"
+                  "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"
+                  "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"
+                  "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"
+                  "\xC3\xA9\n",
+                  "t.rc:1:2: #error "
+                  "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"
+                  "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"
+                  "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"
+                  "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"
+                  "\xC3\xA9..."},
+        BadScript{"dialog_text_longer_than_a_template",
+                  "DLGTEMPLATE 1 { DIALOG \"\", -1, 0, 0, 9, 9 {\n"
+                  "  CONTROL \"" +
+                      std::string(65512, 'x') + "\", 1, 0, 0, 9, 9, 5, 0 } }\n",
+                  "t.rc:2:11: text too long (65512 bytes; the limit is 65511)"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(InputSize, IsLimitedForTheScriptInMemoryToo) {
+    const auto result = compile_text(std::string(17 * 1024 * 1024, ' '));
+    EXPECT_EQ(result.error, "pmrc: t.rc: too large (17825792 bytes; the limit is 16777216)");
+}

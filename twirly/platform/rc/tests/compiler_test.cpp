@@ -113,3 +113,13 @@ TEST(Compiler, AcceptsAnEmptyScript) {
     EXPECT_TRUE(result.ok) << result.error;
     EXPECT_TRUE(result.resources.empty());
 }
+
+TEST(Compiler, EvaluatesEachConstantOnceHoweverOftenItIsUsed) {
+    // Evaluated anew at each use, A60 would take 2^60 steps.
+    std::string script = "#define A0 0\n";
+    for (int i = 1; i <= 60; ++i)
+        script += "#define A" + std::to_string(i) + " A" + std::to_string(i - 1) + " + A" +
+                  std::to_string(i - 1) + " + 1 - A" + std::to_string(i - 1) + " - 1\n";
+    EXPECT_EQ(listing({{"t.rc", script + "MENU 1 { MENUITEM \"a\", A60 + 7 }\n"}}),
+              "MENU 1\n1 7 0x0001 \"a\"\n");
+}

@@ -9,11 +9,11 @@
 inline pm::rc::CompileResult compile_in_memory(const std::map<std::string, std::string>& files,
                                                const std::string& script = "t.rc") {
     const auto loader = [&](const std::string& name, bool,
-                            const std::string&) -> std::optional<pm::rc::SourceFile> {
+                            const std::string&) -> pm::rc::LoadedSource {
         const auto it = files.find(name);
         if (it == files.end())
-            return std::nullopt;
-        return pm::rc::SourceFile{it->first, it->second};
+            return {};
+        return {pm::rc::SourceFile{it->first, it->second}, {}};
     };
     return pm::rc::compile_script(script, loader);
 }

@@ -1,10 +1,7 @@
 // The pmrc executable: files, include directories, exit status and messages.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <unistd.h>
+#include "tool_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -12,37 +9,17 @@ namespace {
 
 class PmrcTool : public testing::Test {
   protected:
-    void SetUp() override {
-        m_dir = fs::temp_directory_path() /
-                ("pmrc_test_" + std::to_string(getpid()) + "_" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir / "inc");
-        write("inc/ids.h", "#define ID_MENU 4\n");
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
+    void SetUp() override { m_folder.write("inc/ids.h", "#define ID_MENU 4\n"); }
 
-    void write(const std::string& name, const std::string& text) {
-        std::ofstream(m_dir / name, std::ios::binary) << text;
-    }
-    std::string read(const std::string& name) {
-        std::ifstream in(m_dir / name, std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    int run(const std::string& args) {
-        const std::string command =
-            "cd '" + m_dir.string() + "' && '" PMRC_PATH "' " + args + " >out.txt 2>err.txt";
-        const int status = std::system(command.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
+    void write(const std::string& name, const std::string& text) { m_folder.write(name, text); }
+    std::string read(const std::string& name) { return m_folder.read(name); }
+    int run(const std::string& args) { return m_folder.run(args); }
     std::size_t file_count() {
         return static_cast<std::size_t>(
-            std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()));
+            std::distance(fs::directory_iterator(m_folder.path()), fs::directory_iterator()));
     }
 
-    fs::path m_dir;
+    ToolFolder m_folder;
 };
 
 } // namespace
@@ -72,12 +49,12 @@ TEST_F(PmrcTool, BadInputLeavesThePreviousOutputAlone) {
 
 TEST_F(PmrcTool, RefusesBadArguments) {
     write("app.rc", "MENU 1 { }\n");
-    EXPECT_EQ(run(""), 1);
-    EXPECT_EQ(run("app.rc"), 1);                   // neither -o nor --list
-    EXPECT_EQ(run("--list app.rc -o res.cpp"), 1); // both
+    EXPECT_EQ(run(""), 2);
+    EXPECT_EQ(run("app.rc"), 2);                   // neither -o nor --list
+    EXPECT_EQ(run("--list app.rc -o res.cpp"), 2); // both
     EXPECT_EQ(run("missing.rc -o res.cpp"), 1);
     EXPECT_NE(read("err.txt").find("missing.rc"), std::string::npos);
-    EXPECT_FALSE(fs::exists(m_dir / "res.cpp"));
+    EXPECT_FALSE(fs::exists(m_folder.path() / "res.cpp"));
 }
 
 TEST_F(PmrcTool, ReportsAMissingIncludeAtTheDirective) {
