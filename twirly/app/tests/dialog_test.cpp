@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "message_sequence.h"
 #include "model/twirly_model.h"
 #include "picture.h"
 #include "pmwin/window_manager.h"
@@ -340,29 +341,17 @@ TEST_F(DialogTest, OkWithTheValuesUnchangedClosesAndRepaints) {
     expect_initial_state();
     // The command, the dialog's start and its OK, then one paint of the client, and none
     // while the dialog ran.
-    struct Row {
-        HWND hwnd;
-        USHORT msg;
-        bool posted;
-        std::uintptr_t mp1;
+    const std::vector<MessageRow> expected{{"client", WM_COMMAND, posted | check_mp1, IDM_NUMINC},
+                                           {"dialog", WM_INITDLG, sent},
+                                           {"dialog", WM_COMMAND, posted | check_mp1, DID_OK},
+                                           {"client", WM_PAINT, posted}};
+    const WindowNames names = [&](HWND hwnd) -> std::string {
+        return hwnd == client ? "client" : hwnd == the_dialog ? "dialog" : "";
     };
-    const std::vector<Row> expected{{client, WM_COMMAND, true, IDM_NUMINC},
-                                    {the_dialog, WM_INITDLG, false, 0},
-                                    {the_dialog, WM_COMMAND, true, DID_OK},
-                                    {client, WM_PAINT, true, 0}};
-    std::vector<Row> seen;
-    for (const Received& r : record)
-        if ((r.hwnd == client && (r.msg == WM_COMMAND || r.msg == WM_PAINT)) ||
-            (r.hwnd == the_dialog && (r.msg == WM_COMMAND || r.msg == WM_INITDLG)))
-            seen.push_back({r.hwnd, r.msg, r.posted, r.msg == WM_COMMAND ? r.mp1 : 0});
-    ASSERT_EQ(seen.size(), expected.size());
-    for (std::size_t i = 0; i < seen.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(seen[i].hwnd, expected[i].hwnd);
-        EXPECT_EQ(seen[i].msg, expected[i].msg);
-        EXPECT_EQ(seen[i].posted, expected[i].posted);
-        EXPECT_EQ(seen[i].mp1, expected[i].mp1);
-    }
+    const Selection keep = [](const std::string& window, USHORT msg) {
+        return msg == WM_COMMAND || msg == (window == "client" ? WM_PAINT : WM_INITDLG);
+    };
+    EXPECT_TRUE(ok_sequence(record, expected, names, keep));
 }
 
 TEST_F(DialogTest, CancelAndEscChangeNothingRepaintNothingAndReopenWithTheOldValues) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "message_sequence.h"
 #include "model/twirly_model.h"
 #include "picture.h"
 #include "pmgpi.h"
@@ -429,90 +430,61 @@ TEST_F(MenuTest, UnknownCommandsChangeNothingAndCauseNoPaint) {
     EXPECT_EQ(out.fg, 32);
 }
 
-// The messages a colour command causes, row by row, in the manner of a message-sequence
-// test: which window, which message, posted or sent, and the parameters.
-enum class To { frame, client, menu };
-struct Row {
-    To to;
-    USHORT msg;
-    bool posted;
-    std::uintptr_t mp1, mp2;
-};
-
-std::vector<Row> colour_command_messages(bool by_keyboard);
-
+// The messages a colour command causes, from the choice on: which window, which message,
+// posted or sent, and the parameters.
 TEST_F(MenuTest, AColourCommandIsOneCommandTwoAttributeChangesAndOnePaint) {
     const std::uintptr_t from_menu = LONGFROMMP(MPFROM2SHORT(CMDSRC_MENU, FALSE));
-    const Row expected[] = {
-        {To::frame, WM_COMMAND, true, 25, from_menu},
-        {To::client, WM_COMMAND, false, 25, from_menu},
-        {To::menu, MM_SETITEMATTR, false, 23 + 0x10000, 0x00002000},
-        {To::menu, MM_SETITEMATTR, false, 25 + 0x10000, 0x20002000},
-        {To::client, WM_PAINT, true, 0, 0},
+    constexpr unsigned both = check_mp1 | check_mp2;
+    const std::vector<MessageRow> expected = {
+        {"frame", WM_COMMAND, posted | both, 25, from_menu},
+        {"client", WM_COMMAND, sent | both, 25, from_menu},
+        {"menu", MM_SETITEMATTR, sent | both, 23 + 0x10000, 0x00002000},
+        {"menu", MM_SETITEMATTR, sent | both, 25 + 0x10000, 0x20002000},
+        {"client", WM_PAINT, posted},
     };
     for (const bool by_keyboard : {false, true}) {
         SCOPED_TRACE(by_keyboard ? "Enter on Dark Blue" : "a click on Dark Blue");
         reset_drawing_state();
-        const std::vector<Row> actual = colour_command_messages(by_keyboard);
-        ASSERT_EQ(actual.size(), std::size(expected));
-        for (std::size_t i = 0; i < actual.size(); ++i) {
-            SCOPED_TRACE("row " + std::to_string(i));
-            EXPECT_EQ(actual[i].to, expected[i].to);
-            EXPECT_EQ(actual[i].msg, expected[i].msg);
-            EXPECT_EQ(actual[i].posted, expected[i].posted);
-            EXPECT_EQ(actual[i].mp1, expected[i].mp1);
-            EXPECT_EQ(actual[i].mp2, expected[i].mp2);
-        }
-    }
-}
+        Session s;
+        Outcome out;
+        HWND frame = NULLHANDLE, client = NULLHANDLE, menu = NULLHANDLE;
+        s.then([=](Session& s) {
+            if (!by_keyboard) {
+                click_item(s, background_menu, -1);
+                return;
+            }
+            s.driver().key_press(Key('b'), pm::driver::mod_alt);
+            s.driver().key_press(Key::right); // Dark Gray
+            s.driver().key_press(Key::down);  // Dark Blue
+        });
+        s.then([&, by_keyboard](Session& s) {
+            frame = s.frame();
+            client = s.client();
+            menu = s.menu();
+            s.clear_received();
+            if (by_keyboard)
+                s.driver().key_press(Key::enter);
+            else
+                click_item(s, background_menu, 9);
+        });
+        std::vector<Received> record;
+        finish(s, out, [&](Session& s) { record = s.received(); });
+        EXPECT_EQ(s.run(), 0);
 
-// Dark Blue chosen from the Background pull-down; the messages from the choice on.
-std::vector<Row> colour_command_messages(bool by_keyboard) {
-    Session s;
-    Outcome out;
-    HWND frame = NULLHANDLE, client = NULLHANDLE, menu = NULLHANDLE;
-    s.then([=](Session& s) {
-        if (!by_keyboard) {
-            click_item(s, background_menu, -1);
-            return;
-        }
-        s.driver().key_press(Key('b'), pm::driver::mod_alt);
-        s.driver().key_press(Key::right); // Dark Gray
-        s.driver().key_press(Key::down);  // Dark Blue
-    });
-    s.then([&, by_keyboard](Session& s) {
-        frame = s.frame();
-        client = s.client();
-        menu = s.menu();
-        s.clear_received();
-        if (by_keyboard)
-            s.driver().key_press(Key::enter);
-        else
-            click_item(s, background_menu, 9);
-    });
-    std::vector<Received> record;
-    finish(s, out, [&](Session& s) { record = s.received(); });
-    EXPECT_EQ(s.run(), 0);
-
-    // The menu's own traffic (pointer, focus, its paints) and the user's input on its way
-    // (the release of Enter reaches the client once it has the focus back) are not part of
-    // the sequence.
-    const auto is_input = [](USHORT msg) {
-        return msg == WM_CHAR || msg == WM_MOUSEMOVE || msg == WM_BUTTON1DOWN ||
-               msg == WM_BUTTON1UP || msg == WM_SETFOCUS;
-    };
-    std::vector<Row> actual;
-    for (const Received& r : record) {
-        if ((r.hwnd == frame || r.hwnd == client) && !is_input(r.msg))
-            actual.push_back(
-                Row{r.hwnd == frame ? To::frame : To::client, r.msg, r.posted, r.mp1, r.mp2});
-        else if (r.hwnd == menu && (r.msg == MM_SETITEMATTR || r.msg == WM_COMMAND))
-            actual.push_back(Row{To::menu, r.msg, r.posted, r.mp1, r.mp2});
+        const WindowNames names = [&](HWND hwnd) -> std::string {
+            return hwnd == frame ? "frame" : hwnd == client ? "client" : hwnd == menu ? "menu" : "";
+        };
+        // The menu's own traffic (pointer, focus, its paints) and the user's input on its way
+        // (the release of Enter reaches the client once it has the focus back) are not part of
+        // the sequence.
+        const Selection keep = [](const std::string& window, USHORT msg) {
+            if (window == "menu")
+                return msg == MM_SETITEMATTR || msg == WM_COMMAND;
+            return msg != WM_CHAR && msg != WM_MOUSEMOVE && msg != WM_BUTTON1DOWN &&
+                   msg != WM_BUTTON1UP && msg != WM_SETFOCUS;
+        };
+        EXPECT_TRUE(ok_sequence(record, expected, names, keep));
     }
-    for (Row& row : actual)
-        if (row.msg == WM_PAINT)
-            row.mp1 = row.mp2 = 0;
-    return actual;
 }
 
 TEST_F(MenuTest, ColourPullDownShowsTwoColumnsTheCheckMarkAndTheCurrentItem) {
