@@ -1,5 +1,4 @@
 // The window-manager operations of pmwin.h over the one WindowManager of the program.
-#include <cassert>
 #include <cstring>
 
 #include "pmwin/failure.h"
@@ -8,11 +7,6 @@
 namespace pm::win {
 
 namespace {
-
-std::unique_ptr<driver::Driver> g_chosen_driver;
-std::unique_ptr<WindowManager> g_manager;
-WindowManager::MessageHook g_chosen_hook;
-std::string g_last_error;
 
 constexpr HAB the_hab = 1;
 constexpr HMQ the_hmq = 1;
@@ -27,58 +21,24 @@ std::string class_name_of(PCSZ name) {
 
 } // namespace
 
-WindowManager& manager() {
-    assert(g_manager && "WinInitialize has not been called");
-    return *g_manager;
-}
-
-bool connected() {
-    return g_manager != nullptr;
-}
-
-void use_driver(std::unique_ptr<driver::Driver> driver) {
-    g_chosen_driver = std::move(driver);
-}
-
-void use_message_hook(WindowManager::MessageHook hook) {
-    g_chosen_hook = std::move(hook);
-}
-
-const std::string& last_error() {
-    return g_last_error;
-}
-
 } // namespace pm::win
 
 using pm::win::manager;
 
 HAB WinInitialize(USHORT) {
-    using namespace pm::win;
-    if (g_manager)
-        return the_hab;
-    std::unique_ptr<pm::driver::Driver> driver = std::move(g_chosen_driver);
-    if (!driver) {
-        g_last_error.clear();
-        driver = pm::driver::make_driver(pm::driver::default_driver_name(), g_last_error);
-    }
-    if (!driver) {
+    if (!pm::win::connect()) {
         // Every later call fails at once, so the program ends its message loop before it
         // begins, and its start-up code reports why.
-        note_failure("cannot open a display: " + g_last_error);
+        pm::win::note_failure("cannot open a display: " + pm::win::last_error());
         return NULLHANDLE;
     }
-    g_manager = std::make_unique<WindowManager>(std::move(driver));
-    g_manager->set_message_hook(std::move(g_chosen_hook));
-    g_chosen_hook = nullptr;
-    return the_hab;
+    return pm::win::the_hab;
 }
 
 BOOL WinTerminate(HAB hab) {
-    if (hab != pm::win::the_hab || !pm::win::g_manager)
+    if (hab != pm::win::the_hab || !pm::win::connected())
         return FALSE;
-    // Window procedures still run while the last windows go, and may use the manager.
-    pm::win::g_manager->destroy_all_windows();
-    pm::win::g_manager.reset();
+    pm::win::disconnect();
     return TRUE;
 }
 

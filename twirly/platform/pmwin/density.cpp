@@ -1,6 +1,8 @@
 // The desktop's density: the font and the theme follow it, and when it changes every window
 // keeps its size on the screen.
 #include <cassert>
+#include <cstdint>
+#include <vector>
 
 #include "pmgpi/text_metrics.h"
 #include "pmwin/theme.h"

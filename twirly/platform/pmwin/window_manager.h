@@ -173,6 +173,11 @@ class WindowManager {
 // The connection made by WinInitialize; asserts that there is one.
 WindowManager& manager();
 bool connected();
+// Makes the connection (WinInitialize) over the driver chosen with use_driver, or else the
+// real display; false when there is none, and last_error() says why.
+bool connect();
+// Takes the windows that are left down and ends the connection (WinTerminate).
+void disconnect();
 
 // Tests and other programs may choose the driver before WinInitialize; without one,
 // WinInitialize opens the real display ("sdl").
