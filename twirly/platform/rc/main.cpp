@@ -32,6 +32,18 @@ constexpr const char* help_text =
     "pmrc's own folder of headers (pmstyle.h); #include <name> skips the first.\n"
     "Exit status: 0 on success, 1 when the script does not compile, 2 for a bad command line.\n";
 
+// Standard output holds the listing, the help or the version and nothing else: a failed
+// write is a failure the user must see, not a silent status.
+int print(const std::string& text) {
+    errno = 0;
+    std::cout << text << std::flush;
+    if (std::cout)
+        return 0;
+    std::cerr << "pmrc: cannot write standard output" << (errno ? ": " : "")
+              << (errno ? std::strerror(errno) : "") << "\n";
+    return 1;
+}
+
 int usage_error(const std::string& message) {
     std::cerr << "pmrc: " << message << "\n" << usage_text;
     return 2;
@@ -77,14 +89,10 @@ int run(int argc, char** argv) {
     bool list = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--help") {
-            std::cout << usage_text << "\n" << help_text << std::flush;
-            return std::cout ? 0 : 1;
-        }
-        if (arg == "--version") {
-            std::cout << "pmrc " PMRC_VERSION "\n" << std::flush;
-            return std::cout ? 0 : 1;
-        }
+        if (arg == "--help")
+            return print(std::string(usage_text) + "\n" + help_text);
+        if (arg == "--version")
+            return print("pmrc " PMRC_VERSION "\n");
         if (arg == "--list") {
             list = true;
         } else if (arg == "-I" || arg == "-o") {
@@ -114,10 +122,8 @@ int run(int argc, char** argv) {
         std::cerr << result.error << "\n";
         return 1;
     }
-    if (list) {
-        std::cout << pm::rc::list_resources(result.resources) << std::flush;
-        return std::cout ? 0 : 1;
-    }
+    if (list)
+        return print(pm::rc::list_resources(result.resources));
     const std::string name = fs::path(script).filename().string();
     return write_atomically(output, pm::rc::generate_source(result.resources, name)) ? 0 : 1;
 }

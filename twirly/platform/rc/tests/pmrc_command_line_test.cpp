@@ -57,6 +57,17 @@ INSTANTIATE_TEST_SUITE_P(
                     "pmrc: --list and -o exclude each other"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(PmrcStandardOutput, AFailedWriteIsAnError) {
+    ToolFolder folder;
+    folder.write("app.rc", "MENU 1 { }\n");
+    for (const char* args : {"--list app.rc", "--help", "--version"}) {
+        EXPECT_EQ(folder.run(args, PMRC_PATH, "", "/dev/full"), 1) << args;
+        EXPECT_EQ(folder.read("err.txt"),
+                  "pmrc: cannot write standard output: No space left on device\n")
+            << args;
+    }
+}
+
 namespace {
 
 const char* const script_with_styles =

@@ -53,12 +53,12 @@ class ToolFolder {
         return errors.substr(0, errors.find('\n'));
     }
 
-    // Runs `prefix pmrc args` in the folder with standard output and error in out.txt and
-    // err.txt; the exit status, or -1 when pmrc did not exit.
+    // Runs `prefix pmrc args` in the folder with standard output in `output` and standard
+    // error in err.txt; the exit status, or -1 when pmrc did not exit.
     int run(const std::string& args, const std::string& pmrc = PMRC_PATH,
-            const std::string& prefix = "") const {
+            const std::string& prefix = "", const std::string& output = "out.txt") const {
         const std::string command = "cd '" + m_dir.string() + "' && " + prefix + " '" + pmrc +
-                                    "' " + args + " >out.txt 2>err.txt";
+                                    "' " + args + " >'" + output + "' 2>err.txt";
         const int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
