@@ -71,6 +71,9 @@ std::unique_ptr<Driver> make_sdl_driver(std::string& error) {
     // taking the release away from the window that had the press; the X server's own
     // implicit grab keeps them together.
     SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
+    // SDL keeps the host's screen saver, and with it the screen lock, away for as long as it
+    // runs, as a film player would; a desktop program leaves both to the host.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     // SDL's start-up connects to the D-Bus session bus (for input methods and the screen
     // saver), and libdbus, finding no bus, runs dbus-launch, which leaves a bus daemon behind
     // when the program ends. Nothing here needs D-Bus and SDL 2.26 has no switch for it; this

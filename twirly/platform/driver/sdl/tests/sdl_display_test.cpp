@@ -3,6 +3,7 @@
 #include "driver/program_icon.h"
 #include "driver/sdl/sdl_driver.h"
 #include "x11_resources.h"
+#include "x11_screen_saver.h"
 #include "x11_window_icon.h"
 
 #include <SDL.h>
@@ -233,6 +234,28 @@ TEST_F(SdlDisplay, TopLevelWindowsCarryTheProgramsIconPixelForPixel) {
 TEST_F(SdlDisplay, PullDownsCarryNoIcon) {
     ASSERT_NE(driver->create_surface({SurfaceKind::popup, "popup", {0, 0, 64, 48}}), no_surface);
     EXPECT_TRUE(testing::x11_window_icon("popup").empty());
+}
+
+// A window that shows boxes is no film: the host's screen saver, and the screen lock that
+// comes with it, still start while the program is open and the user is away. Last, as the
+// saver covers the screen.
+TEST_F(SdlDisplay, TheScreenSaverStillStarts) {
+    if (!testing::start_screen_saver_soon())
+        GTEST_SKIP() << "no screen saver extension";
+    const SurfaceId frame = driver->create_surface({SurfaceKind::frame, "boxes", {10, 20, 64, 48}});
+    ASSERT_NE(frame, no_surface);
+    driver->show_surface(frame, true);
+    present_whole(frame);
+    bool started = false;
+    Event event;
+    for (int i = 0; i < 300 && !started; ++i) {
+        while (driver->next_event(event, false)) {
+        }
+        started = testing::screen_saver_on();
+        SDL_Delay(10);
+    }
+    testing::reset_screen_saver();
+    EXPECT_TRUE(started);
 }
 
 } // namespace
