@@ -74,34 +74,12 @@ HPS WindowManager::begin_paint(HWND hwnd) {
     if (!w)
         return NULLHANDLE;
     const driver::Rect window = device_rect(hwnd);
-    driver::Rect invalid = to_device_rect(w->invalid, window.height);
-    invalid.x += window.x;
-    invalid.y += window.y;
+    driver::Rect clip = to_device_rect(w->invalid, window.height);
+    clip.x += window.x;
+    clip.y += window.y;
     w->invalid = RECTL{0, 0, 0, 0};
-    return open_ps(hwnd, (w->style & WS_CLIPCHILDREN) ? outside_children(hwnd, invalid) : invalid);
-}
-
-// A window that clips its children paints only where none of them is shown. The clip is one
-// rectangle: where what is left is not a rectangle, the one around it, and the children, which
-// are painted after their parent, cover the rest before anything is presented.
-driver::Rect WindowManager::outside_children(HWND hwnd, const driver::Rect& area) {
-    std::vector<driver::Rect> left{area}, next;
-    for (HWND child : find(hwnd)->children) {
-        const Window* c = find(child);
-        if (!c || !(c->style & WS_VISIBLE))
-            continue;
-        const driver::Rect hole = device_rect(child);
-        next.clear();
-        for (const driver::Rect& r : left)
-            subtract(r, hole, next);
-        left.swap(next);
-    }
-    return bounds(left);
-}
-
-HPS WindowManager::open_ps(HWND hwnd, driver::Rect clip) {
     // Output stays within the window, every ancestor and the framebuffer.
-    for (const Window* a = find(hwnd); a; a = find(a->parent)) {
+    for (const Window* a = w; a; a = find(a->parent)) {
         clip = intersect(clip, device_rect(a->handle));
         if (a->parent == HWND_DESKTOP)
             break;
@@ -111,9 +89,38 @@ HPS WindowManager::open_ps(HWND hwnd, driver::Rect clip) {
         return NULLHANDLE;
     driver::Framebuffer& fb = m_driver->framebuffer(top->surface);
     clip = intersect(clip, driver::Rect{0, 0, fb.width, fb.height});
-    const HPS hps = gpi::create_ps(fb, device_rect(hwnd), clip);
-    if (hps != NULLHANDLE)
-        m_paints[hps] = Paint{hwnd, clip};
+
+    // A window that clips its children paints only where none of them is shown. A
+    // presentation space clips to one rectangle: the one around what is left, and where that
+    // takes in a child, the child's pixels are kept and put back when the paint ends.
+    std::vector<driver::Rect> holes;
+    if (w->style & WS_CLIPCHILDREN) {
+        for (HWND child : w->children)
+            if (const Window* c = find(child); c && (c->style & WS_VISIBLE))
+                holes.push_back(device_rect(child));
+        std::vector<driver::Rect> left{clip}, next;
+        for (const driver::Rect& hole : holes) {
+            next.clear();
+            for (const driver::Rect& r : left)
+                subtract(r, hole, next);
+            left.swap(next);
+        }
+        clip = bounds(left);
+    }
+    const HPS hps = gpi::create_ps(fb, window, clip);
+    if (hps == NULLHANDLE)
+        return NULLHANDLE;
+    Paint paint{hwnd, clip, {}};
+    for (const driver::Rect& hole : holes) {
+        const driver::Rect under = intersect(hole, clip);
+        if (under.empty())
+            continue;
+        KeptPixels& kept = paint.kept.emplace_back(KeptPixels{under, {}});
+        for (int y = under.y; y < under.y + under.height; ++y)
+            for (int x = under.x; x < under.x + under.width; ++x)
+                kept.pixels.push_back(fb.at(x, y));
+    }
+    m_paints[hps] = std::move(paint);
     return hps;
 }
 
@@ -121,11 +128,23 @@ void WindowManager::end_paint(HPS hps) {
     auto it = m_paints.find(hps);
     if (it == m_paints.end())
         return;
-    const Paint paint = it->second;
+    const Paint paint = std::move(it->second);
     m_paints.erase(it);
     gpi::destroy_ps(hps);
-    if (const Window* top = find(top_level(paint.hwnd)))
-        m_presenter.changed(top->surface, paint.dirty);
+    const Window* top = find(top_level(paint.hwnd));
+    if (!top)
+        return;
+    driver::Framebuffer& fb = m_driver->framebuffer(top->surface);
+    for (const KeptPixels& kept : paint.kept) {
+        // A framebuffer that changed size meanwhile holds nothing of the paint.
+        if (kept.rect.x + kept.rect.width > fb.width || kept.rect.y + kept.rect.height > fb.height)
+            continue;
+        auto from = kept.pixels.begin();
+        for (int y = kept.rect.y; y < kept.rect.y + kept.rect.height; ++y)
+            for (int x = kept.rect.x; x < kept.rect.x + kept.rect.width; ++x)
+                fb.at(x, y) = *from++;
+    }
+    m_presenter.changed(top->surface, paint.dirty);
 }
 
 } // namespace pm::win

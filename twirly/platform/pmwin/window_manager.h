@@ -147,12 +147,16 @@ class WindowManager {
     void translate_key(const driver::Event& event);
     HWND window_at(HWND top, int device_x, int device_y);
     bool next_paint(QMSG& qmsg);
-    HPS open_ps(HWND hwnd, driver::Rect clip);
-    driver::Rect outside_children(HWND hwnd, const driver::Rect& area);
 
+    // Pixels of a child that its parent's paint may cover, to be put back (see begin_paint).
+    struct KeptPixels {
+        driver::Rect rect;
+        std::vector<std::uint32_t> pixels; // rows of rect.width, top first
+    };
     struct Paint {
         HWND hwnd;
         driver::Rect dirty;
+        std::vector<KeptPixels> kept;
     };
 
     std::unique_ptr<driver::Driver> m_driver;

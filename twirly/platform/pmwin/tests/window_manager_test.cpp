@@ -151,25 +151,31 @@ TEST_F(WindowManagerTest, AParentThatClipsItsChildrenPaintsOnlyAroundThem) {
     ASSERT_TRUE(WinRegisterClass(m_hab, "Blank", painting_nothing_proc, 0, 0));
     const std::uint32_t red = pm::gpi::rgb_of(CLR_RED);
     const struct {
+        const char* what;
         ULONG parent_style;
+        LONG x, y, cx, cy; // the child in its parent, which is 200 by 100
         std::uint32_t under_child;
     } cases[] = {
-        {0, red},
-        {WS_CLIPCHILDREN, HeadlessDriver::unpainted},
+        {"no clipping", 0, 0, 80, 200, 20, red},
+        // What is left of the parent is one rectangle.
+        {"a band", WS_CLIPCHILDREN, 0, 80, 200, 20, HeadlessDriver::unpainted},
+        // What is left is a frame around the child.
+        {"an island", WS_CLIPCHILDREN, 50, 30, 100, 40, HeadlessDriver::unpainted},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.parent_style);
+        SCOPED_TRACE(c.what);
         const HWND parent =
             WinCreateWindow(HWND_DESKTOP, "Recorder", "", WS_VISIBLE | c.parent_style, 0, 0, 200,
                             100, NULLHANDLE, 0, nullptr);
-        // The top band, so that what is left of the parent is one rectangle.
-        const HWND child =
-            WinCreateWindow(parent, "Blank", "", WS_VISIBLE, 0, 80, 200, 20, parent, 1, nullptr);
+        const HWND child = WinCreateWindow(parent, "Blank", "", WS_VISIBLE, c.x, c.y, c.cx, c.cy,
+                                           parent, 1, nullptr);
         settle();
         EXPECT_EQ(pixel(child, 0, 0), c.under_child);
-        EXPECT_EQ(pixel(child, 199, 19), c.under_child);
-        EXPECT_EQ(pixel(parent, 0, 79), red);
+        EXPECT_EQ(pixel(child, c.cx - 1, c.cy - 1), c.under_child);
+        EXPECT_EQ(pixel(parent, 0, 0), red);
         EXPECT_EQ(pixel(parent, 199, 0), red);
+        EXPECT_EQ(pixel(parent, 0, 79), red);
+        EXPECT_EQ(pixel(parent, c.x, c.y - 1), red);
         WinDestroyWindow(parent);
     }
 }
