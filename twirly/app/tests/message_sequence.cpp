@@ -40,20 +40,23 @@ std::string message_name(USHORT msg) {
     return hex;
 }
 
-std::string hex(std::uintptr_t value) {
+// A parameter as a number, and as the window it names when it names one of the sequence's
+// (the other window of WM_SETFOCUS, say).
+std::string parameter(std::uintptr_t value, const WindowNames& names) {
     char text[24];
     std::snprintf(text, sizeof text, "0x%llX", static_cast<unsigned long long>(value));
-    return text;
+    const std::string window = value > 0xFFFF ? names(static_cast<HWND>(value)) : "";
+    return window.empty() ? text : std::string(text) + " (" + window + ")";
 }
 
-std::string describe(const MessageRow& row) {
+std::string describe(const MessageRow& row, const WindowNames& names) {
     std::string text = row.window + " " + message_name(row.msg);
     if (row.flags & (sent | posted))
         text += (row.flags & posted) ? " posted" : " sent";
     if (row.flags & check_mp1)
-        text += " mp1=" + hex(row.mp1);
+        text += " mp1=" + parameter(row.mp1, names);
     if (row.flags & check_mp2)
-        text += " mp2=" + hex(row.mp2);
+        text += " mp2=" + parameter(row.mp2, names);
     if (row.flags & optional)
         text += " (optional)";
     return text;
@@ -95,20 +98,20 @@ bool matches(const MessageRow& want, const MessageRow& got) {
         } else if (expected[row].flags & optional) {
             ++row;
         } else {
-            fault = "row " + std::to_string(row) + ": expected " + describe(expected[row]) +
-                    (got < actual.size() ? ", received " + describe(actual[got])
+            fault = "row " + std::to_string(row) + ": expected " + describe(expected[row], names) +
+                    (got < actual.size() ? ", received " + describe(actual[got], names)
                                          : ", received nothing more");
         }
     }
     if (fault.empty() && got < actual.size())
-        fault = "received " + describe(actual[got]) + " after the last row";
+        fault = "received " + describe(actual[got], names) + " after the last row";
     if (fault.empty())
         return ::testing::AssertionSuccess();
 
     std::ostringstream out;
     out << fault << "\nthe sequence received:";
     for (std::size_t i = 0; i < actual.size(); ++i)
-        out << "\n  " << (i == got ? "> " : "  ") << describe(actual[i]);
+        out << "\n  " << (i == got ? "> " : "  ") << describe(actual[i], names);
     return ::testing::AssertionFailure() << out.str();
 }
 
