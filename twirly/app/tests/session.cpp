@@ -80,10 +80,6 @@ void Session::window_to_surface(HWND hwnd, int x, int y, int& sx, int& sy) {
     sy = r.y + r.height - 1 - y;
 }
 
-int Session::frame_presents() {
-    return m_driver->present_count(frame_surface());
-}
-
 int Session::client_paints() {
     const HWND c = client();
     int n = 0;

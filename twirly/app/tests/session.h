@@ -55,8 +55,6 @@ class Session {
     int client_height();
     // Where a point of a window lies in its surface, device pixels (for clicks).
     void window_to_surface(HWND hwnd, int x, int y, int& sx, int& sy);
-    // How often the frame's surface was presented since the start.
-    int frame_presents();
 
     // Every message window procedures received since the last clear.
     const std::vector<Received>& received() const { return m_received; }
