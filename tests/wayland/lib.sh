@@ -10,7 +10,8 @@
 #                                     program tests/wayland builds (a copy the user may run)
 #   wl_input COMMAND                  one command to it (key ..., move X Y, down, up, click)
 #   wl_key KEY...                     press keys, in xdotool's notation, one after another
-#   wl_click X Y                      move the pointer to X,Y of the output and click
+#   wl_click X Y                      move the pointer to X,Y of the output and click (in the
+#                                     compositor's units, as its window rectangles are)
 #   wl_pointer_away                   the pointer to the output's corner, off every window
 #   wl_window_rect JQ-FILTER          "X Y WIDTH HEIGHT" of the first window the filter
 #                                     selects from the tree's windows (waits up to 10 s)
@@ -93,7 +94,7 @@ wl_click() {
 }
 
 wl_pointer_away() {
-  wl_input move 1919 1079
+  wl_input away
 }
 
 wl_windows() {

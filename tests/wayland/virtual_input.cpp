@@ -5,7 +5,9 @@
 //   wayland_virtual_input [--no-pointer]
 //
 //   key KEY...   press and release each key, in xdotool's notation ("alt+b", "F10", "Return")
-//   move X Y     put the pointer at X,Y of the output (layout pixels)
+//   move X Y     put the pointer at X,Y of the output (the compositor's units, not pixels
+//                when the output has a scale)
+//   away         put the pointer in the output's bottom-right corner
 //   down | up | click   the left button
 //   quit
 #include <sys/mman.h>
@@ -34,7 +36,8 @@ struct Globals {
     wl_output* output = nullptr;
     zwp_virtual_keyboard_manager_v1* keyboards = nullptr;
     zwlr_virtual_pointer_manager_v1* pointers = nullptr;
-    int width = 0, height = 0;
+    int width = 0, height = 0; // the output's mode, pixels
+    int scale = 1;
 };
 
 void output_geometry(void*, wl_output*, int, int, int, int, int, const char*, const char*, int) {}
@@ -46,7 +49,10 @@ void output_mode(void* data, wl_output*, std::uint32_t flags, int width, int hei
     }
 }
 void output_done(void*, wl_output*) {}
-void output_scale(void*, wl_output*, int) {}
+void output_scale(void* data, wl_output*, int scale) {
+    if (scale > 0)
+        static_cast<Globals*>(data)->scale = scale;
+}
 const wl_output_listener output_listener = {output_geometry, output_mode, output_done,
                                             output_scale,    nullptr,     nullptr};
 
@@ -59,7 +65,7 @@ void global(void* data, wl_registry* registry, std::uint32_t name, const char* i
             static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
     } else if (iface == wl_output_interface.name && !globals->output) {
         globals->output =
-            static_cast<wl_output*>(wl_registry_bind(registry, name, &wl_output_interface, 1));
+            static_cast<wl_output*>(wl_registry_bind(registry, name, &wl_output_interface, 2));
         wl_output_add_listener(globals->output, &output_listener, globals);
     } else if (iface == zwp_virtual_keyboard_manager_v1_interface.name) {
         globals->keyboards = static_cast<zwp_virtual_keyboard_manager_v1*>(
@@ -218,17 +224,20 @@ int main(int argc, char** argv) {
         if (command == "key") {
             for (std::string token; words >> token && error.empty();)
                 keyboard.press(token, error);
-        } else if (!pointer && (command == "move" || command == "down" || command == "up" ||
-                                command == "click")) {
+        } else if (!pointer && (command == "move" || command == "away" || command == "down" ||
+                                command == "up" || command == "click")) {
             error = "no pointer";
-        } else if (command == "move") {
-            int x = -1, y = -1;
-            words >> x >> y;
-            if (x < 0 || y < 0 || x >= globals.width || y >= globals.height) {
+        } else if (command == "move" || command == "away") {
+            // Absolute positions are shares of the output's extent in the compositor's units.
+            const int width = globals.width / globals.scale,
+                      height = globals.height / globals.scale;
+            int x = width - 1, y = height - 1;
+            if (command == "move")
+                words >> x >> y;
+            if (x < 0 || y < 0 || x >= width || y >= height) {
                 error = "outside the output";
             } else {
-                zwlr_virtual_pointer_v1_motion_absolute(pointer, now_ms(), x, y, globals.width,
-                                                        globals.height);
+                zwlr_virtual_pointer_v1_motion_absolute(pointer, now_ms(), x, y, width, height);
                 zwlr_virtual_pointer_v1_frame(pointer);
             }
         } else if (command == "down" || command == "up" || command == "click") {

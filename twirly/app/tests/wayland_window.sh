@@ -6,15 +6,20 @@
 # the headless driver's picture after the same input. All the while the program has one
 # thread and stays under 25 MB resident (under the sanitizers, whose shadow memory is
 # theirs, only the thread is counted). With --no-pointer the seat has a keyboard alone, and the
-# keyboard session is all there is.
+# keyboard session is all there is. With --scale N the compositor's output has that scale and
+# the references are the pictures at N times the plain density (with N times N the pixels,
+# the memory goal is the plain density's alone).
 #
-#   wayland_window.sh [--no-pointer] [--sanitized] TWIRLY TWIRLY_SNAPSHOT VIRTUAL_INPUT
+#   wayland_window.sh [--no-pointer] [--sanitized] [--scale N] TWIRLY TWIRLY_SNAPSHOT
+#                     VIRTUAL_INPUT
 set -euo pipefail
 devices=()
 rss_limit_kb=25600
+scale=1
 while [ $# -gt 0 ]; do
   case $1 in
     --no-pointer) devices=(--no-pointer); shift ;;
+    --scale) scale=$2; rss_limit_kb=; shift 2 ;;
     --sanitized) rss_limit_kb=; shift ;;
     *) break ;;
   esac
@@ -59,11 +64,14 @@ check_process() {
 }
 
 # same RECT EXPECTED.png WHAT: the part of the output equals the picture, once the program
-# has repainted in its own time.
+# has repainted in its own time. At a scale a window measures whole units of the compositor:
+# the picture is compared with the window's top-left part of its size.
 same() {
-  local actual=$work/actual.png differ=
+  local actual=$work/actual.png differ= size
+  size=$(/usr/bin/identify -format '%wx%h' "$2")
   for _ in $(seq 40); do
     wl_screenshot "$1" "$actual"
+    [ "$scale" -eq 1 ] || /usr/bin/convert "$actual" -crop "$size+0+0" +repage "$actual"
     differ=$(wl_differing_pixels "$2" "$actual")
     [ "$differ" = 0 ] && return 0
     sleep 0.05
@@ -75,12 +83,13 @@ same() {
   wl_fail "after \"${done_so_far[*]}\" ($3): $differ pixels differ (pictures in $keep)"
 }
 
-# spot FILE WHAT N...: the output point of "title N" or "item N" in a snapshot's spots.
+# spot FILE WHAT N...: the output point of "title N" or "item N" in a snapshot's spots, which
+# are in the program's pixels, `scale` to each of the compositor's.
 spot() {
   local x y
   read -r x y < <(awk -v what="$2" -v n="$3" '$1 == what && $2 == n { print $3, $4 }' "$1")
   [ -n "$x" ] || wl_fail "the reference shows no $2 $3"
-  echo "$((frame_x + x)) $((frame_y + y))"
+  echo "$((frame_x + x / scale)) $((frame_y + y / scale))"
 }
 
 done_so_far=()
@@ -107,7 +116,7 @@ play() {
   done_so_far+=("$@")
   step=$((step + 1))
   expected=$work/expected-$step.png
-  "$snapshot" "$expected" "${done_so_far[@]}"
+  "$snapshot" --dpi $((96 * scale)) "$expected" "${done_so_far[@]}"
   case $what in
     frame) same "$frame_rect" "$expected" "main window" ;;
     top)
@@ -117,9 +126,21 @@ play() {
       [ -f "$expected.popup.png" ] || wl_fail "after \"${done_so_far[*]}\" the reference has no pull-down"
       local px py pw ph
       read -r px py pw ph < <(awk '$1 == "popup" { print $2, $3, $4, $5 }' "$expected.spots")
-      same "$((frame_x + px)) $((frame_y + py)) $pw $ph" "$expected.popup.png" "pull-down"
-      # The pull-down stands over the main window.
-      /usr/bin/convert "$expected" "$expected.popup.png" -geometry "+$px+$py" -composite \
+      local rect="$((frame_x + px / scale)) $((frame_y + py / scale))"
+      rect+=" $(((pw + scale - 1) / scale)) $(((ph + scale - 1) / scale))"
+      same "$rect" "$expected.popup.png" "pull-down"
+      # The pull-down stands over the main window, in whole units of the compositor: at the
+      # unit where it begins, its last column and row repeated up to the next.
+      local padded=$expected.padded.png i
+      cp "$expected.popup.png" "$padded"
+      for ((i = pw; i % scale; i++)); do
+        /usr/bin/convert "$padded" \( +clone -gravity East -crop 1x+0+0 +repage \) +append "$padded"
+      done
+      for ((i = ph; i % scale; i++)); do
+        /usr/bin/convert "$padded" \( +clone -gravity South -crop x1+0+0 +repage \) -append "$padded"
+      done
+      /usr/bin/convert "$expected" "$padded" \
+        -geometry "+$((px / scale * scale))+$((py / scale * scale))" -composite \
         "$expected.both.png"
       same "$frame_rect" "$expected.both.png" "main window under the pull-down" ;;
   esac

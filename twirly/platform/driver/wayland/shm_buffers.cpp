@@ -60,20 +60,37 @@ void ShmBuffer::missed(const Rect& dirty) {
 
 void ShmBuffer::bring_up_to_date(const Framebuffer& picture, const Rect& dirty) {
     const Rect copy =
-        intersect(bounding(m_stale, dirty),
-                  Rect{0, 0, std::min(m_width, picture.width), std::min(m_height, picture.height)});
+        intersect(bounding(m_stale, dirty), Rect{0, 0, std::min(m_width, picture.width),
+                                                 std::min(m_height, picture.height)});
     for (int y = copy.y; y < copy.y + copy.height && !copy.empty(); ++y)
         std::memcpy(m_pixels + static_cast<std::size_t>(y) * m_width + copy.x,
                     picture.pixels.data() + static_cast<std::size_t>(y) * picture.width + copy.x,
                     static_cast<std::size_t>(copy.width) * 4);
+    // A buffer larger than the picture (rounded up to the scale) repeats its last column and
+    // row, so that the edge looks as the picture's own edge.
+    if (!copy.empty() && picture.width > 0 && picture.height > 0) {
+        if (copy.x + copy.width == picture.width)
+            for (int y = copy.y; y < copy.y + copy.height; ++y) {
+                std::uint32_t* row = m_pixels + static_cast<std::size_t>(y) * m_width;
+                std::fill(row + picture.width, row + m_width, row[picture.width - 1]);
+            }
+        if (copy.y + copy.height == picture.height)
+            for (int y = picture.height; y < m_height; ++y)
+                std::memcpy(m_pixels + static_cast<std::size_t>(y) * m_width,
+                            m_pixels + static_cast<std::size_t>(picture.height - 1) * m_width,
+                            static_cast<std::size_t>(m_width) * 4);
+    }
     m_stale = Rect{};
     m_busy = true;
 }
 
-ShmBuffer* SurfaceBuffers::next(wl_shm* shm, const Framebuffer& picture, const Rect& dirty) {
+ShmBuffer* SurfaceBuffers::next(wl_shm* shm, const Framebuffer& picture, const Rect& dirty,
+                                int scale) {
+    const int width = (picture.width + scale - 1) / scale * scale;
+    const int height = (picture.height + scale - 1) / scale * scale;
     // Buffers of an older size are of no more use.
     std::erase_if(m_buffers, [&](const auto& buffer) {
-        return buffer->width() != picture.width || buffer->height() != picture.height;
+        return buffer->width() != width || buffer->height() != height;
     });
     ShmBuffer* chosen = nullptr;
     for (auto& buffer : m_buffers)
@@ -82,7 +99,7 @@ ShmBuffer* SurfaceBuffers::next(wl_shm* shm, const Framebuffer& picture, const R
             break;
         }
     if (!chosen) {
-        auto fresh = std::make_unique<ShmBuffer>(shm, picture.width, picture.height);
+        auto fresh = std::make_unique<ShmBuffer>(shm, width, height);
         if (!fresh->valid())
             return nullptr;
         chosen = fresh.get();

@@ -51,8 +51,10 @@ class ShmBuffer {
 class SurfaceBuffers {
   public:
     // A buffer of the picture's size that the compositor does not hold, brought up to date
-    // with `dirty`; null when shared memory cannot be had.
-    ShmBuffer* next(wl_shm* shm, const Framebuffer& picture, const Rect& dirty);
+    // with `dirty`; null when shared memory cannot be had. A buffer shown at a scale must
+    // measure a whole number of the compositor's units: its size is rounded up to a multiple
+    // of `scale`.
+    ShmBuffer* next(wl_shm* shm, const Framebuffer& picture, const Rect& dirty, int scale = 1);
     void clear() { m_buffers.clear(); }
     std::size_t count() const { return m_buffers.size(); }
 

@@ -47,8 +47,12 @@ void output_geometry(void*, wl_output*, int, int, int, int, int, const char*, co
 void output_mode(void* data, wl_output*, std::uint32_t flags, int width, int height, int) {
     static_cast<WaylandDriver*>(data)->on_output_mode(flags, width, height);
 }
-void output_done(void*, wl_output*) {}
-void output_scale(void*, wl_output*, int) {}
+void output_done(void* data, wl_output*) {
+    static_cast<WaylandDriver*>(data)->on_output_done();
+}
+void output_scale(void* data, wl_output*, int scale) {
+    static_cast<WaylandDriver*>(data)->on_output_scale(scale);
+}
 void output_name(void*, wl_output*, const char*) {}
 void output_description(void*, wl_output*, const char*) {}
 
@@ -110,9 +114,6 @@ bool WaylandDriver::connect(std::string& error) {
         return false;
     }
     m_xkb.reset(xkb_context_new(XKB_CONTEXT_NO_ENVIRONMENT_NAMES));
-    m_cursor_theme.reset(wl_cursor_theme_load(nullptr, 24, m_shm.get()));
-    if (m_cursor_theme)
-        m_cursor_surface.reset(wl_compositor_create_surface(m_compositor.get()));
 
     // SIGINT and SIGTERM arrive as readable data beside the connection, so that the wait for
     // the compositor ends with them.
@@ -173,8 +174,22 @@ void WaylandDriver::on_global(wl_registry* registry, std::uint32_t name, const c
     }
 }
 
+// One output: its scale is the density of every surface.
 int WaylandDriver::dots_per_inch(SurfaceId) const {
-    return plain_dpi;
+    return plain_dpi * m_scale;
+}
+
+void WaylandDriver::on_output_scale(int scale) {
+    if (scale > 0)
+        m_pending_scale = scale;
+}
+
+void WaylandDriver::on_output_done() {
+    if (m_pending_scale == m_scale)
+        return;
+    m_scale = m_pending_scale;
+    if (m_connected)
+        push(Event{.type = EventType::density, .dpi = dots_per_inch(no_surface)});
 }
 
 void WaylandDriver::on_output_mode(std::uint32_t flags, int width, int height) {
@@ -258,8 +273,8 @@ void WaylandDriver::connection_failed() {
         const wl_interface* iface = nullptr;
         std::uint32_t id = 0;
         const std::uint32_t code = wl_display_get_protocol_error(display, &iface, &id);
-        m_lost = "the Wayland compositor reported protocol error " + std::to_string(code) +
-                 " on " + (iface ? iface->name : "an object") + " " + std::to_string(id);
+        m_lost = "the Wayland compositor reported protocol error " + std::to_string(code) + " on " +
+                 (iface ? iface->name : "an object") + " " + std::to_string(id);
     } else {
         m_lost = std::string("the connection to the Wayland compositor broke: ") +
                  std::strerror(error ? error : EPIPE);

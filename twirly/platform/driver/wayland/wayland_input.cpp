@@ -115,24 +115,9 @@ void WaylandDriver::on_seat_capabilities(std::uint32_t capabilities) {
 void WaylandDriver::on_pointer_enter(std::uint32_t serial, wl_surface* surface, wl_fixed_t x,
                                      wl_fixed_t y) {
     m_pointer.focus = surface_of(surface);
-    m_pointer.x = wl_fixed_to_int(x);
-    m_pointer.y = wl_fixed_to_int(y);
-    // The theme's arrow; without a theme the compositor's default stays.
-    if (wl_cursor* cursor =
-            m_cursor_theme ? wl_cursor_theme_get_cursor(m_cursor_theme.get(), "left_ptr") : nullptr;
-        cursor && cursor->image_count > 0 && m_cursor_surface) {
-        wl_cursor_image* image = cursor->images[0];
-        if (wl_buffer* buffer = wl_cursor_image_get_buffer(image)) {
-            wl_pointer_set_cursor(m_pointer.device.get(), serial, m_cursor_surface.get(),
-                                  static_cast<std::int32_t>(image->hotspot_x),
-                                  static_cast<std::int32_t>(image->hotspot_y));
-            wl_surface_attach(m_cursor_surface.get(), buffer, 0, 0);
-            wl_surface_damage_buffer(m_cursor_surface.get(), 0, 0,
-                                     static_cast<std::int32_t>(image->width),
-                                     static_cast<std::int32_t>(image->height));
-            wl_surface_commit(m_cursor_surface.get());
-        }
-    }
+    m_pointer.x = static_cast<int>(wl_fixed_to_double(x) * m_scale);
+    m_pointer.y = static_cast<int>(wl_fixed_to_double(y) * m_scale);
+    show_arrow(serial);
     if (m_pointer.focus != no_surface)
         push(Event{.type = EventType::pointer_move,
                    .surface = m_pointer.focus,
@@ -141,14 +126,42 @@ void WaylandDriver::on_pointer_enter(std::uint32_t serial, wl_surface* surface, 
                    .mods = m_keyboard.mods});
 }
 
+// The theme's arrow; without a theme the compositor's default stays. The theme loads every
+// cursor it has, so it is read when the pointer first comes, not at start-up.
+void WaylandDriver::show_arrow(std::uint32_t serial) {
+    if (!m_cursor_theme_tried) {
+        m_cursor_theme_tried = true;
+        m_cursor_scale = m_scale;
+        m_cursor_theme.reset(wl_cursor_theme_load(nullptr, 24 * m_scale, m_shm.get()));
+        if (m_cursor_theme)
+            m_cursor_surface.reset(wl_compositor_create_surface(m_compositor.get()));
+    }
+    wl_cursor* cursor =
+        m_cursor_theme ? wl_cursor_theme_get_cursor(m_cursor_theme.get(), "left_ptr") : nullptr;
+    if (!cursor || cursor->image_count == 0 || !m_cursor_surface)
+        return;
+    wl_cursor_image* image = cursor->images[0];
+    wl_buffer* buffer = wl_cursor_image_get_buffer(image);
+    if (!buffer)
+        return;
+    wl_pointer_set_cursor(m_pointer.device.get(), serial, m_cursor_surface.get(),
+                          static_cast<std::int32_t>(image->hotspot_x) / m_cursor_scale,
+                          static_cast<std::int32_t>(image->hotspot_y) / m_cursor_scale);
+    wl_surface_set_buffer_scale(m_cursor_surface.get(), m_cursor_scale);
+    wl_surface_attach(m_cursor_surface.get(), buffer, 0, 0);
+    wl_surface_damage_buffer(m_cursor_surface.get(), 0, 0, static_cast<std::int32_t>(image->width),
+                             static_cast<std::int32_t>(image->height));
+    wl_surface_commit(m_cursor_surface.get());
+}
+
 void WaylandDriver::on_pointer_leave(wl_surface* surface) {
     if (surface_of(surface) == m_pointer.focus)
         m_pointer.focus = no_surface;
 }
 
 void WaylandDriver::on_pointer_motion(wl_fixed_t x, wl_fixed_t y) {
-    m_pointer.x = wl_fixed_to_int(x);
-    m_pointer.y = wl_fixed_to_int(y);
+    m_pointer.x = static_cast<int>(wl_fixed_to_double(x) * m_scale);
+    m_pointer.y = static_cast<int>(wl_fixed_to_double(y) * m_scale);
     if (m_pointer.focus != no_surface)
         push(Event{.type = EventType::pointer_move,
                    .surface = m_pointer.focus,
@@ -279,11 +292,8 @@ void WaylandDriver::push_key(EventType type, std::uint32_t keycode, bool repeat)
     // focus, not the compositor's. A character without a key of ours (a layout's own
     // letters) still goes out as text.
     if (key != Key::none)
-        push(Event{.type = type,
-                   .surface = m_keyboard.focus,
-                   .key = key,
-                   .mods = mods,
-                   .repeat = repeat});
+        push(Event{
+            .type = type, .surface = m_keyboard.focus, .key = key, .mods = mods, .repeat = repeat});
     if (type != EventType::key_down)
         return;
     const char32_t ch = xkb_state_key_get_utf32(state, keycode);

@@ -108,12 +108,14 @@ void WaylandDriver::give_role(Surface& surface) {
         }
         // Where the window manager put it, as seen from the parent; anchored to the rectangle
         // it opens from, so that a compositor that must move it keeps it by its title.
+        // The compositor places it in its own units, the output's scale fewer than ours.
         const Rect& origin = parent->spec.rect;
-        const Rect place{spec.rect.x - origin.x, spec.rect.y - origin.y, spec.rect.width,
-                         spec.rect.height};
-        Rect anchor = spec.anchor.empty() ? Rect{place.x, place.y, 1, 1}
-                                          : Rect{spec.anchor.x - origin.x, spec.anchor.y - origin.y,
-                                                 spec.anchor.width, spec.anchor.height};
+        const Rect place = to_host(Rect{spec.rect.x - origin.x, spec.rect.y - origin.y,
+                                        spec.rect.width, spec.rect.height});
+        Rect anchor = spec.anchor.empty()
+                          ? Rect{place.x, place.y, 1, 1}
+                          : to_host(Rect{spec.anchor.x - origin.x, spec.anchor.y - origin.y,
+                                         spec.anchor.width, spec.anchor.height});
         xdg_positioner* positioner = xdg_wm_base_create_positioner(m_wm_base.get());
         xdg_positioner_set_size(positioner, place.width, place.height);
         xdg_positioner_set_anchor_rect(positioner, anchor.x, anchor.y, std::max(anchor.width, 1),
@@ -152,8 +154,7 @@ void WaylandDriver::give_role(Surface& surface) {
             // at the size the dialog has.
             if (const Surface* owner = find(spec.owner); owner && owner->toplevel)
                 xdg_toplevel_set_parent(surface.toplevel.get(), owner->toplevel.get());
-            xdg_toplevel_set_min_size(surface.toplevel.get(), spec.rect.width, spec.rect.height);
-            xdg_toplevel_set_max_size(surface.toplevel.get(), spec.rect.width, spec.rect.height);
+            keep_size(surface);
         }
         // The compositor's title bar for a frame; dialogs draw their own title.
         if (m_decorations) {
@@ -166,6 +167,19 @@ void WaylandDriver::give_role(Surface& surface) {
         }
     }
     wl_surface_commit(surface.surface.get());
+}
+
+// A dialog keeps the size the window manager gives it.
+void WaylandDriver::keep_size(Surface& surface) {
+    const Rect size = to_host(Rect{0, 0, surface.spec.rect.width, surface.spec.rect.height});
+    xdg_toplevel_set_min_size(surface.toplevel.get(), size.width, size.height);
+    xdg_toplevel_set_max_size(surface.toplevel.get(), size.width, size.height);
+}
+
+Rect WaylandDriver::to_host(const Rect& device) const {
+    // Sizes round up, so that nothing of ours is cut off.
+    return Rect{device.x / m_scale, device.y / m_scale, (device.width + m_scale - 1) / m_scale,
+                (device.height + m_scale - 1) / m_scale};
 }
 
 void WaylandDriver::take_role(Surface& surface) {
@@ -181,8 +195,8 @@ void WaylandDriver::take_role(Surface& surface) {
 
 void WaylandDriver::on_toplevel_configure(SurfaceId id, int width, int height) {
     if (Surface* surface = find(id)) {
-        surface->asked_width = width;
-        surface->asked_height = height;
+        surface->asked_width = width * m_scale;
+        surface->asked_height = height * m_scale;
     }
 }
 
@@ -191,8 +205,8 @@ void WaylandDriver::on_popup_configure(SurfaceId id, int x, int y, int width, in
     if (!surface)
         return;
     if (const Surface* parent = find(surface->spec.owner)) {
-        surface->spec.rect.x = parent->spec.rect.x + x;
-        surface->spec.rect.y = parent->spec.rect.y + y;
+        surface->spec.rect.x = parent->spec.rect.x + x * m_scale;
+        surface->spec.rect.y = parent->spec.rect.y + y * m_scale;
     }
     (void)width;
     (void)height;
@@ -253,10 +267,8 @@ void WaylandDriver::move_surface(SurfaceId id, const Rect& screen_rect) {
     if (surface->framebuffer.width != width || surface->framebuffer.height != height) {
         surface->framebuffer.resize(width, height);
         surface->presented = surface->attached = false;
-        if (surface->toplevel && surface->spec.kind == SurfaceKind::dialog && !lost()) {
-            xdg_toplevel_set_min_size(surface->toplevel.get(), width, height);
-            xdg_toplevel_set_max_size(surface->toplevel.get(), width, height);
-        }
+        if (surface->toplevel && surface->spec.kind == SurfaceKind::dialog && !lost())
+            keep_size(*surface);
     }
 }
 
@@ -290,9 +302,10 @@ void WaylandDriver::attach(Surface& surface, const Rect& dirty) {
     const Rect changed = intersect(dirty, Rect{0, 0, picture.width, picture.height});
     if (changed.empty())
         return;
-    ShmBuffer* buffer = surface.buffers.next(m_shm.get(), picture, changed);
+    ShmBuffer* buffer = surface.buffers.next(m_shm.get(), picture, changed, m_scale);
     if (!buffer)
         return;
+    wl_surface_set_buffer_scale(surface.surface.get(), m_scale);
     wl_surface_attach(surface.surface.get(), buffer->buffer(), 0, 0);
     wl_surface_damage_buffer(surface.surface.get(), changed.x, changed.y, changed.width,
                              changed.height);

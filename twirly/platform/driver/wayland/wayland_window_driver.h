@@ -103,6 +103,8 @@ class WaylandDriver final : public Driver {
     void on_global(wl_registry* registry, std::uint32_t name, const char* interface,
                    std::uint32_t version);
     void on_output_mode(std::uint32_t flags, int width, int height);
+    void on_output_scale(int scale);
+    void on_output_done();
     void on_seat_capabilities(std::uint32_t capabilities);
     void on_configure(SurfaceId id, std::uint32_t serial);
     void on_toplevel_configure(SurfaceId id, int width, int height);
@@ -144,10 +146,14 @@ class WaylandDriver final : public Driver {
     SurfaceId surface_of(wl_surface* surface) const;
     void give_role(Surface& surface);
     void take_role(Surface& surface);
+    void keep_size(Surface& surface);
+    // Device pixels in the compositor's surface coordinates.
+    Rect to_host(const Rect& device) const;
     void attach(Surface& surface, const Rect& dirty);
     void push(const Event& event) { m_pending.push_back(event); }
     void push_key(EventType type, std::uint32_t keycode, bool repeat = false);
     void push_repeat();
+    void show_arrow(std::uint32_t serial);
     // Reads and dispatches what the compositor sent, waiting at most `timeout_ms` (-1: for
     // ever) for it, a signal or the key repeat.
     void pump(int timeout_ms);
@@ -163,12 +169,16 @@ class WaylandDriver final : public Driver {
     Owned<zxdg_decoration_manager_v1> m_decorations;
     Owned<wl_seat> m_seat;
     Owned<wl_output> m_output;
+    bool m_cursor_theme_tried = false;
     Owned<wl_cursor_theme> m_cursor_theme;
     Owned<wl_surface> m_cursor_surface;
     Owned<xkb_context> m_xkb;
     Keyboard m_keyboard;
     Pointer m_pointer;
     Rect m_screen{0, 0, 1920, 1080};
+    int m_scale = 1; // device pixels per unit of the compositor's surface coordinates
+    int m_pending_scale = 1;
+    int m_cursor_scale = 1;
     bool m_output_known = false;
     std::uint32_t m_input_serial = 0; // of the latest press, key or button: what a grab needs
     std::map<SurfaceId, Surface> m_surfaces;
