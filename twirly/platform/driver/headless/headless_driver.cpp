@@ -117,6 +117,8 @@ void HeadlessDriver::present(SurfaceId id, const Rect& dirty) {
         return;
     ++s->present_count;
     s->last_present = dirty;
+    if (!m_on_present)
+        return;
     const Framebuffer& from = s->framebuffer;
     Framebuffer& to = s->picture;
     if (to.width != from.width || to.height != from.height)
@@ -125,8 +127,7 @@ void HeadlessDriver::present(SurfaceId id, const Rect& dirty) {
     for (int y = part.y; y < part.y + part.height; ++y)
         std::copy_n(from.pixels.begin() + static_cast<std::ptrdiff_t>(y) * from.width + part.x,
                     part.width, &to.at(part.x, y));
-    if (m_on_present)
-        m_on_present(*this, id, dirty);
+    m_on_present(*this, id, dirty);
 }
 
 void HeadlessDriver::set_focus(SurfaceId id) {

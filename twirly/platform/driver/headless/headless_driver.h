@@ -30,7 +30,8 @@ class HeadlessDriver final : public Driver {
         int present_count = 0;
         Rect last_present; // the dirty rectangle of the latest present()
         // What the host shows of the surface: the framebuffer's pixels as of the presents,
-        // `unpainted` where nothing was presented since the surface took its size.
+        // `unpainted` where nothing was presented since the surface took its size. Kept only
+        // while a present handler follows the presents (it costs a copy per present).
         Framebuffer picture;
     };
 
