@@ -251,6 +251,11 @@ void WaylandDriver::pump(int timeout_ms) {
     }
     if (wl_display_dispatch_pending(display) < 0)
         return connection_failed();
+    if (m_keyboard.left) {
+        m_keyboard.left = false;
+        if (m_keyboard.focus == no_surface)
+            push(Event{.type = EventType::deactivated});
+    }
 
     if (fds[1].revents & POLLIN) {
         signalfd_siginfo info{};

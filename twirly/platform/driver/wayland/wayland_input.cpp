@@ -220,10 +220,12 @@ void WaylandDriver::on_keymap(std::uint32_t format, int fd, std::uint32_t size) 
 
 void WaylandDriver::on_keyboard_enter(std::uint32_t, wl_surface* surface) {
     m_keyboard.focus = surface_of(surface);
+    m_keyboard.left = false;
 }
 
 void WaylandDriver::on_keyboard_leave() {
     m_keyboard.focus = no_surface;
+    m_keyboard.left = true;
     m_keyboard.repeating = 0;
     stop_timer(m_repeat_fd);
 }

@@ -52,6 +52,9 @@ struct Keyboard {
     Owned<xkb_keymap> keymap;
     Owned<xkb_state> state;
     SurfaceId focus = no_surface;
+    // The keyboard left a surface of ours; when no other one has it once the compositor's
+    // events are read (it sends the leave and the next enter together), another program has.
+    bool left = false;
     std::uint8_t mods = mod_none;
     int repeat_rate = 25;        // per second; 0: keys do not repeat
     int repeat_delay = 600;      // milliseconds

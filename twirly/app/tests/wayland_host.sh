@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# What the compositor does to the program's windows, on the compositor tests/wayland/run.sh
+# provides with its own tiling: the main window takes the size it is given (the whole
+# output), the dialog and the message box float above it at their own size, the compositor's
+# close of either is their Cancel or their button, another program taking the keyboard ends
+# menu mode, and the compositor's close of the main window ends the program. After each step
+# the window equals the headless driver's picture of the same state.
+#
+#   wayland_host.sh TWIRLY TWIRLY_SNAPSHOT VIRTUAL_INPUT OTHER_PROGRAM
+#
+# OTHER_PROGRAM is a Wayland client that shows a window (of app id "minimal-wayland", which
+# the compositor should float) until it is closed.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=../../../tests/wayland/lib.sh
+source "$here/../../../tests/wayland/lib.sh"
+wl_require grim jq /usr/bin/compare
+twirly=$(wl_private_copy "$1")
+snapshot=$2
+input=$(wl_private_copy "$3")
+other=$(wl_private_copy "$4")
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/twirly-host.XXXXXX")
+pid=
+finish() {
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap finish EXIT
+
+wl_input_start "$input"
+wl_pointer_away
+wl_start "$twirly" 2>"$work/stderr"
+pid=$wl_started
+frame_rect=$(wl_window_rect ".pid == $pid")
+frame_id=$(wl_windows | jq -r "select(.pid == $pid) | .id" | head -n 1)
+read -r _ _ frame_width frame_height <<<"$frame_rect"
+[ "$frame_width" -gt 640 ] || wl_fail "the main window does not fill the output: $frame_rect"
+
+top_id() {
+  local id
+  for _ in $(seq 200); do
+    id=$(wl_windows | jq -r "select(.pid == $pid and .id != $frame_id and .focused) | .id" |
+      head -n 1)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.05
+  done
+  wl_fail "no dialog took the keyboard"
+}
+
+# same RECT EXPECTED.png WHAT: the part of the output equals the picture, once the program
+# has repainted in its own time.
+same() {
+  local actual=$work/actual.png differ=
+  for _ in $(seq 40); do
+    wl_screenshot "$1" "$actual"
+    differ=$(wl_differing_pixels "$2" "$actual")
+    [ "$differ" = 0 ] && return 0
+    sleep 0.05
+  done
+  keep=${TWIRLY_TEST_PICTURES:-$PWD/test-pictures}
+  mkdir -p "$keep"
+  cp "$2" "$keep/wayland-host-expected.png"
+  cp "$actual" "$keep/wayland-host-actual.png"
+  wl_fail "after \"${done_so_far[*]}\" ($3): $differ pixels differ (pictures in $keep)"
+}
+
+# The headless reference starts from the size the compositor gave.
+done_so_far=("size:${frame_width}x$frame_height")
+# check WHAT: the main window ("frame") or the dialog ("top") against the reference.
+check() {
+  "$snapshot" "$work/expected.png" "${done_so_far[@]}"
+  if [ "$1" = top ]; then
+    [ -f "$work/expected.png.top.png" ] || wl_fail "after \"${done_so_far[*]}\" the reference has no dialog"
+    same "$(wl_window_rect ".id == $(top_id)")" "$work/expected.png.top.png" "dialog"
+  else
+    same "$frame_rect" "$work/expected.png" "main window"
+  fi
+  echo "${done_so_far[*]}: the $1 window equals the headless picture"
+}
+
+check frame
+for keys in "alt+o n" "alt+o b"; do
+  read -r -a group <<<"$keys"
+  wl_key "${group[@]}"
+  done_so_far+=("${group[@]}")
+  check top
+  # The compositor's close of the dialog or message box (its title bar's, or a key of its own).
+  swaymsg "[con_id=$(top_id)] kill" >/dev/null
+  done_so_far+=(close-top)
+  check frame
+done
+
+# Menu mode, and another program takes the keyboard; it closes again and leaves the menu bar
+# as the headless driver's deactivation does.
+wl_key F10
+wl_start "$other"
+other_pid=$wl_started
+other_id=$(wl_window_rect ".pid == $other_pid" >/dev/null; wl_windows | jq -r "select(.pid == $other_pid) | .id")
+swaymsg "[con_id=$other_id] kill" >/dev/null
+wait "$other_pid" || true
+done_so_far+=(F10 deactivate)
+check frame
+
+# The compositor's close of the main window: the program ends as by Exit.
+swaymsg "[con_id=$frame_id] kill" >/dev/null
+for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+status=0
+wait "$pid" || status=$?
+pid=
+[ "$status" -eq 0 ] || wl_fail "exit status $status after the close of the main window"
+[ ! -s "$work/stderr" ] || wl_fail "standard error: $(cat "$work/stderr")"
+echo "the close of the main window ended the program with status 0"
