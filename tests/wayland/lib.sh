@@ -18,6 +18,14 @@
 #   wl_windows                        every window as one JSON object per line
 #   wl_screenshot "X Y W H" FILE.png  pixel-exact picture of that part of the output
 #   wl_differing_pixels A.png B.png   how many pixels differ (0: the same picture)
+#   wl_expect_picture "X Y W H" EXPECTED.png NAME WHAT [crop]
+#                                     that part of the output equals the picture, once the
+#                                     program has repainted in its own time; with crop only
+#                                     its top-left part of the picture's size (a window at a
+#                                     scale measures whole units of the compositor). On a
+#                                     difference both pictures are kept as NAME-*.png in
+#                                     $TWIRLY_TEST_PICTURES (./test-pictures) and the test
+#                                     fails, saying WHAT
 
 wl_timeout=${WAYLAND_TIMEOUT:-10}
 wl_input_pid=
@@ -123,4 +131,22 @@ wl_differing_pixels() {
   local n
   n=$(/usr/bin/compare -metric AE "$1" "$2" null: 2>&1) || true
   echo "${n%% *}"
+}
+
+wl_expect_picture() {
+  local actual size differ= keep
+  actual=$(mktemp "${TMPDIR:-/tmp}/wayland-shot.XXXXXX.png")
+  size=$(/usr/bin/identify -format '%wx%h' "$2")
+  for _ in $(seq 40); do
+    wl_screenshot "$1" "$actual"
+    [ "${5:-}" != crop ] || /usr/bin/convert "$actual" -crop "$size+0+0" +repage "$actual"
+    differ=$(wl_differing_pixels "$2" "$actual")
+    [ "$differ" = 0 ] && { rm -f "$actual"; return 0; }
+    sleep 0.05
+  done
+  keep=${TWIRLY_TEST_PICTURES:-$PWD/test-pictures}
+  mkdir -p "$keep"
+  cp "$2" "$keep/$3-expected.png"
+  mv "$actual" "$keep/$3-actual.png"
+  wl_fail "$4: $differ pixels differ (pictures in $keep)"
 }

@@ -48,21 +48,9 @@ top_id() {
   wl_fail "no dialog took the keyboard"
 }
 
-# same RECT EXPECTED.png WHAT: the part of the output equals the picture, once the program
-# has repainted in its own time.
+# same RECT EXPECTED.png WHAT: the part of the output equals the picture.
 same() {
-  local actual=$work/actual.png differ=
-  for _ in $(seq 40); do
-    wl_screenshot "$1" "$actual"
-    differ=$(wl_differing_pixels "$2" "$actual")
-    [ "$differ" = 0 ] && return 0
-    sleep 0.05
-  done
-  keep=${TWIRLY_TEST_PICTURES:-$PWD/test-pictures}
-  mkdir -p "$keep"
-  cp "$2" "$keep/wayland-host-expected.png"
-  cp "$actual" "$keep/wayland-host-actual.png"
-  wl_fail "after \"${done_so_far[*]}\" ($3): $differ pixels differ (pictures in $keep)"
+  wl_expect_picture "$1" "$2" wayland-host "after \"${done_so_far[*]}\" ($3)"
 }
 
 # The headless reference starts from the size the compositor gave.

@@ -63,24 +63,11 @@ check_process() {
     wl_fail "peak resident memory $rss kB after \"$1\""
 }
 
-# same RECT EXPECTED.png WHAT: the part of the output equals the picture, once the program
-# has repainted in its own time. At a scale a window measures whole units of the compositor:
-# the picture is compared with the window's top-left part of its size.
+# same RECT EXPECTED.png WHAT: the part of the output equals the picture.
 same() {
-  local actual=$work/actual.png differ= size
-  size=$(/usr/bin/identify -format '%wx%h' "$2")
-  for _ in $(seq 40); do
-    wl_screenshot "$1" "$actual"
-    [ "$scale" -eq 1 ] || /usr/bin/convert "$actual" -crop "$size+0+0" +repage "$actual"
-    differ=$(wl_differing_pixels "$2" "$actual")
-    [ "$differ" = 0 ] && return 0
-    sleep 0.05
-  done
-  keep=${TWIRLY_TEST_PICTURES:-$PWD/test-pictures}
-  mkdir -p "$keep"
-  cp "$2" "$keep/wayland-expected-$step.png"
-  cp "$actual" "$keep/wayland-actual-$step.png"
-  wl_fail "after \"${done_so_far[*]}\" ($3): $differ pixels differ (pictures in $keep)"
+  local crop=
+  [ "$scale" -eq 1 ] || crop=crop
+  wl_expect_picture "$1" "$2" "wayland-$step" "after \"${done_so_far[*]}\" ($3)" $crop
 }
 
 # spot FILE WHAT N...: the output point of "title N" or "item N" in a snapshot's spots, which
