@@ -2,10 +2,13 @@
 # The display goes away under the running program: it ends at once, with status 1 and one
 # line on standard error, however the display went and whatever window was open.
 #
-#   display_lost.sh TWIRLY server|server-dialog|window
-#     server         the X server ends while the main window is idle
-#     server-dialog  the X server ends while the options dialog is open
-#     window         another client destroys the main window's X window
+#   display_lost.sh TWIRLY server|server-dialog|server-at-exit|window
+#     server          the X server ends while the main window is idle
+#     server-dialog   the X server ends while the options dialog is open
+#     server-at-exit  the X server ends while the program, told to end, takes its windows
+#                     down: the server is stopped first, so that the program is waiting for
+#                     its answer when it goes
+#     window          another client destroys the main window's X window
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=../../../tests/xvfb/lib.sh
@@ -37,6 +40,12 @@ case $how in
       sleep 0.05
     done
     kill "$XVFB_PID"
+    ;;
+  server-at-exit)
+    kill -STOP "$XVFB_PID"
+    kill -TERM "$pid"
+    sleep 0.5
+    kill -KILL "$XVFB_PID"
     ;;
   window) xdotool windowclose "$window" ;;
   *) xvfb_fail "unknown way to lose the display: $how" ;;

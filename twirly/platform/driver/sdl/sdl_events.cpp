@@ -26,7 +26,12 @@ bool SdlDriver::next_event(Event& event, bool wait) {
             return true;
         }
         SDL_Event host{};
-        if (SDL_PollEvent(&host)) {
+        bool polled = false;
+        {
+            const PumpingEvents pumping;
+            polled = SDL_PollEvent(&host) != 0;
+        }
+        if (polled) {
             translate(host);
             continue;
         }

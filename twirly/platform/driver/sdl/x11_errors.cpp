@@ -4,6 +4,9 @@
 #include <SDL_syswm.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -16,6 +19,7 @@ namespace pm::driver::sdl {
 namespace {
 
 std::string g_lost;
+int g_pumping = 0;
 
 #if defined(SDL_VIDEO_DRIVER_X11)
 XErrorHandler g_previous = nullptr;
@@ -51,8 +55,19 @@ int note_broken_connection(Display* display) {
 }
 
 // Returning instead of exiting leaves the display marked as broken: Xlib makes no further
-// request on it and answers every call at once.
-void keep_running(Display*, void*) {}
+// request on it and answers every call at once. That brings the loss back to the window
+// manager only from SDL's event pump, which then returns. Anywhere else SDL may go on waiting
+// for a notice from the server that never comes (a window shown, hidden or destroyed waits
+// for its map or unmap), spinning for ever, or the program may be taking its windows down
+// already, past the point where it reads events: there the process ends at once, with the
+// line its start-up code writes for a lost display.
+void keep_running(Display*, void*) {
+    if (g_pumping > 0)
+        return;
+    std::fprintf(stderr, "%s: lost the display: %s\n", program_invocation_short_name,
+                 g_lost.c_str());
+    std::_Exit(1);
+}
 
 bool x11_info(SDL_Window* window, SDL_SysWMinfo& info) {
     SDL_VERSION(&info.version);
@@ -115,6 +130,14 @@ void note_destroyed(const SDL_SysWMmsg* message) {
 #else
     (void)message;
 #endif
+}
+
+PumpingEvents::PumpingEvents() {
+    ++g_pumping;
+}
+
+PumpingEvents::~PumpingEvents() {
+    --g_pumping;
 }
 
 const std::string& display_lost() {

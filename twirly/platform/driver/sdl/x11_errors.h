@@ -39,6 +39,15 @@ void watch_window(SDL_Window* window);
 void forget_window(SDL_Window* window);
 // A DestroyNotify that SDL_SYSWMEVENT brought, for a watched window: the display is lost.
 void note_destroyed(const SDL_SysWMmsg* message);
+// While one lives, the driver pumps SDL's events, and a broken connection is reported as an
+// event; a connection that breaks anywhere else ends the process at once, with one line.
+class PumpingEvents {
+  public:
+    PumpingEvents();
+    PumpingEvents(const PumpingEvents&) = delete;
+    PumpingEvents& operator=(const PumpingEvents&) = delete;
+    ~PumpingEvents();
+};
 // Why the display is lost; empty while it is not.
 const std::string& display_lost();
 
