@@ -11,6 +11,7 @@ packages=(
   xvfb xdotool x11-xserver-utils imagemagick valgrind strace dbus-daemon dbus-x11
   libwayland-dev libwayland-bin wayland-protocols libxkbcommon-dev xkb-data sway grim jq
   emscripten dpkg-dev chromium
+  librsvg2-bin desktop-file-utils appstream lintian mandoc groff-base x11-utils debootstrap
 )
 
 missing=()

@@ -11,6 +11,7 @@ const types = {
   '.js': 'text/javascript; charset=utf-8',
   '.wasm': 'application/wasm', // WebAssembly.instantiateStreaming insists on it
   '.png': 'image/png',
+  '.svg': 'image/svg+xml',
 };
 
 export function startServer(folder, port = 0) {

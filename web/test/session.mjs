@@ -174,6 +174,20 @@ try {
   }
   check('first paint', painted);
 
+  // The tab shows the program's own icon, served as what it is.
+  const icon = await page.evaluate(async () => {
+    const link = document.querySelector('link[rel="icon"]');
+    if (!link) return { problem: 'the page names no icon' };
+    const response = await fetch(link.href);
+    return { status: response.status, type: response.headers.get('Content-Type'),
+             text: await response.text() };
+  });
+  const iconSource =
+    readFileSync(join(here, '..', '..', 'twirly', 'desktop', 'twirly.svg'), 'utf8');
+  check('favicon', icon.problem || (icon.status !== 200 ? `status ${icon.status}`
+                   : icon.type !== 'image/svg+xml' ? `served as ${icon.type}`
+                   : icon.text !== iconSource ? 'not the program icon' : ''));
+
   if (!painted) {
     const manifest = JSON.parse(readFileSync(join(reference, 'manifest.json'), 'utf8'));
     const steps = parseSession(readFileSync(join(here, 'session.txt'), 'utf8'));

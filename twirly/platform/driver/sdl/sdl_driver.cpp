@@ -1,5 +1,6 @@
 #include "driver/sdl/sdl_driver.h"
 #include "driver/sdl/sdl_window_driver.h"
+#include "driver/sdl/sdl_window_icon.h"
 
 #include <algorithm>
 #include <cassert>
@@ -181,6 +182,9 @@ SurfaceId SdlDriver::create_surface(const SurfaceSpec& spec) {
         watch_x11_density(window);
         m_density_watched = true;
     }
+
+    if (spec.kind != SurfaceKind::popup)
+        give_program_icon(window);
 
     // Hosts with a window manager keep a dialog above its owner and out of the task list.
     if (spec.kind == SurfaceKind::dialog) {

@@ -1,18 +1,34 @@
 // The SDL driver's surfaces on a real display (run under tests/xvfb/run.sh; skipped without
 // a DISPLAY). The pixels and the input are sdl_probe's part.
+#include "driver/program_icon.h"
 #include "driver/sdl/sdl_driver.h"
 #include "x11_resources.h"
 #include "x11_screen_saver.h"
+#include "x11_window_icon.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace pm::driver {
 namespace {
+
+// Every channel of every pixel different, and alpha neither 0 nor 255 in most, so that a
+// swapped channel, a premultiplied alpha, a transposed or a mirrored picture shows.
+const std::uint32_t icon_pixels[] = {
+    0xFF102030u, 0x80405060u, 0x40708090u, 0xFFA0B0C0u, 0x01D0E0F0u,
+    0xC0F00000u, 0x2000F000u, 0x600000F0u, 0xE0123456u,
+};
+// Registered as a program registers its own, before anything runs.
+[[maybe_unused]] const bool icon_registered = [] {
+    register_program_icon({3, icon_pixels});
+    return true;
+}();
 
 class SdlDisplay : public ::testing::Test {
   protected:
@@ -204,6 +220,20 @@ TEST_F(SdlDisplay, TheDensityIsTheResourceDatabasesXftDpiAndFollowsItsChanges) {
     driver = make_sdl_driver(error);
     ASSERT_NE(driver, nullptr) << error;
     EXPECT_EQ(driver->dots_per_inch(no_surface), plain_dpi);
+}
+
+TEST_F(SdlDisplay, TopLevelWindowsCarryTheProgramsIconPixelForPixel) {
+    std::vector<std::uint32_t> expected = {3, 3};
+    expected.insert(expected.end(), std::begin(icon_pixels), std::end(icon_pixels));
+    ASSERT_NE(driver->create_surface({SurfaceKind::frame, "frame", {0, 0, 64, 48}}), no_surface);
+    ASSERT_NE(driver->create_surface({SurfaceKind::dialog, "dialog", {0, 0, 64, 48}}), no_surface);
+    EXPECT_EQ(testing::x11_window_icon("frame"), expected);
+    EXPECT_EQ(testing::x11_window_icon("dialog"), expected);
+}
+
+TEST_F(SdlDisplay, PullDownsCarryNoIcon) {
+    ASSERT_NE(driver->create_surface({SurfaceKind::popup, "popup", {0, 0, 64, 48}}), no_surface);
+    EXPECT_TRUE(testing::x11_window_icon("popup").empty());
 }
 
 // A window that shows boxes is no film: the host's screen saver, and the screen lock that
