@@ -64,11 +64,13 @@ for entry in "${steps[@]}"; do
   if [ "$target" = top ]; then
     expected=$work/expected-$step.png.top.png
     [ -f "$expected" ] || xvfb_fail "after keys \"${pressed[*]}\" the reference has no dialog"
-    shown=$(xvfb_focused_window_besides "$window")
   fi
-  # The window repaints in its own time: look until it matches or time runs out.
+  # The window repaints in its own time: look until it matches or time runs out. Which window
+  # is on top is looked up each time too: until the program has read the keys, the dialog the
+  # message box will cover still has the keyboard.
   same=no
   for _ in $(seq 40); do
+    [ "$target" != top ] || shown=$(xvfb_focused_window_besides "$window")
     xvfb_screenshot "$shown" "$work/actual-$step.png"
     if /usr/bin/compare -metric AE "$expected" "$work/actual-$step.png" null: \
         2>"$work/diff-$step"; then

@@ -99,14 +99,16 @@ check_pixels "$frame" resized "0 0 FF0000" "119 89 FF0000" "120 0 00FF00" "239 8
   "0 90 0000FF" "119 179 0000FF" "120 90 123456" "239 179 123456"
 
 # Xvfb keeps no pixels of an unmapped window; the driver reports the exposure and the probe
-# presents again.
+# presents again. The server queues the exposure before the click that follows the map, and
+# the probe answers its events in order: once the click is reported, the exposure has been
+# answered, or it never will be.
 exposures=$(grep -c '^exposed s1' "$work/events" || true)
 xdotool windowunmap --sync "$frame"
 xdotool windowmap --sync "$frame"
-for _ in $(seq 500); do
-  [ "$(grep -c '^exposed s1' "$work/events" || true)" -gt "$exposures" ] && break
-  sleep 0.01
-done
+xvfb_click "$frame" 20 30
+xvfb_wait_for_line "$work/events" '^pointer_up s1 20 30 '
+check "exposures reported after the map" yes \
+  "$([ "$(grep -c '^exposed s1' "$work/events" || true)" -gt "$exposures" ] && echo yes || echo no)"
 check_pixels "$frame" remapped "0 0 FF0000" "239 179 123456"
 
 # The host's close button: a close request for the dialog, then one for the frame, whereupon
