@@ -7,8 +7,8 @@
 #   xvfb_find_window_of_pid PID      id of a named window of that process once it is shown
 #                                    (waits up to 10 s)
 #   xvfb_focus ID                    give ID the keyboard; then send keys with plain `xdotool key`
-#   xvfb_focused_window_besides ID   the window with the keyboard once it is not ID (a dialog
-#                                    the window opened; waits up to 5 s)
+#   xvfb_focused_window_besides ID...  the window with the keyboard once it is none of the IDs
+#                                    (a dialog the window opened; waits up to 5 s)
 #   xvfb_click ID X Y [BUTTON]       click at window-relative X,Y (default button 1)
 #   xvfb_geometry ID                 "X Y WIDTH HEIGHT" of the window on the screen
 #   xvfb_screenshot ID FILE.png      pixel-exact picture of the window
@@ -63,10 +63,13 @@ xvfb_focused_window_besides() {
   local id
   for _ in $(seq 100); do
     id=$(xdotool getwindowfocus 2>/dev/null) || true
-    [ -n "$id" ] && [ "$id" != "$1" ] && { echo "$id"; return 0; }
+    if [ -n "$id" ] && ! printf '%s\n' "$@" | grep -qx -- "$id"; then
+      echo "$id"
+      return 0
+    fi
     sleep 0.05
   done
-  xvfb_fail "no window but $1 took the keyboard"
+  xvfb_fail "no window but $* took the keyboard"
 }
 
 xvfb_click() {

@@ -107,10 +107,13 @@ read -r x y _ _ <<<"$(xvfb_geometry "$window")"
 keys alt+o n
 options=$(xvfb_focused_window_besides "$window")
 expect_centred "$options" "$window" "options dialog"
+# Each new window is told from the ones before it, which keep the keyboard until the program
+# has read the keys.
 keys 0 Return
-expect_centred "$(xvfb_focused_window_besides "$window")" "$options" "message box"
+box=$(xvfb_focused_window_besides "$window" "$options")
+expect_centred "$box" "$options" "message box"
 keys Return Escape alt+o b
-expect_centred "$(xvfb_focused_window_besides "$window")" "$window" "about box"
+expect_centred "$(xvfb_focused_window_besides "$window" "$options" "$box")" "$window" "about box"
 keys Escape
 
 # Another program takes the keyboard while a pull-down is open: the pull-down closes and the
@@ -138,8 +141,10 @@ keys alt+o n
 wait_for_visible_windows 1 "the options dialog closed by its window"
 done_so_far+=(close-top)
 expect_picture frame "$window" "after the options dialog's window was closed"
-keys alt+o n 0 Return
-box=$(xvfb_focused_window_besides "$window")
+keys alt+o n
+options=$(xvfb_focused_window_besides "$window")
+keys 0 Return
+box=$(xvfb_focused_window_besides "$window" "$options")
 "$close_request" "$box"
 wait_for_visible_windows 2 "the message box closed by its window"
 done_so_far+=(close-top)
