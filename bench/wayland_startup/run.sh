@@ -59,7 +59,8 @@ cleanup() {
 trap cleanup EXIT
 
 # Every window the compositor maps, with the time it said so (microseconds).
-swaymsg -r -m -t subscribe '["window"]' |
+# (Its complaint when the compositor goes at the end is no news.)
+swaymsg -r -m -t subscribe '["window"]' 2>/dev/null |
   while IFS= read -r line; do
     now=${EPOCHREALTIME/./}
     jq -r --arg now "$now" 'select(.change == "new") | "\($now) \(.container.pid)"' <<<"$line"

@@ -152,6 +152,9 @@ if [ ${#devices[@]} -eq 0 ]; then
   play frame outside
 fi
 
+echo "after the session: $(awk '/^Threads:/ { print $2 }' "/proc/$pid/status") thread(s)," \
+  "peak resident memory $(awk '/^VmHWM:/ { print $2 }' "/proc/$pid/status") kB"
+
 # Closing the window ends the program with status 0 and nothing on standard error.
 wl_key alt+o x
 for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
