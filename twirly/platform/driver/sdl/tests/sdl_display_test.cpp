@@ -40,10 +40,11 @@ class SdlDisplay : public ::testing::Test {
         ASSERT_NE(driver, nullptr) << error;
     }
 
-    // Takes the host's events until the keyboard is with the window of that title.
+    // Takes the host's events until the keyboard is with the window of that title, for at
+    // most five seconds: a loaded server may take that long.
     bool keyboard_reaches(const std::string& title) {
         Event event;
-        for (int i = 0; i < 200; ++i) {
+        for (int i = 0; i < 500; ++i) {
             while (driver->next_event(event, false)) {
             }
             SDL_Window* focus = SDL_GetKeyboardFocus();
@@ -66,6 +67,18 @@ class SdlDisplay : public ::testing::Test {
         return exposes;
     }
 
+    // Takes the host's events until an expose of `id` comes, for at most five seconds.
+    bool expose_comes(SurfaceId id) {
+        Event event;
+        for (int i = 0; i < 500; ++i) {
+            while (driver->next_event(event, false))
+                if (event.type == EventType::exposed && event.surface == id)
+                    return true;
+            SDL_Delay(10);
+        }
+        return false;
+    }
+
     void present_whole(SurfaceId id) {
         Framebuffer& framebuffer = driver->framebuffer(id);
         framebuffer.pixels.assign(framebuffer.pixels.size(), 0x336699);
@@ -84,7 +97,7 @@ TEST_F(SdlDisplay, ExposesAreReportedOnlyWhenNoPictureAnsweredThem) {
     EXPECT_EQ(exposes_of(frame), 0);
 
     driver->move_surface(frame, {0, 0, 160, 100});
-    EXPECT_GT(exposes_of(frame), 0);
+    EXPECT_TRUE(expose_comes(frame));
 
     driver->move_surface(frame, {0, 0, 140, 90});
     present_whole(frame);
