@@ -87,6 +87,11 @@ void write_entry_number(int number) {
     output.write(": ");
 }
 
+void write_list_line(int number, const char (&entry)[LINE_SIZE]) {
+    write_entry_number(number);
+    output.write_line(entry);
+}
+
 void finish() {
     output.flush();
 }

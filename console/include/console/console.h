@@ -23,6 +23,9 @@ void write_line(std::string_view text);
 void write_decimal(int value, int width);
 // The number of an entry as prompts and list lines begin: "%2d: ".
 void write_entry_number(int number);
+// A line of a list: the entry's number as above, then the entry as read_line stored it, then a
+// line end.
+void write_list_line(int number, const char (&entry)[LINE_SIZE]);
 
 // Writes out what is still held; the program calls it before it ends.
 void finish();
