@@ -12,7 +12,8 @@
 
 namespace {
 
-// Whole slots are what the sort moves, so a slot is a type of its own.
+// One entry as read_entry stores it: its text, the terminating zero, and behind it whatever an
+// earlier, longer entry left.
 struct Slot {
     char text[LINE_SIZE];
 };
@@ -152,10 +153,9 @@ int main() {
     for (;;) {
         console::write_line("\nEnter strings to be sorted...");
         for (entryCount = 0; entryCount < MAX_ENTRIES; ++entryCount) {
-            console::write_entry_number(entryCount + 1);
             // End of input leaves the entry empty, so it ends the entry phase as an empty line
             // does.
-            console::read_line(stringTable[entryCount].text);
+            console::read_entry(entryCount + 1, stringTable[entryCount].text);
             if (stringTable[entryCount].text[0] == '\0') {
                 break;
             }
