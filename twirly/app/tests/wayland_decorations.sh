@@ -28,13 +28,18 @@ wl_input_start "$input"
 wl_pointer_away
 wl_start "$twirly" 2>"$work/stderr"
 pid=$wl_started
-frame_rect=$(wl_window_rect ".pid == $pid")
-read -r x y w h <<<"$frame_rect"
-
 "$snapshot" --own-decorations "$work/opened.png"
 read -r want_w want_h < <(/usr/bin/identify -format '%w %h\n' "$work/opened.png")
+# sway applies its rules once the window is mapped: it first shows the window as it came,
+# then leaves the decoration to it, and the window grows by its own decorations.
+for _ in $(seq $((wl_timeout * 20))); do
+  read -r x y w h < <(wl_window_rect ".pid == $pid")
+  [ "$w $h" = "$want_w $want_h" ] && break
+  sleep 0.05
+done
 [ "$w $h" = "$want_w $want_h" ] ||
   wl_fail "the window is ${w}x$h, with its own decorations it is ${want_w}x$want_h"
+frame_rect="$x $y $w $h"
 wl_expect_picture "$frame_rect" "$work/opened.png" decorations-opened "as opened"
 echo "opened: ${w}x$h with the program's own title bar, the same pixels as headless"
 
