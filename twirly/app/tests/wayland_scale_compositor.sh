@@ -126,6 +126,10 @@ expect 150 1 "preferred 1.25" 96 dpi=144 dpi=192 dpi=120
 ask scale 120 >/dev/null
 expect 120 1 "preferred 1" 96 dpi=144 dpi=192 dpi=120 dpi=96
 
+# The fractional scale wins over the output's whole one.
+start --fractional 180 2
+expect 180 1 "preferred 1.5 on an output of scale 2" 192 dpi=144
+
 # Whole scales: the window moved to the output of scale 2 and back, and that output unplugged
 # while the window is on it.
 start 1 2

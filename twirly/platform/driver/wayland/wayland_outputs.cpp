@@ -97,17 +97,20 @@ void WaylandDriver::on_output_done(Output& output) {
     const bool changed = output.pending_scale != output.scale || !output.announced;
     output.scale = output.pending_scale;
     output.announced = true;
-    if (!changed || m_fractional_scales)
+    if (!changed)
         return;
     bool any_window_says = false;
     SurfaceScale wanted;
     for (const auto& [id, surface] : m_surfaces)
         any_window_says = any_window_says || wanted_scale(surface, wanted);
+    // The best guess, also where a fractional scale will be preferred, until a window says.
     if (!any_window_says && &output == &m_outputs.begin()->second) {
         if (output.scale * 120 != m_scale.per_120)
             change_scale(SurfaceScale::whole(output.scale), no_surface);
         return;
     }
+    if (m_fractional_scales)
+        return;
     for (auto& [id, surface] : m_surfaces)
         if (std::ranges::find(surface.outputs, output.name) != surface.outputs.end())
             follow_scale(id);
