@@ -112,9 +112,5 @@ keys frame Escape
 threads=$(awk '/^Threads:/ { print $2 }' "/proc/$pid/status")
 [ "$threads" -eq 1 ] || wl_fail "$threads threads"
 wl_key alt+o x
-for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
-status=0
-wait "$pid" || status=$?
+wl_expect_clean_exit "$pid" "$work/stderr"
 pid=
-[ "$status" -eq 0 ] || wl_fail "exit status $status"
-[ ! -s "$work/stderr" ] || wl_fail "standard error: $(cat "$work/stderr")"
