@@ -46,29 +46,6 @@ StandardInput standard_input;
 char input_buffer[block_size];
 LineReader<StandardInput> input{standard_input, input_buffer};
 
-} // namespace
-
-void start() {
-    std::signal(SIGPIPE, SIG_IGN);
-}
-
-bool read_line(char (&line)[LINE_SIZE]) {
-    return input.read_line(line);
-}
-
-void write(std::string_view text) {
-    output.write(text);
-}
-
-void write_line(std::string_view text) {
-    output.write(text);
-    output.write("\n");
-}
-
-void write_decimal(int value, int width) {
-    output.write_decimal(value, width);
-}
-
 void write_entry_number(int number) {
     // Every prompt and list line starts with one of these, so they are made once: "%2d: ".
     static constexpr auto fields = [] {
@@ -85,6 +62,33 @@ void write_entry_number(int number) {
     }
     output.write_decimal(number, 2);
     output.write(": ");
+}
+
+} // namespace
+
+void start() {
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
+void write_line(std::string_view text) {
+    output.write(text);
+    output.write("\n");
+}
+
+bool read_entry(int number, char (&line)[LINE_SIZE]) {
+    write_entry_number(number);
+    return input.read_line(line);
+}
+
+void write_list_line(int number, const char (&entry)[LINE_SIZE]) {
+    write_entry_number(number);
+    output.write_line(entry);
+}
+
+void write_list_line(int number, int value) {
+    write_entry_number(number);
+    output.write_decimal(value, 0);
+    output.write("\n");
 }
 
 void finish() {

@@ -19,10 +19,9 @@ int main() {
     for (;;) {
         console::write_line("\nEnter numbers to be sorted...");
         for (entryCount = 0; entryCount < MAX_ENTRIES; ++entryCount) {
-            console::write_entry_number(entryCount + 1);
             // End of input leaves the entry empty, so it ends the entry phase as an empty line
             // does.
-            console::read_line(lineBuffer);
+            console::read_entry(entryCount + 1, lineBuffer);
             if (lineBuffer[0] == '\0') {
                 break;
             }
@@ -34,9 +33,7 @@ int main() {
         quicksort(0, static_cast<std::int16_t>(entryCount - 1));
         console::write_line("\nHere are the sorted numbers...");
         for (int k = 0; k < entryCount; ++k) {
-            console::write_entry_number(k + 1);
-            console::write_decimal(numberTable[k], 0);
-            console::write("\n");
+            console::write_list_line(k + 1, numberTable[k]);
         }
     }
     console::finish();

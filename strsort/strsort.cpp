@@ -4,6 +4,7 @@
 #include "console/console.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -11,7 +12,8 @@
 
 namespace {
 
-// Whole slots are what the sort moves, so a slot is a type of its own.
+// One entry as read_entry stores it: its text, the terminating zero, and behind it whatever an
+// earlier, longer entry left.
 struct Slot {
     char text[LINE_SIZE];
 };
@@ -49,10 +51,6 @@ std::uint64_t before_terminator(std::uint64_t word, bool& ended) {
 }
 
 bool comes_before(const Slot& a, const Slot& b) {
-    // Most entries differ in their first byte already.
-    if (a.text[0] != b.text[0]) {
-        return static_cast<unsigned char>(a.text[0]) < static_cast<unsigned char>(b.text[0]);
-    }
     for (std::size_t offset = 0; offset < LINE_SIZE; offset += 8) {
         bool a_ended = false, b_ended = false;
         const std::uint64_t x = before_terminator(text_word(a.text + offset), a_ended);
@@ -67,6 +65,87 @@ bool comes_before(const Slot& a, const Slot& b) {
     return false;
 }
 
+// A sorting network for MAX_ENTRIES lines: Batcher's odd-even merge sort for the next power of
+// two, as the pairs of lines it compares in turn, less the comparisons with the lines beyond
+// MAX_ENTRIES (taken to hold the largest key, they never take part in an exchange). Its
+// comparisons do not depend on the data, so it takes no branch that the processor could
+// mispredict. Lines past the cycle's entries hold the largest key.
+struct Comparator {
+    std::uint8_t low, high;
+};
+
+template <typename Visit> constexpr void visit_merge_network(Visit visit) {
+    const int lines = static_cast<int>(std::bit_ceil(static_cast<unsigned>(MAX_ENTRIES)));
+    for (int p = 1; p < lines; p *= 2) {
+        for (int k = p; k >= 1; k /= 2) {
+            for (int j = k % p; j + k < lines; j += 2 * k) {
+                for (int i = 0; i < k && i + j + k < lines; ++i) {
+                    if ((i + j) / (2 * p) == (i + j + k) / (2 * p) && i + j + k < MAX_ENTRIES) {
+                        visit(Comparator{static_cast<std::uint8_t>(i + j),
+                                         static_cast<std::uint8_t>(i + j + k)});
+                    }
+                }
+            }
+        }
+    }
+}
+
+constexpr auto merge_network = [] {
+    constexpr std::size_t count = [] {
+        std::size_t n = 0;
+        visit_merge_network([&](Comparator) { ++n; });
+        return n;
+    }();
+    std::array<Comparator, count> pairs{};
+    std::size_t k = 0;
+    visit_merge_network([&](Comparator c) { pairs[k++] = c; });
+    return pairs;
+}();
+
+void sort_keys(std::uint64_t (&keys)[MAX_ENTRIES]) {
+#pragma GCC unroll 256
+    for (const Comparator c : merge_network) {
+        const std::uint64_t a = keys[c.low];
+        const std::uint64_t b = keys[c.high];
+        keys[c.low] = a < b ? a : b;
+        keys[c.high] = a < b ? b : a;
+    }
+}
+
+// The listing's order, as indexes into stringTable. Each entry is first sorted by one word: its
+// first seven bytes, taken as comes_before takes them, above its index. Sorting plain integers is
+// the cheap part; only entries whose seven bytes are equal and still hold no terminator (the last
+// of them is not zero) need the rest of their text compared.
+std::uint8_t listOrder[MAX_ENTRIES];
+
+void sort_entries() {
+    std::uint64_t keys[MAX_ENTRIES];
+    std::fill(std::begin(keys), std::end(keys), ~std::uint64_t{0});
+    for (int k = 0; k < entryCount; ++k) {
+        bool ended = false;
+        const std::uint64_t prefix = before_terminator(text_word(stringTable[k].text), ended);
+        keys[k] = (prefix & ~std::uint64_t{0xff}) | static_cast<std::uint64_t>(k);
+    }
+    sort_keys(keys);
+    for (int k = 0; k < entryCount; ++k) {
+        listOrder[k] = static_cast<std::uint8_t>(keys[k]);
+    }
+    const auto by_text = [](std::uint8_t a, std::uint8_t b) {
+        return comes_before(stringTable[a], stringTable[b]);
+    };
+    for (int first = 0; first < entryCount;) {
+        const std::uint64_t prefix = keys[first] >> 8;
+        int end = first + 1;
+        while (end < entryCount && keys[end] >> 8 == prefix) {
+            ++end;
+        }
+        if (end - first > 1 && (prefix & 0xff) != 0) {
+            std::sort(listOrder + first, listOrder + end, by_text);
+        }
+        first = end;
+    }
+}
+
 } // namespace
 
 int main() {
@@ -74,10 +153,9 @@ int main() {
     for (;;) {
         console::write_line("\nEnter strings to be sorted...");
         for (entryCount = 0; entryCount < MAX_ENTRIES; ++entryCount) {
-            console::write_entry_number(entryCount + 1);
             // End of input leaves the entry empty, so it ends the entry phase as an empty line
             // does.
-            console::read_line(stringTable[entryCount].text);
+            console::read_entry(entryCount + 1, stringTable[entryCount].text);
             if (stringTable[entryCount].text[0] == '\0') {
                 break;
             }
@@ -85,13 +163,10 @@ int main() {
         if (entryCount == 0) {
             break;
         }
-        // A lambda rather than the function itself, so that the sort calls it inline.
-        std::sort(stringTable, stringTable + entryCount,
-                  [](const Slot& a, const Slot& b) { return comes_before(a, b); });
+        sort_entries();
         console::write_line("\nHere are the sorted strings...");
         for (int j = 0; j < entryCount; ++j) {
-            console::write_entry_number(j + 1);
-            console::write_line(stringTable[j].text);
+            console::write_list_line(j + 1, stringTable[listOrder[j]].text);
         }
     }
     console::finish();

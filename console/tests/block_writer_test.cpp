@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -56,6 +58,31 @@ TEST_F(PipeWriter, HoldsOutputUntilFullOrFlushed) {
     writer.write("z");
     writer.flush();
     EXPECT_EQ(drain(), "abcdefghija text longer than the bufferz");
+}
+
+// A line is copied whole from its slot, so whatever the slot holds behind the terminator must not
+// reach the output, at the end of the buffer as anywhere else, and a buffer too small for a whole
+// slot must still write the text exactly.
+TEST_F(PipeWriter, LinesFromSlotsCarryOnlyTheirText) {
+    const std::string texts[] = {"", "7", "exactly8", std::string(15, 'x'), std::string(79, 'y')};
+    std::string expected;
+    for (std::size_t size : {std::size_t{256}, std::size_t{LINE_SIZE + 3}, std::size_t{8}}) {
+        std::vector<char> buffer(size);
+        console::BlockWriter writer(m_fds[1], buffer);
+        for (int round = 0; round < 3; ++round) {
+            for (const auto& text : texts) {
+                char slot[LINE_SIZE];
+                std::fill(std::begin(slot), std::end(slot), '#');
+                std::copy(text.begin(), text.end(), slot);
+                slot[text.size()] = '\0';
+                writer.write("<");
+                writer.write_line(slot);
+                expected += "<" + text + "\n";
+            }
+        }
+        writer.flush();
+    }
+    EXPECT_EQ(drain(), expected);
 }
 
 TEST(FailedWrites, AreDroppedWithoutComplaint) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -15,13 +16,19 @@ using Cycle = std::vector<std::string>;
 
 std::string random_entry(std::mt19937& random) {
     // A small alphabet makes prefixes and equal entries common; the full range checks the
-    // unsigned order of every byte that an entry can hold.
+    // unsigned order of every byte that an entry can hold. Long common beginnings, ending on
+    // either side of the seventh and eighth byte, make entries that differ only far in.
     static const std::string small = "aAbB 0\t~";
+    static const std::string beginnings[] = {"abcdef", "abcdefg", "abcdefgh", "abcdefghi",
+                                             "abcdefghijklmnopq"};
     std::uniform_int_distribution<int> length_of(1, 79);
     std::uniform_int_distribution<int> byte_of(1, 255);
-    const bool from_small = random() % 2 == 0;
-    const int length = from_small ? 1 + static_cast<int>(random() % 4) : length_of(random);
-    std::string entry;
+    const unsigned kind = random() % 3;
+    const bool from_small = kind != 0;
+    std::string entry = kind == 2 ? beginnings[random() % std::size(beginnings)] : "";
+    const int length =
+        static_cast<int>(entry.size()) +
+        (from_small ? static_cast<int>(random() % 4) + (kind == 1) : length_of(random));
     while (static_cast<int>(entry.size()) < length) {
         const char c =
             from_small ? small[random() % small.size()] : static_cast<char>(byte_of(random));

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "console/limits.h"
+
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <span>
 #include <string_view>
@@ -22,12 +26,48 @@ class BlockWriter {
             write_past_buffer(text);
         }
     }
+    // Writes the zero-terminated text of line, then a line end. All of line may be read, so its
+    // text is moved with one copy of fixed size, which costs less than a copy of the text's own
+    // size; the bytes it takes beyond the text are overwritten by what follows.
+    void write_line(const char (&line)[LINE_SIZE]) {
+        const std::size_t length = text_length(line);
+        if (m_buffer.size() - m_length <= LINE_SIZE) {
+            flush();
+            if (m_buffer.size() <= LINE_SIZE) {
+                write(std::string_view(line, length));
+                write("\n");
+                return;
+            }
+        }
+        char* const out = m_buffer.data() + m_length;
+        std::memcpy(out, line, LINE_SIZE);
+        out[length] = '\n';
+        m_length += length + 1;
+    }
     // Writes value in decimal, right-aligned in a field of width characters filled with blanks
     // on the left, with a '-' before a negative value; a longer number is written in full.
     void write_decimal(int value, int width);
     void flush();
 
   private:
+    // The length of the text in line, a word at a time: the classic zero-byte test marks exactly
+    // the first zero byte of a word in its lowest marked bit, on a little-endian machine.
+    static std::size_t text_length(const char (&line)[LINE_SIZE]) {
+        if constexpr (std::endian::native == std::endian::little) {
+            constexpr std::uint64_t ones = 0x0101010101010101u;
+            constexpr std::uint64_t tops = 0x8080808080808080u;
+            for (std::size_t offset = 0; offset + 8 <= LINE_SIZE; offset += 8) {
+                std::uint64_t word;
+                std::memcpy(&word, line + offset, sizeof word);
+                const std::uint64_t zeros = (word - ones) & ~word & tops;
+                if (zeros != 0) {
+                    return offset + static_cast<std::size_t>(std::countr_zero(zeros) / 8);
+                }
+            }
+        }
+        return ::strnlen(line, LINE_SIZE);
+    }
+
     void write_past_buffer(std::string_view text);
 
     int m_fd;

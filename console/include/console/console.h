@@ -13,16 +13,17 @@ namespace console {
 // Makes a closed pipe on standard output a failed write rather than the end of the program.
 void start();
 
-// Reads the next line of standard input into line; false at end of input before any character.
-// A closed or unreadable standard input is end of input.
-bool read_line(char (&line)[LINE_SIZE]);
+// Writes the prompt for an entry, its number as "%2d: ", and reads the next line of standard
+// input into line; false at end of input before any character. A closed or unreadable standard
+// input is end of input.
+bool read_entry(int number, char (&line)[LINE_SIZE]);
 
-void write(std::string_view text);
 // text followed by a line end
 void write_line(std::string_view text);
-void write_decimal(int value, int width);
-// The number of an entry as prompts and list lines begin: "%2d: ".
-void write_entry_number(int number);
+// A line of a list: the entry's number as a prompt has it, then the entry as read_entry stored it
+// or a number in decimal, then a line end.
+void write_list_line(int number, const char (&entry)[LINE_SIZE]);
+void write_list_line(int number, int value);
 
 // Writes out what is still held; the program calls it before it ends.
 void finish();
