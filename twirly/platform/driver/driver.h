@@ -178,8 +178,9 @@ class Driver {
     // Decorations. Whether the host draws a frame surface's title bar, border and close
     // button; where it does not, the window manager draws its own inside the surface. Hosts
     // decide when they first see the surface shown, so the answer may change then (a
-    // `decorations` event says so, before the first picture is shown). Dialogs and pull-downs
-    // carry their own decoration on every host.
+    // `decorations` event says so, before the first picture is shown). With no_surface: whether
+    // it decorates new frame surfaces, as far as it tells before it sees them. Dialogs and
+    // pull-downs carry their own decoration on every host.
     virtual bool host_decorates(SurfaceId) const { return true; }
     // The user pressed the window manager's own title bar or border: the host moves the
     // surface, or resizes it by `edges`, following the pointer from that press, as its own

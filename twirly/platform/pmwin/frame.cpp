@@ -190,29 +190,38 @@ HWND WinCreateStdWindow(HWND parent, ULONG style, PCSZ client_class, PCSZ title,
         return NULLHANDLE;
     WindowManager& wm = manager();
 
-    // The frame starts hidden at the size its client should get, centred on the screen,
-    // and is shown once its children stand where they belong. Its children cover it, so it
-    // clips them and paints only what they leave.
+    // The menu comes first: its bar's height, with the client's first size, makes the frame's
+    // size, so that the frame is made at its final rectangle, centred on the screen, and never
+    // moved or sized on the way (each costs the host a round of its own before the first
+    // picture). The frame starts hidden and is shown once its children stand where they
+    // belong. Its children cover it, so it clips them and paints only what they leave.
+    pm::res::MenuTemplate menu;
+    bool has_menu = false;
+    if (style & FCF_MENU) {
+        std::string error;
+        const auto bytes = pm::res::find_resource(pm::res::rt_menu, resource_id);
+        (void)hmod; // the program's own resources are the only module there is
+        has_menu = bytes && pm::res::read_menu(*bytes, menu, error);
+    }
     const pm::driver::Rect screen = wm.driver().screen();
     const LONG screen_cx = screen.width, screen_cy = screen.height;
     const LONG first_client_width = theme::scaled(plain_client_width, wm.density());
     const LONG first_client_height = theme::scaled(plain_client_height, wm.density());
-    const HWND frame = wm.create_window(HWND_DESKTOP, frame_class, title ? title : "",
-                                        (style & ~WS_VISIBLE) | WS_CLIPCHILDREN, 0, 0,
-                                        first_client_width, first_client_height, NULLHANDLE, 0,
-                                        nullptr, pm::driver::SurfaceKind::frame);
+    const LONG bar = has_menu ? menu_bar_height(menu, first_client_width) : 0;
+    const DecorationInsets insets =
+        decoration_insets(style, !wm.driver().host_decorates(pm::driver::no_surface));
+    const LONG cx = first_client_width + 2 * insets.border;
+    const LONG cy = first_client_height + bar + 2 * insets.border + insets.title;
+    const HWND frame = wm.create_window(
+        HWND_DESKTOP, frame_class, title ? title : "", (style & ~WS_VISIBLE) | WS_CLIPCHILDREN,
+        std::max<LONG>(0, (screen_cx - cx) / 2), std::max<LONG>(0, (screen_cy - cy) / 2), cx, cy,
+        NULLHANDLE, 0, nullptr, pm::driver::SurfaceKind::frame);
     if (frame == NULLHANDLE)
         return NULLHANDLE;
 
-    if (style & FCF_MENU) {
-        pm::res::MenuTemplate menu;
-        std::string error;
-        const auto bytes = pm::res::find_resource(pm::res::rt_menu, resource_id);
-        (void)hmod; // the program's own resources are the only module there is
-        if (bytes && pm::res::read_menu(*bytes, menu, error))
-            wm.create_window(frame, menu_class, "", WS_VISIBLE, 0, 0, first_client_width, 0, frame,
-                             FID_MENU, &menu);
-    }
+    if (has_menu)
+        wm.create_window(frame, menu_class, "", WS_VISIBLE, 0, 0, first_client_width, 0, frame,
+                         FID_MENU, &menu);
     if (client_class) {
         const HWND c = wm.create_window(frame, client_class, "", client_style | WS_VISIBLE, 0, 0, 0,
                                         0, frame, FID_CLIENT, nullptr);
@@ -221,10 +230,6 @@ HWND WinCreateStdWindow(HWND parent, ULONG style, PCSZ client_class, PCSZ title,
     }
 
     update_own_decorations(frame);
-    LONG cx = 0, cy = 0;
-    frame_size_for_client(frame, first_client_width, first_client_height, cx, cy);
-    wm.set_window_pos(frame, std::max<LONG>(0, (screen_cx - cx) / 2),
-                      std::max<LONG>(0, (screen_cy - cy) / 2), cx, cy);
     layout(frame);
     if (style & WS_VISIBLE) {
         wm.show_window(frame, true);

@@ -162,9 +162,14 @@ bool has_own_decorations(HWND frame) {
 }
 
 DecorationInsets decoration_insets(HWND frame) {
-    if (!has_own_decorations(frame))
+    const Window* w = frame_window(frame);
+    return w ? decoration_insets(w->style, !host_decorates(frame)) : DecorationInsets{};
+}
+
+DecorationInsets decoration_insets(ULONG style, bool own) {
+    if (!own)
         return {};
-    const bool bar = WinWindowFromID(frame, FID_TITLEBAR) || WinWindowFromID(frame, FID_SYSMENU);
+    const bool bar = style & (FCF_TITLEBAR | FCF_SYSMENU);
     return DecorationInsets{theme::metrics().size_border, bar ? title_bar_height() : 0};
 }
 

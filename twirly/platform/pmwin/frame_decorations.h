@@ -23,6 +23,8 @@ struct DecorationInsets {
     LONG title = 0;  // the title bar below the top border
 };
 DecorationInsets decoration_insets(HWND frame);
+// The same for a frame of `style` that is yet to be made, with its own decorations or none.
+DecorationInsets decoration_insets(ULONG style, bool own);
 // Puts the title bar and the close control in their places for the frame's size.
 void place_own_decorations(HWND frame, const DecorationInsets& insets);
 // The sizing border, painted by the frame within its own window.

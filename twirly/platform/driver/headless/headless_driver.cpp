@@ -63,6 +63,8 @@ SurfaceId HeadlessDriver::create_surface(const SurfaceSpec& spec) {
 }
 
 bool HeadlessDriver::host_decorates(SurfaceId id) const {
+    if (id == no_surface)
+        return m_decorates;
     const auto found = m_surfaces.find(id);
     return found != m_surfaces.end() && found->second.host_decorated;
 }
