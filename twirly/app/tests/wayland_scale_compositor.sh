@@ -75,12 +75,13 @@ buffer_for() {
 }
 
 # expect PER_120 FRACTIONAL WHAT DPI [dpi=N...]: the program's latest picture against the
-# reference started at DPI and taken through the same changes of density.
+# reference started at DPI and taken through the same changes of density. The compositor
+# offers no decorations (as GNOME's does not): the program draws its own title bar and border.
 expect() {
   local per_120=$1 fractional=$2 what=$3 dpi=$4 answer width height
   shift 4
   local expected=$work/expected.png actual=$work/actual.ppm
-  "$snapshot" --dpi "$dpi" "$expected" "$@"
+  "$snapshot" --dpi "$dpi" --own-decorations "$expected" "$@"
   read -r width height < <(/usr/bin/identify -format '%w %h\n' "$expected")
   local bw dw bh dh buffer_scale=1
   read -r bw dw < <(buffer_for "$width" "$per_120" "$fractional")
