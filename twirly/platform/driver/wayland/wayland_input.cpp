@@ -115,8 +115,8 @@ void WaylandDriver::on_seat_capabilities(std::uint32_t capabilities) {
 void WaylandDriver::on_pointer_enter(std::uint32_t serial, wl_surface* surface, wl_fixed_t x,
                                      wl_fixed_t y) {
     m_pointer.focus = surface_of(surface);
-    m_pointer.x = static_cast<int>(wl_fixed_to_double(x) * m_scale);
-    m_pointer.y = static_cast<int>(wl_fixed_to_double(y) * m_scale);
+    m_pointer.x = static_cast<int>(m_scale.to_device(wl_fixed_to_double(x)));
+    m_pointer.y = static_cast<int>(m_scale.to_device(wl_fixed_to_double(y)));
     show_arrow(serial);
     if (m_pointer.focus != no_surface)
         push(Event{.type = EventType::pointer_move,
@@ -129,11 +129,13 @@ void WaylandDriver::on_pointer_enter(std::uint32_t serial, wl_surface* surface, 
 // The theme's arrow; without a theme the compositor's default stays. The theme loads every
 // cursor it has, so it is read when the pointer first comes, not at start-up.
 void WaylandDriver::show_arrow(std::uint32_t serial) {
-    if (!m_cursor_theme_tried) {
+    // A cursor surface takes whole scales only: the next one up from a fractional scale.
+    const int cursor_scale = (m_scale.per_120 + 119) / 120;
+    if (!m_cursor_theme_tried || (m_cursor_theme && cursor_scale != m_cursor_scale)) {
         m_cursor_theme_tried = true;
-        m_cursor_scale = m_scale;
-        m_cursor_theme.reset(wl_cursor_theme_load(nullptr, 24 * m_scale, m_shm.get()));
-        if (m_cursor_theme)
+        m_cursor_scale = cursor_scale;
+        m_cursor_theme.reset(wl_cursor_theme_load(nullptr, 24 * cursor_scale, m_shm.get()));
+        if (m_cursor_theme && !m_cursor_surface)
             m_cursor_surface.reset(wl_compositor_create_surface(m_compositor.get()));
     }
     wl_cursor* cursor =
@@ -160,8 +162,8 @@ void WaylandDriver::on_pointer_leave(wl_surface* surface) {
 }
 
 void WaylandDriver::on_pointer_motion(wl_fixed_t x, wl_fixed_t y) {
-    m_pointer.x = static_cast<int>(wl_fixed_to_double(x) * m_scale);
-    m_pointer.y = static_cast<int>(wl_fixed_to_double(y) * m_scale);
+    m_pointer.x = static_cast<int>(m_scale.to_device(wl_fixed_to_double(x)));
+    m_pointer.y = static_cast<int>(m_scale.to_device(wl_fixed_to_double(y)));
     if (m_pointer.focus != no_surface)
         push(Event{.type = EventType::pointer_move,
                    .surface = m_pointer.focus,
