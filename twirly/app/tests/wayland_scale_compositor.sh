@@ -78,13 +78,14 @@ buffer_for() {
 # expect PER_120 FRACTIONAL WHAT WINDOW DPI [TOKEN...]: the latest picture of the program's
 # main window (WINDOW frame), its dialog (top) or its pull-down (popup) against the reference
 # started at DPI and given the same keys and changes of density. A pull-down must also stand
-# where the reference has it, to within the compositor's unit.
+# where the reference has it, to within the compositor's unit. The compositor offers no
+# decorations (as GNOME's does not): the program draws its own title bar and border.
 expect() {
   local per_120=$1 fractional=$2 what=$3 window=$4 dpi=$5 answer width height
   shift 5
   local expected=$work/expected.png actual=$work/actual.ppm reference
   rm -f "$expected"*
-  "$snapshot" --dpi "$dpi" "$expected" "$@"
+  "$snapshot" --dpi "$dpi" --own-decorations "$expected" "$@"
   case $window in
     frame) reference=$expected ;;
     *) reference=$expected.$window.png ;;
