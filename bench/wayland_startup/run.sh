@@ -7,7 +7,10 @@
 #   bench/wayland_startup/run.sh [--rounds N] [--build DIR] [--settle SECONDS] [--]
 #                                [COMMAND [ARGS...]]
 #
-# COMMAND defaults to build/default/twirly/app/twirly. The first frame is timed from outside:
+# COMMAND defaults to build/default/twirly/app/twirly. The same minimal client linked with every
+# shared library the program is linked with runs in the same rounds: what it takes longer than
+# the plain client is the cost of loading those libraries, which the program pays before its
+# main. The first frame is timed from outside:
 # the compositor maps a window when its first picture arrives and tells its IPC subscribers
 # ("new" window event); the programs carry no hook for it. Each program is left SETTLE seconds
 # (default 0.3) after its first frame, its peak RSS and threads are read, and it is ended with
@@ -42,10 +45,12 @@ wl_require jq
 
 [ $# -gt 0 ] || set -- "$build/twirly/app/twirly"
 minimal=$build/bench/wayland_startup/startup_minimal_wayland
-for program in "$minimal" "$1"; do
+linked=$build/bench/wayland_startup/startup_minimal_wayland_linked
+for program in "$minimal" "$linked" "$1"; do
   [ -x "$program" ] || { echo "startup: $program is missing; build first" >&2; exit 2; }
 done
 minimal=$(wl_private_copy "$minimal")
+linked=$(wl_private_copy "$linked")
 command=("$(wl_private_copy "$1")" "${@:2}")
 
 work=$(mktemp -d)
@@ -116,15 +121,14 @@ summary() {
 
 echo "startup: $rounds rounds (after one warm-up), interleaved, headless sway, settle ${settle}s"
 for ((round = 0; round <= rounds; round++)); do
-  if ((round % 2 == 0)); then
-    measure minimal "$minimal"
-    measure command "${command[@]}"
-  else
-    measure command "${command[@]}"
-    measure minimal "$minimal"
-  fi
+  # Each program takes each place in the order in turn.
+  case $((round % 3)) in
+    0) measure minimal "$minimal"; measure linked "$linked"; measure command "${command[@]}" ;;
+    1) measure command "${command[@]}"; measure minimal "$minimal"; measure linked "$linked" ;;
+    2) measure linked "$linked"; measure command "${command[@]}"; measure minimal "$minimal" ;;
+  esac
   if ((round == 0)); then
-    rm -f "$work/minimal" "$work/command"
+    rm -f "$work/minimal" "$work/linked" "$work/command"
   fi
 done
 
@@ -132,11 +136,15 @@ printf "%-40s %8s %8s %8s %10s %8s %8s\n" "program" "median" "min" "max" "RSS me
 printf "%-40s %8s %8s %8s %10s %8s %8s\n" "" "ms" "ms" "ms" "MB" "MB" "most"
 name=$(basename "$1")
 summary minimal "minimal wl_shm client"
+summary linked "the same, with $name's libraries"
 summary command "$name"
 read -r minimal_ms _ <"$work/minimal.summary"
+read -r linked_ms _ <"$work/linked.summary"
 read -r command_ms command_mb <"$work/command.summary"
-awk -v name="$name" -v c="$command_ms" -v m="$minimal_ms" -v rss="$command_mb" 'BEGIN {
+awk -v name="$name" -v c="$command_ms" -v m="$minimal_ms" -v l="$linked_ms" -v rss="$command_mb" 'BEGIN {
   printf "%s first frame: %.2f times the minimal client (median against median)\n", name, c / m
+  printf "of the %.1f ms more, %.1f ms are the loading of its libraries (the linked client)," \
+    " %.1f ms its own start-up\n", c - m, l - m, c - l
   printf "goals: <= 1.5 x minimal: %s; peak RSS <= 25 MB: %s\n",
     c <= 1.5 * m ? "met" : "NOT met", rss <= 25 ? "met" : "NOT met"
 }'

@@ -26,6 +26,8 @@
 #                                     difference both pictures are kept as NAME-*.png in
 #                                     $TWIRLY_TEST_PICTURES (./test-pictures) and the test
 #                                     fails, saying WHAT
+#   wl_expect_clean_exit PID STDERR   the program (started by wl_start) ends within 5 s with
+#                                     status 0 and nothing in its standard error's file
 
 wl_timeout=${WAYLAND_TIMEOUT:-10}
 wl_input_pid=
@@ -149,4 +151,12 @@ wl_expect_picture() {
   cp "$2" "$keep/$3-expected.png"
   mv "$actual" "$keep/$3-actual.png"
   wl_fail "$4: $differ pixels differ (pictures in $keep)"
+}
+
+wl_expect_clean_exit() {
+  local status=0
+  for _ in $(seq 100); do kill -0 "$1" 2>/dev/null || break; sleep 0.05; done
+  wait "$1" || status=$?
+  [ "$status" -eq 0 ] || wl_fail "exit status $status"
+  [ ! -s "$2" ] || wl_fail "standard error: $(cat "$2")"
 }

@@ -157,9 +157,5 @@ echo "after the session: $(awk '/^Threads:/ { print $2 }' "/proc/$pid/status") t
 
 # Closing the window ends the program with status 0 and nothing on standard error.
 wl_key alt+o x
-for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
-status=0
-wait "$pid" || status=$?
+wl_expect_clean_exit "$pid" "$work/stderr"
 pid=
-[ "$status" -eq 0 ] || { echo "exit status $status" >&2; exit 1; }
-[ ! -s "$work/stderr" ] || { echo "standard error: $(cat "$work/stderr")" >&2; exit 1; }

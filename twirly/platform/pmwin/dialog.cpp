@@ -45,10 +45,7 @@ void paint_dialog(HWND hwnd) {
     }
     if (w && (w->style & FCF_TITLEBAR)) {
         const PixelBox bar{box.left, box.top - title_bar_height() + 1, box.right, box.top};
-        fill_box(hps, bar, theme::title_colour);
-        const LONG x = bar.left + (bar.right - bar.left + 1 - text_width(hps, w->text)) / 2;
-        draw_text(hps, std::max(bar.left + m.title_padding, x), centred_baseline(hps, bar), w->text,
-                  theme::title_text_colour);
+        draw_title_bar(hps, bar, w->text, true);
     }
     WinEndPaint(hps);
 }

@@ -432,6 +432,10 @@ MRESULT EXPENTRY pulldown_proc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
 
 } // namespace
 
+LONG menu_bar_height(const res::MenuTemplate& menu, LONG width) {
+    return menu::layout_bar(menu::build_items(menu), text_measure(), width).height;
+}
+
 void register_menu_class(WindowManager& wm) {
     wm.register_class(menu_class, menu_proc, 0);
     wm.register_class(pulldown_class, pulldown_proc, 0);

@@ -25,6 +25,12 @@
 // being the active window, or the host took the pull-down away).
 #define PMM_ENDMENUMODE 0x0F04
 
+namespace pm::win {
+// The height in window pixels of the bar a menu window made from `menu` would need at the
+// given width: what PMM_QUERYHEIGHT answers, known before the window exists.
+LONG menu_bar_height(const res::MenuTemplate& menu, LONG width);
+} // namespace pm::win
+
 // The source of a WM_COMMAND or WM_SYSCOMMAND a menu issues: mp2 is
 // MPFROM2SHORT(CMDSRC_MENU, FALSE).
 #ifndef CMDSRC_MENU

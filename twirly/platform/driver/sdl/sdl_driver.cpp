@@ -38,8 +38,8 @@ bool display_named(std::string& description) {
 }
 
 // A surface's pixels are made when the window manager first paints it, at the size the
-// surface has by then: a frame is sized again before its first picture, and pixels made at
-// its first size would be written over with zeros and dropped unused, at start-up.
+// surface has by then: pixels made for a size that changes before the first picture would be
+// written over with zeros and dropped unused.
 void size_framebuffer(Framebuffer& framebuffer, int width, int height) {
     if (framebuffer.pixels.empty()) {
         framebuffer.width = width;

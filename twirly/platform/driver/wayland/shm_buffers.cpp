@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <wayland-client.h>
 
@@ -85,9 +86,9 @@ void ShmBuffer::bring_up_to_date(const Framebuffer& picture, const Rect& dirty) 
 }
 
 ShmBuffer* SurfaceBuffers::next(wl_shm* shm, const Framebuffer& picture, const Rect& dirty,
-                                int scale) {
-    const int width = (picture.width + scale - 1) / scale * scale;
-    const int height = (picture.height + scale - 1) / scale * scale;
+                                int width, int height) {
+    assert(width >= picture.width && height >= picture.height &&
+           "SurfaceBuffers::next: a buffer holds the whole picture");
     // Buffers of an older size are of no more use.
     std::erase_if(m_buffers, [&](const auto& buffer) {
         return buffer->width() != width || buffer->height() != height;

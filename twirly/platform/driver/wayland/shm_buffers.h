@@ -50,11 +50,11 @@ class ShmBuffer {
 // compositor to let go of the last one.
 class SurfaceBuffers {
   public:
-    // A buffer of the picture's size that the compositor does not hold, brought up to date
-    // with `dirty`; null when shared memory cannot be had. A buffer shown at a scale must
-    // measure a whole number of the compositor's units: its size is rounded up to a multiple
-    // of `scale`.
-    ShmBuffer* next(wl_shm* shm, const Framebuffer& picture, const Rect& dirty, int scale = 1);
+    // A buffer of width by height (at least the picture's size: a buffer shown at a scale
+    // measures whole units of the compositor) that the compositor does not hold, brought up
+    // to date with `dirty`; null when shared memory cannot be had.
+    ShmBuffer* next(wl_shm* shm, const Framebuffer& picture, const Rect& dirty, int width,
+                    int height);
     void clear() { m_buffers.clear(); }
     std::size_t count() const { return m_buffers.size(); }
 

@@ -32,7 +32,9 @@ void global_added(void* data, wl_registry* registry, std::uint32_t name, const c
     static_cast<WaylandDriver*>(data)->on_global(registry, name, interface, version);
 }
 
-void global_removed(void*, wl_registry*, std::uint32_t) {}
+void global_removed(void* data, wl_registry*, std::uint32_t name) {
+    static_cast<WaylandDriver*>(data)->on_global_removed(name);
+}
 
 const wl_registry_listener registry_listener = {.global = global_added,
                                                 .global_remove = global_removed};
@@ -42,26 +44,6 @@ void ping(void*, xdg_wm_base* wm_base, std::uint32_t serial) {
 }
 
 const xdg_wm_base_listener wm_base_listener = {.ping = ping};
-
-void output_geometry(void*, wl_output*, int, int, int, int, int, const char*, const char*, int) {}
-void output_mode(void* data, wl_output*, std::uint32_t flags, int width, int height, int) {
-    static_cast<WaylandDriver*>(data)->on_output_mode(flags, width, height);
-}
-void output_done(void* data, wl_output*) {
-    static_cast<WaylandDriver*>(data)->on_output_done();
-}
-void output_scale(void* data, wl_output*, int scale) {
-    static_cast<WaylandDriver*>(data)->on_output_scale(scale);
-}
-void output_name(void*, wl_output*, const char*) {}
-void output_description(void*, wl_output*, const char*) {}
-
-const wl_output_listener output_listener = {.geometry = output_geometry,
-                                            .mode = output_mode,
-                                            .done = output_done,
-                                            .scale = output_scale,
-                                            .name = output_name,
-                                            .description = output_description};
 
 void seat_capabilities(void* data, wl_seat*, std::uint32_t capabilities) {
     static_cast<WaylandDriver*>(data)->on_seat_capabilities(capabilities);
@@ -113,6 +95,9 @@ bool WaylandDriver::connect(std::string& error) {
                                : "xdg_wm_base");
         return false;
     }
+    // A fractional scale can only be shown through a viewport.
+    if (!m_viewporter)
+        m_fractional_scales.reset();
     m_xkb.reset(xkb_context_new(XKB_CONTEXT_NO_ENVIRONMENT_NAMES));
 
     // SIGINT and SIGTERM arrive as readable data beside the connection, so that the wait for
@@ -168,33 +153,15 @@ void WaylandDriver::on_global(wl_registry* registry, std::uint32_t name, const c
         // Version 4 for the keyboard's repeat information.
         m_seat.reset(bind<wl_seat>(registry, name, wl_seat_interface, version, 5));
         wl_seat_add_listener(m_seat.get(), &seat_listener, this);
-    } else if (iface == wl_output_interface.name && !m_output) {
-        m_output.reset(bind<wl_output>(registry, name, wl_output_interface, version, 2));
-        wl_output_add_listener(m_output.get(), &output_listener, this);
+    } else if (iface == wl_output_interface.name) {
+        add_output(registry, name, version);
+    } else if (iface == wp_viewporter_interface.name) {
+        m_viewporter.reset(
+            bind<wp_viewporter>(registry, name, wp_viewporter_interface, version, 1));
+    } else if (iface == wp_fractional_scale_manager_v1_interface.name) {
+        m_fractional_scales.reset(bind<wp_fractional_scale_manager_v1>(
+            registry, name, wp_fractional_scale_manager_v1_interface, version, 1));
     }
-}
-
-// One output: its scale is the density of every surface.
-int WaylandDriver::dots_per_inch(SurfaceId) const {
-    return plain_dpi * m_scale;
-}
-
-void WaylandDriver::on_output_scale(int scale) {
-    if (scale > 0)
-        m_pending_scale = scale;
-}
-
-void WaylandDriver::on_output_done() {
-    if (m_pending_scale == m_scale)
-        return;
-    m_scale = m_pending_scale;
-    if (m_connected)
-        push(Event{.type = EventType::density, .dpi = dots_per_inch(no_surface)});
-}
-
-void WaylandDriver::on_output_mode(std::uint32_t flags, int width, int height) {
-    if ((flags & WL_OUTPUT_MODE_CURRENT) && width > 0 && height > 0)
-        m_screen = Rect{0, 0, width, height};
 }
 
 bool WaylandDriver::next_event(Event& event, bool wait) {
@@ -253,8 +220,10 @@ void WaylandDriver::pump(int timeout_ms) {
         return connection_failed();
     if (m_keyboard.left) {
         m_keyboard.left = false;
-        if (m_keyboard.focus == no_surface)
+        if (m_keyboard.focus == no_surface) {
+            m_keyboard.away = true;
             push(Event{.type = EventType::deactivated});
+        }
     }
 
     if (fds[1].revents & POLLIN) {

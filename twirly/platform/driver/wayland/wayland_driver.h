@@ -18,6 +18,12 @@
 // - A pull-down grabs the seat with the input that opened it; when the compositor takes it
 //   away (a click elsewhere) popup_dismissed comes for it.
 // - close_request comes for a frame, dialog or message box the compositor asks to close.
+// - The density is one for all surfaces: that of the window of ours whose outputs changed
+//   last (the largest scale of the outputs it is on), or the compositor's fractional scale
+//   for it where offered; before any window is on an output, the first output's. Each change
+//   comes as a density event for that window; a frame the compositor sized then comes resized
+//   to the same size in its units. A picture painted at another density is never shown: the
+//   surface waits for the next present.
 // - quit comes at SIGINT or SIGTERM. A lost or broken connection ends the program at once:
 //   one line on standard error, status 1.
 #pragma once

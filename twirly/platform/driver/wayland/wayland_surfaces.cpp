@@ -50,6 +50,36 @@ void popup_done(void* data, xdg_popup*) {
 const xdg_popup_listener popup_listener = {
     .configure = popup_configure, .popup_done = popup_done, .repositioned = popup_repositioned};
 
+void decoration_configure(void* data, zxdg_toplevel_decoration_v1*, std::uint32_t mode) {
+    ref_of(data).driver->on_decoration_mode(ref_of(data).id, mode);
+}
+
+const zxdg_toplevel_decoration_v1_listener decoration_listener = {.configure =
+                                                                      decoration_configure};
+
+xdg_toplevel_resize_edge resize_edge(std::uint8_t edges) {
+    switch (edges) {
+    case edge_top:
+        return XDG_TOPLEVEL_RESIZE_EDGE_TOP;
+    case edge_bottom:
+        return XDG_TOPLEVEL_RESIZE_EDGE_BOTTOM;
+    case edge_left:
+        return XDG_TOPLEVEL_RESIZE_EDGE_LEFT;
+    case edge_right:
+        return XDG_TOPLEVEL_RESIZE_EDGE_RIGHT;
+    case edge_top | edge_left:
+        return XDG_TOPLEVEL_RESIZE_EDGE_TOP_LEFT;
+    case edge_top | edge_right:
+        return XDG_TOPLEVEL_RESIZE_EDGE_TOP_RIGHT;
+    case edge_bottom | edge_left:
+        return XDG_TOPLEVEL_RESIZE_EDGE_BOTTOM_LEFT;
+    case edge_bottom | edge_right:
+        return XDG_TOPLEVEL_RESIZE_EDGE_BOTTOM_RIGHT;
+    default:
+        return XDG_TOPLEVEL_RESIZE_EDGE_NONE;
+    }
+}
+
 } // namespace
 
 SurfaceId WaylandDriver::create_surface(const SurfaceSpec& spec) {
@@ -57,6 +87,8 @@ SurfaceId WaylandDriver::create_surface(const SurfaceSpec& spec) {
     Surface& surface = m_surfaces[id];
     surface.ref = SurfaceRef{this, id};
     surface.spec = spec;
+    // Until the compositor says otherwise, it decorates a frame if it can.
+    surface.host_decorated = spec.kind == SurfaceKind::frame && m_decorations;
     surface.spec.rect.width = std::max(spec.rect.width, 1);
     surface.spec.rect.height = std::max(spec.rect.height, 1);
     surface.framebuffer.resize(surface.spec.rect.width, surface.spec.rect.height);
@@ -97,6 +129,7 @@ void WaylandDriver::give_role(Surface& surface) {
     surface.xdg.reset(xdg_wm_base_get_xdg_surface(m_wm_base.get(), surface.surface.get()));
     xdg_surface_add_listener(surface.xdg.get(), &surface_listener, &surface.ref);
     surface.configured = false;
+    watch_scale(surface);
     const SurfaceSpec& spec = surface.spec;
 
     if (spec.kind == SurfaceKind::popup) {
@@ -160,6 +193,8 @@ void WaylandDriver::give_role(Surface& surface) {
         if (m_decorations) {
             surface.decoration.reset(zxdg_decoration_manager_v1_get_toplevel_decoration(
                 m_decorations.get(), surface.toplevel.get()));
+            zxdg_toplevel_decoration_v1_add_listener(surface.decoration.get(), &decoration_listener,
+                                                     &surface.ref);
             zxdg_toplevel_decoration_v1_set_mode(
                 surface.decoration.get(), spec.kind == SurfaceKind::frame
                                               ? ZXDG_TOPLEVEL_DECORATION_V1_MODE_SERVER_SIDE
@@ -176,14 +211,12 @@ void WaylandDriver::keep_size(Surface& surface) {
     xdg_toplevel_set_max_size(surface.toplevel.get(), size.width, size.height);
 }
 
-Rect WaylandDriver::to_host(const Rect& device) const {
-    // Sizes round up, so that nothing of ours is cut off.
-    return Rect{device.x / m_scale, device.y / m_scale, (device.width + m_scale - 1) / m_scale,
-                (device.height + m_scale - 1) / m_scale};
-}
-
 void WaylandDriver::take_role(Surface& surface) {
     surface.decoration.reset();
+    surface.fractional_scale.reset();
+    surface.viewport.reset();
+    surface.outputs.clear();
+    surface.preferred_per_120 = 0;
     surface.popup.reset();
     surface.toplevel.reset();
     surface.xdg.reset();
@@ -195,8 +228,8 @@ void WaylandDriver::take_role(Surface& surface) {
 
 void WaylandDriver::on_toplevel_configure(SurfaceId id, int width, int height) {
     if (Surface* surface = find(id)) {
-        surface->asked_width = width * m_scale;
-        surface->asked_height = height * m_scale;
+        surface->asked_width = width;
+        surface->asked_height = height;
     }
 }
 
@@ -205,11 +238,43 @@ void WaylandDriver::on_popup_configure(SurfaceId id, int x, int y, int width, in
     if (!surface)
         return;
     if (const Surface* parent = find(surface->spec.owner)) {
-        surface->spec.rect.x = parent->spec.rect.x + x * m_scale;
-        surface->spec.rect.y = parent->spec.rect.y + y * m_scale;
+        surface->spec.rect.x = parent->spec.rect.x + m_scale.to_device(x);
+        surface->spec.rect.y = parent->spec.rect.y + m_scale.to_device(y);
     }
     (void)width;
     (void)height;
+}
+
+void WaylandDriver::on_decoration_mode(SurfaceId id, std::uint32_t mode) {
+    Surface* surface = find(id);
+    if (!surface || surface->spec.kind != SurfaceKind::frame)
+        return;
+    const bool decorated = mode == ZXDG_TOPLEVEL_DECORATION_V1_MODE_SERVER_SIDE;
+    if (decorated != surface->host_decorated) {
+        surface->host_decorated = decorated;
+        surface->decoration_changed = true;
+    }
+}
+
+bool WaylandDriver::host_decorates(SurfaceId id) const {
+    if (id == no_surface)
+        return m_decorations != nullptr;
+    const Surface* surface = find(id);
+    return surface && surface->host_decorated;
+}
+
+void WaylandDriver::begin_move(SurfaceId id) {
+    const Surface* surface = find(id);
+    if (surface && surface->toplevel && m_seat && m_input_serial && !lost())
+        xdg_toplevel_move(surface->toplevel.get(), m_seat.get(), m_input_serial);
+}
+
+void WaylandDriver::begin_resize(SurfaceId id, std::uint8_t edges) {
+    const Surface* surface = find(id);
+    const xdg_toplevel_resize_edge edge = resize_edge(edges);
+    if (surface && surface->toplevel && m_seat && m_input_serial &&
+        edge != XDG_TOPLEVEL_RESIZE_EDGE_NONE && !lost())
+        xdg_toplevel_resize(surface->toplevel.get(), m_seat.get(), m_input_serial, edge);
 }
 
 void WaylandDriver::on_configure(SurfaceId id, std::uint32_t serial) {
@@ -219,11 +284,20 @@ void WaylandDriver::on_configure(SurfaceId id, std::uint32_t serial) {
     xdg_surface_ack_configure(surface->xdg.get(), serial);
     surface->configured = true;
     Framebuffer& picture = surface->framebuffer;
+    if (surface->decoration_changed) {
+        // The picture has the wrong decoration: the window manager paints the frame anew
+        // (with its own title bar or without) before anything is shown.
+        surface->decoration_changed = false;
+        surface->presented = surface->attached = false;
+        push(Event{.type = EventType::decorations, .surface = id});
+        push(Event{.type = EventType::exposed, .surface = id});
+    }
+    const int asked_width = m_scale.to_device(surface->asked_width);
+    const int asked_height = m_scale.to_device(surface->asked_height);
     // Only a frame's size is the compositor's to choose; zero leaves it to us.
-    if (surface->spec.kind == SurfaceKind::frame && surface->asked_width > 0 &&
-        surface->asked_height > 0 &&
-        (surface->asked_width != picture.width || surface->asked_height != picture.height)) {
-        picture.resize(surface->asked_width, surface->asked_height);
+    if (surface->spec.kind == SurfaceKind::frame && asked_width > 0 && asked_height > 0 &&
+        (asked_width != picture.width || asked_height != picture.height)) {
+        picture.resize(asked_width, asked_height);
         surface->spec.rect.width = picture.width;
         surface->spec.rect.height = picture.height;
         surface->presented = surface->attached = false;
@@ -235,7 +309,7 @@ void WaylandDriver::on_configure(SurfaceId id, std::uint32_t serial) {
         return;
     }
     // The first picture goes up whole; later configures only need the commit.
-    if (surface->presented && !surface->attached)
+    if (surface->presented && !surface->attached && painted_at_scale(*surface))
         attach(*surface, Rect{0, 0, picture.width, picture.height});
     else
         wl_surface_commit(surface->surface.get());
@@ -293,6 +367,7 @@ void WaylandDriver::present(SurfaceId id, const Rect& dirty) {
     if (!surface)
         return;
     surface->presented = true;
+    surface->picture_scale = m_scale;
     if (surface->surface && surface->configured && !lost())
         attach(*surface, dirty);
 }
@@ -302,10 +377,23 @@ void WaylandDriver::attach(Surface& surface, const Rect& dirty) {
     const Rect changed = intersect(dirty, Rect{0, 0, picture.width, picture.height});
     if (changed.empty())
         return;
-    ShmBuffer* buffer = surface.buffers.next(m_shm.get(), picture, changed, m_scale);
+    // A picture of another density waits for the one the window manager paints next.
+    if (!painted_at_scale(surface))
+        return;
+    ShmBuffer* buffer =
+        surface.buffers.next(m_shm.get(), picture, changed, m_scale.buffer_length(picture.width),
+                             m_scale.buffer_length(picture.height));
     if (!buffer)
         return;
-    wl_surface_set_buffer_scale(surface.surface.get(), m_scale);
+    wl_surface_set_buffer_scale(surface.surface.get(), m_scale.buffer_scale());
+    if (surface.viewport) {
+        if (m_scale.fractional)
+            wp_viewport_set_destination(surface.viewport.get(),
+                                        m_scale.length_to_logical(picture.width),
+                                        m_scale.length_to_logical(picture.height));
+        else
+            wp_viewport_set_destination(surface.viewport.get(), -1, -1);
+    }
     wl_surface_attach(surface.surface.get(), buffer->buffer(), 0, 0);
     wl_surface_damage_buffer(surface.surface.get(), changed.x, changed.y, changed.width,
                              changed.height);

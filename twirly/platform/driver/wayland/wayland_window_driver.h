@@ -5,16 +5,20 @@
 
 #include "driver/driver.h"
 #include "driver/wayland/shm_buffers.h"
+#include "driver/wayland/surface_scale.h"
 
 #include <deque>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <wayland-client.h>
 #include <wayland-cursor.h>
 #include <xkbcommon/xkbcommon.h>
 
+#include "fractional-scale-v1-client.h"
+#include "viewporter-client.h"
 #include "xdg-decoration-unstable-v1-client.h"
 #include "xdg-shell-client.h"
 
@@ -27,7 +31,12 @@ struct Release {
     void operator()(wl_compositor* p) const { wl_compositor_destroy(p); }
     void operator()(wl_shm* p) const { wl_shm_destroy(p); }
     void operator()(wl_seat* p) const { wl_seat_destroy(p); }
-    void operator()(wl_output* p) const { wl_output_destroy(p); }
+    void operator()(wl_output* p) const {
+        if (wl_output_get_version(p) >= WL_OUTPUT_RELEASE_SINCE_VERSION)
+            wl_output_release(p);
+        else
+            wl_output_destroy(p);
+    }
     void operator()(wl_surface* p) const { wl_surface_destroy(p); }
     void operator()(wl_keyboard* p) const { wl_keyboard_destroy(p); }
     void operator()(wl_pointer* p) const { wl_pointer_destroy(p); }
@@ -40,6 +49,12 @@ struct Release {
     void operator()(zxdg_toplevel_decoration_v1* p) const {
         zxdg_toplevel_decoration_v1_destroy(p);
     }
+    void operator()(wp_viewporter* p) const { wp_viewporter_destroy(p); }
+    void operator()(wp_viewport* p) const { wp_viewport_destroy(p); }
+    void operator()(wp_fractional_scale_manager_v1* p) const {
+        wp_fractional_scale_manager_v1_destroy(p);
+    }
+    void operator()(wp_fractional_scale_v1* p) const { wp_fractional_scale_v1_destroy(p); }
     void operator()(xkb_context* p) const { xkb_context_unref(p); }
     void operator()(xkb_keymap* p) const { xkb_keymap_unref(p); }
     void operator()(xkb_state* p) const { xkb_state_unref(p); }
@@ -55,6 +70,7 @@ struct Keyboard {
     // The keyboard left a surface of ours; when no other one has it once the compositor's
     // events are read (it sends the leave and the next enter together), another program has.
     bool left = false;
+    bool away = false; // another program has had the keyboard since it left
     std::uint8_t mods = mod_none;
     int repeat_rate = 25;        // per second; 0: keys do not repeat
     int repeat_delay = 600;      // milliseconds
@@ -65,6 +81,8 @@ struct Pointer {
     Owned<wl_pointer> device;
     SurfaceId focus = no_surface;
     int x = 0, y = 0;
+    std::uint32_t enter_serial = 0;        // what setting the cursor needs
+    std::uint8_t resize_edges = edge_none; // what the cursor shows: a resize, or the arrow
 };
 
 class WaylandDriver;
@@ -73,6 +91,17 @@ class WaylandDriver;
 struct SurfaceRef {
     WaylandDriver* driver = nullptr;
     SurfaceId id = no_surface;
+};
+
+// An output as it announces itself; `name` is its name in the registry.
+struct Output {
+    WaylandDriver* driver = nullptr;
+    std::uint32_t name = 0;
+    Owned<wl_output> output;
+    int scale = 1;
+    int pending_scale = 1; // until the output's done
+    Rect mode{};
+    bool announced = false; // its first done came
 };
 
 class WaylandDriver final : public Driver {
@@ -84,7 +113,7 @@ class WaylandDriver final : public Driver {
     bool connect(std::string& error);
 
     std::string_view name() const override { return "wayland"; }
-    Rect screen() const override { return m_screen; }
+    Rect screen() const override;
     int dots_per_inch(SurfaceId id) const override;
 
     SurfaceId create_surface(const SurfaceSpec& spec) override;
@@ -100,19 +129,28 @@ class WaylandDriver final : public Driver {
     void set_focus(SurfaceId id) override { m_focus = id; }
     void capture_pointer(bool) override {}
 
+    bool host_decorates(SurfaceId id) const override;
+    void begin_move(SurfaceId id) override;
+    void begin_resize(SurfaceId id, std::uint8_t edges) override;
+    void show_resize_pointer(SurfaceId id, std::uint8_t edges) override;
+
     bool next_event(Event& event, bool wait) override;
 
     // The protocol's callbacks reach the driver through these.
     void on_global(wl_registry* registry, std::uint32_t name, const char* interface,
                    std::uint32_t version);
-    void on_output_mode(std::uint32_t flags, int width, int height);
-    void on_output_scale(int scale);
-    void on_output_done();
+    void add_output(wl_registry* registry, std::uint32_t name, std::uint32_t version);
+    void on_global_removed(std::uint32_t name);
+    void on_output_done(Output& output);
+    void on_surface_enter(SurfaceId id, wl_output* output);
+    void on_surface_leave(SurfaceId id, wl_output* output);
+    void on_preferred_scale(SurfaceId id, std::uint32_t per_120);
     void on_seat_capabilities(std::uint32_t capabilities);
     void on_configure(SurfaceId id, std::uint32_t serial);
     void on_toplevel_configure(SurfaceId id, int width, int height);
     void on_popup_configure(SurfaceId id, int x, int y, int width, int height);
     void on_close(SurfaceId id);
+    void on_decoration_mode(SurfaceId id, std::uint32_t mode);
     void on_popup_done(SurfaceId id);
     void on_pointer_enter(std::uint32_t serial, wl_surface* surface, wl_fixed_t x, wl_fixed_t y);
     void on_pointer_leave(wl_surface* surface);
@@ -137,11 +175,20 @@ class WaylandDriver final : public Driver {
         Owned<xdg_toplevel> toplevel;
         Owned<xdg_popup> popup;
         Owned<zxdg_toplevel_decoration_v1> decoration;
+        Owned<wp_viewport> viewport;
+        Owned<wp_fractional_scale_v1> fractional_scale;
+        std::vector<std::uint32_t> outputs; // the outputs it is on, by registry name
+        int preferred_per_120 = 0;          // the compositor's fractional scale, 0 before it says
+        SurfaceScale picture_scale;         // the scale its latest present was painted at
         bool visible = false;
+        // The compositor draws the title bar and border; it says so with the decoration's
+        // mode, and without a decoration manager it never does.
+        bool host_decorated = false;
+        bool decoration_changed = false; // by the configure under way
         bool configured = false; // the compositor configured the role: buffers may be attached
         bool presented = false;  // the framebuffer holds a picture
         bool attached = false;   // a picture of this size went to the compositor
-        int asked_width = 0, asked_height = 0; // the compositor's last size, 0 for ours
+        int asked_width = 0, asked_height = 0; // the compositor's last size (its units), 0 for ours
     };
 
     Surface* find(SurfaceId id);
@@ -151,12 +198,24 @@ class WaylandDriver final : public Driver {
     void take_role(Surface& surface);
     void keep_size(Surface& surface);
     // Device pixels in the compositor's surface coordinates.
-    Rect to_host(const Rect& device) const;
+    Rect to_host(const Rect& device) const { return m_scale.to_logical(device); }
+    // The scale the desktop asks for on a window of ours, if it has said; pop-ups have none
+    // of their own.
+    bool wanted_scale(const Surface& surface, SurfaceScale& scale) const;
+    // A window's outputs or preferred scale changed: the pictures follow its scale.
+    void follow_scale(SurfaceId id);
+    void change_scale(SurfaceScale scale, SurfaceId because);
+    void watch_scale(Surface& surface);
+    bool painted_at_scale(const Surface& surface) const {
+        return surface.picture_scale.per_120 == m_scale.per_120;
+    }
     void attach(Surface& surface, const Rect& dirty);
     void push(const Event& event) { m_pending.push_back(event); }
     void push_key(EventType type, std::uint32_t keycode, bool repeat = false);
     void push_repeat();
-    void show_arrow(std::uint32_t serial);
+    // The cursor theme's image for a resize by `edges`, or the arrow; the compositor's
+    // default without a theme.
+    void show_cursor(std::uint8_t edges);
     // Reads and dispatches what the compositor sent, waiting at most `timeout_ms` (-1: for
     // ever) for it, a signal or the key repeat.
     void pump(int timeout_ms);
@@ -171,18 +230,19 @@ class WaylandDriver final : public Driver {
     Owned<xdg_wm_base> m_wm_base;
     Owned<zxdg_decoration_manager_v1> m_decorations;
     Owned<wl_seat> m_seat;
-    Owned<wl_output> m_output;
+    Owned<wp_viewporter> m_viewporter;
+    Owned<wp_fractional_scale_manager_v1> m_fractional_scales;
+    std::map<std::uint32_t, Output> m_outputs; // by registry name; the first is the screen
     bool m_cursor_theme_tried = false;
     Owned<wl_cursor_theme> m_cursor_theme;
     Owned<wl_surface> m_cursor_surface;
     Owned<xkb_context> m_xkb;
     Keyboard m_keyboard;
     Pointer m_pointer;
-    Rect m_screen{0, 0, 1920, 1080};
-    int m_scale = 1; // device pixels per unit of the compositor's surface coordinates
-    int m_pending_scale = 1;
+    // Device pixels per unit of the compositor's surface coordinates: every surface's
+    // pictures are painted at the one density the window manager has.
+    SurfaceScale m_scale;
     int m_cursor_scale = 1;
-    bool m_output_known = false;
     std::uint32_t m_input_serial = 0; // of the latest press, key or button: what a grab needs
     std::map<SurfaceId, Surface> m_surfaces;
     SurfaceId m_next_id = 1;
