@@ -395,4 +395,60 @@ TEST_F(OwnDecorationsTest, BorderTitleAndCloseControlAreDrawnInTheThemesLook) {
     EXPECT_EQ(s.run(), 0);
 }
 
+// The message box carries its own title bar on every host: a press on it moves the box, as
+// a title bar does; elsewhere in the box it does not.
+TEST_F(OwnDecorationsTest, MessageBoxMovesByItsTitleBar) {
+    struct Case {
+        const char* what;
+        int x, y; // from the message box's top-left corner; negative x from its right edge
+        bool moves;
+    };
+    const int border = 3, title = pm::win::title_bar_height();
+    const Case cases[] = {
+        {"title bar's middle", -1, border + title / 2, true},
+        {"title bar's top-left pixel", border, border, true},
+        {"title bar's last row", border, border + title - 1, true},
+        {"border above the title bar", border - 1, border - 1, false},
+        {"below the title bar", border, border + title, false},
+    };
+    for (const bool own : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (own ? ", frame's own decorations" : ""));
+            Session s;
+            if (own)
+                s.driver().leave_decorations_to_program();
+            s.then([](Session& s) {
+                WinPostMsg(s.client(), WM_COMMAND, MPFROMSHORT(IDM_NUMINC), MPFROM2SHORT(2, FALSE));
+            });
+            s.then([](Session& s) {
+                // An empty field brings up the message box over the dialog.
+                s.driver().key_press(Key::backspace);
+                s.driver().key_press(Key::backspace);
+                s.driver().key_press(Key::enter);
+            });
+            SurfaceId box = pm::driver::no_surface;
+            s.then([&](Session& s) {
+                const auto dialogs = s.driver().visible_surfaces(SurfaceKind::dialog);
+                ASSERT_EQ(dialogs.size(), 2u);
+                box = dialogs.back();
+                const Rect r = s.driver().surface_rect(box);
+                const int x = c.x < 0 ? r.width / 2 : c.x;
+                s.driver().pointer_move(box, x, c.y);
+                s.driver().pointer_down(box, x, c.y);
+            });
+            s.then([&](Session& s) {
+                const auto& requests = s.driver().host_requests();
+                if (!c.moves) {
+                    EXPECT_TRUE(requests.empty());
+                    return;
+                }
+                ASSERT_EQ(requests.size(), 1u);
+                EXPECT_EQ(requests[0].kind, HostRequest::move);
+                EXPECT_EQ(requests[0].surface, box);
+            });
+            EXPECT_EQ(s.run(), 0);
+        }
+    }
+}
+
 } // namespace

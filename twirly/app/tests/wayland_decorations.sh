@@ -3,8 +3,8 @@
 # tests/wayland/run.sh compositor with a rule that makes the window decorate itself, and
 # float): the window shows the program's own title bar and border, equal to the headless
 # driver's picture with its own decorations; a drag of the title bar moves the window, a drag
-# of its bottom-right corner resizes it and the picture follows; the close control ends the
-# program with status 0.
+# of its bottom-right corner resizes it and the picture follows; the message box moves by its
+# own title bar; the close control ends the program with status 0.
 #
 #   wayland_decorations.sh TWIRLY TWIRLY_SNAPSHOT VIRTUAL_INPUT
 set -euo pipefail
@@ -65,11 +65,12 @@ drag() {
   wl_pointer_away
 }
 
-# rect_becomes "X Y W H": the window's rectangle, once the compositor has it so.
+# rect_becomes "X Y W H" WHAT [JQ-FILTER]: the rectangle of the window the filter selects (the
+# main window without one), once the compositor has it so.
 rect_becomes() {
   local now
   for _ in $(seq $((wl_timeout * 20))); do
-    now=$(wl_window_rect ".pid == $pid")
+    now=$(wl_window_rect "${3:-.pid == $pid}")
     [ "$now" = "$1" ] && return 0
     sleep 0.05
   done
@@ -100,6 +101,18 @@ w=$nw h=$nh
 "$snapshot" --own-decorations "$work/resized.png" "size:${w}x$h"
 wl_expect_picture "$x $y $w $h" "$work/resized.png" decorations-resized "resized by its corner"
 echo "bottom-right corner dragged by 120,60: now ${w}x$h, the same pixels as headless"
+
+# The message box (a field of the options dialog left at 0) over the main window: a drag of
+# its title bar (under its border of 3) moves it.
+frame_id=$(wl_windows | jq -r "select(.pid == $pid) | .id" | head -n 1)
+wl_key alt+o n 0 Return
+box=".pid == $pid and .id != $frame_id and .focused and .name == \"TWIRLY\""
+sleep 0.3
+read -r bx by bw bh < <(wl_window_rect "$box")
+drag $((bx + bw / 2)) $((by + 12)) -150 -80
+rect_becomes "$((bx - 150)) $((by - 80)) $bw $bh" "after a drag of the message box's title bar" "$box"
+echo "message box's title bar dragged by -150,-80: the message box moved so"
+wl_key Return Escape
 
 # The close control, at the right end of the title bar, where the headless one is.
 read -r cx cy < <(awk '$1 == "close" { print $2, $3 }' "$work/resized.png.spots")

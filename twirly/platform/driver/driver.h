@@ -182,9 +182,10 @@ class Driver {
     // it decorates new frame surfaces, as far as it tells before it sees them. Dialogs and
     // pull-downs carry their own decoration on every host.
     virtual bool host_decorates(SurfaceId) const { return true; }
-    // The user pressed the window manager's own title bar or border: the host moves the
-    // surface, or resizes it by `edges`, following the pointer from that press, as its own
-    // title bar would. Only called where the host does not decorate.
+    // The user pressed the window manager's own title bar or border (a frame's where the host
+    // does not decorate it, a dialog's or message box's): the host moves the surface, or
+    // resizes it by `edges`, following the pointer from that press, as its own title bar
+    // would. Hosts that place such windows themselves do nothing.
     virtual void begin_move(SurfaceId) {}
     virtual void begin_resize(SurfaceId, std::uint8_t /*edges*/) {}
     // The pointer over the surface shows a resize by `edges`, or the arrow for edge_none.
