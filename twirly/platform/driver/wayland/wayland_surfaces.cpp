@@ -284,19 +284,28 @@ void WaylandDriver::on_configure(SurfaceId id, std::uint32_t serial) {
     xdg_surface_ack_configure(surface->xdg.get(), serial);
     surface->configured = true;
     Framebuffer& picture = surface->framebuffer;
-    if (surface->decoration_changed) {
-        // The picture has the wrong decoration: the window manager paints the frame anew
-        // (with its own title bar or without) before anything is shown.
-        surface->decoration_changed = false;
-        surface->presented = surface->attached = false;
-        push(Event{.type = EventType::decorations, .surface = id});
-        push(Event{.type = EventType::exposed, .surface = id});
-    }
     const int asked_width = m_scale.to_device(surface->asked_width);
     const int asked_height = m_scale.to_device(surface->asked_height);
+    const bool sized =
+        surface->spec.kind == SurfaceKind::frame && asked_width > 0 && asked_height > 0;
+    if (surface->decoration_changed) {
+        // The picture has the wrong decoration: the window manager paints the frame anew
+        // (with its own title bar or without, at the size that comes with the change) before
+        // anything is shown.
+        surface->decoration_changed = false;
+        surface->presented = surface->attached = false;
+        Event change{.type = EventType::decorations, .surface = id};
+        if (sized) {
+            picture.resize(asked_width, asked_height);
+            surface->spec.rect.width = change.width = picture.width;
+            surface->spec.rect.height = change.height = picture.height;
+        }
+        push(change);
+        push(Event{.type = EventType::exposed, .surface = id});
+        return;
+    }
     // Only a frame's size is the compositor's to choose; zero leaves it to us.
-    if (surface->spec.kind == SurfaceKind::frame && asked_width > 0 && asked_height > 0 &&
-        (asked_width != picture.width || asked_height != picture.height)) {
+    if (sized && (asked_width != picture.width || asked_height != picture.height)) {
         picture.resize(asked_width, asked_height);
         surface->spec.rect.width = picture.width;
         surface->spec.rect.height = picture.height;
