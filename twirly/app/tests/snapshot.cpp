@@ -1,8 +1,10 @@
 // Plays a keyboard session on the headless driver and writes the main window as a PNG: the
 // reference a real window must match after the same keys.
 //
-//   twirly_snapshot [--dpi N] OUT.png [KEY...]
+//   twirly_snapshot [--font-first] [--dpi N] OUT.png [KEY...]
 //
+// --font-first finds the font the configuration selects before the program starts, instead
+// of after its first pictures: the pictures of a program that never drew in another font.
 // --dpi sets the desktop's density (96 without it).
 // OUT.png is the main window; when a dialog or message box is open at the end, the newest one
 // is written beside it as OUT.png.top.png.
@@ -28,6 +30,7 @@
 #include <vector>
 
 #include "model/twirly_model.h"
+#include "pmgpi/text_metrics.h"
 #include "pmwin/menu.h"
 #include "pmwin/window_manager.h"
 #include "session.h"
@@ -154,12 +157,16 @@ HostAction parse_host_action(const std::string& token) {
 int main(int argc, char** argv) {
     int first = 1;
     int dpi = pm::driver::plain_dpi;
-    if (argc > 2 && std::string(argv[1]) == "--dpi") {
-        dpi = std::atoi(argv[2]);
-        first = 3;
+    if (argc > first + 1 && std::string(argv[first]) == "--font-first") {
+        pm::gpi::settle_font();
+        first += 1;
+    }
+    if (argc > first + 2 && std::string(argv[first]) == "--dpi") {
+        dpi = std::atoi(argv[first + 1]);
+        first += 2;
     }
     if (argc <= first || dpi <= 0) {
-        std::fprintf(stderr, "usage: twirly_snapshot [--dpi N] OUT.png [KEY...]\n");
+        std::fprintf(stderr, "usage: twirly_snapshot [--font-first] [--dpi N] OUT.png [KEY...]\n");
         return 2;
     }
     const std::string out = argv[first];
