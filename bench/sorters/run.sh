@@ -66,11 +66,19 @@ for run in "${runs[@]}"; do
       tenths+=("$(elapsed "$out/$kind-tenth.in" "$results/$name-tenth.out" "$prog")")
     done
     t=$(median "${tenths[@]}")
+    # What a run costs whatever its input (starting the process, opening the files) is no part of
+    # how the work grows with the input, and at a tenth of the lines it is no longer small; it is
+    # taken out of both sides, measured as a run on the empty input.
+    starts=()
+    for ((k = 0; k < 3; k++)); do
+      starts+=("$(elapsed /dev/null "$results/$name-empty.out" "$prog")")
+    done
+    s=$(median "${starts[@]}")
     cat_full+=("$c") prog_full+=("$p") prog_tenth+=("${tenths[@]}")
     # Ratios within a round compare runs made moments apart, under the same load.
     ratios+=("$(awk -v p="$p" -v c="$c" 'BEGIN { printf "%.3f", p / c }')")
     floors+=("$(awk -v f="$f" -v c="$c" 'BEGIN { printf "%.3f", f / c }')")
-    linears+=("$(awk -v t="$t" -v p="$p" 'BEGIN { printf "%.3f", 10 * t / p }')")
+    linears+=("$(awk -v t="$t" -v p="$p" -v s="$s" 'BEGIN { printf "%.3f", 10 * (t - s) / (p - s) }')")
   done
   c=$(median "${cat_full[@]}")
   p=$(median "${prog_full[@]}")
@@ -84,7 +92,7 @@ for run in "${runs[@]}"; do
   echo "$name on $kind: $(wc -l <"$out/$kind.in") lines, $(wc -c <"$out/$kind.in") bytes in, $(wc -c <"$results/$name.out") bytes out, $rounds rounds, output to $results"
   echo "  median: $name $(ms "$p") ms, cat $(ms "$c") ms; median ratio of a round $ratio (goal <= ${goal[$name]})"
   echo "  copying the output with dd: median ratio to cat $floor"
-  echo "  tenth of the lines: median $(ms "$t") ms; median of 10 x tenth / full in a round $linear (goal 0.85..1.15)"
+  echo "  tenth of the lines: median $(ms "$t") ms; median of 10 x tenth / full in a round, each less a run on empty input, $linear (goal 0.85..1.15)"
   echo "  peak RSS $rss KiB (goal <= 1536), heap allocations $allocs (goal 0)"
   awk -v r="$ratio" -v g="${goal[$name]}" -v l="$linear" -v m="$rss" -v a="${allocs//,/}" \
     'BEGIN { exit !(r <= g && l >= 0.85 && l <= 1.15 && m <= 1536 && a == 0) }' ||

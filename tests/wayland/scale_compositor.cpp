@@ -1,9 +1,10 @@
 // A small Wayland compositor for tests of how a client follows scales: outputs of given whole
 // scales, and a fractional scale through wp_fractional_scale_manager_v1 and wp_viewporter when
 // asked for. It offers what a shared-memory client of xdg-shell needs (wl_compositor, wl_shm,
-// xdg_wm_base, a wl_seat without devices), shows nothing, and keeps each surface's latest
-// committed picture with its buffer scale and viewport destination. A mapped surface is on
-// the first output until told otherwise.
+// xdg_wm_base with pop-ups placed as their positioner says, a wl_seat with a keyboard), shows
+// nothing, and keeps each surface's latest committed picture with its buffer scale and
+// viewport destination. A mapped surface is on the first output until told otherwise; the
+// newest window has the keyboard.
 //
 //   wayland_scale_compositor [--fractional PER_120] SCALE...
 //
@@ -13,12 +14,17 @@
 //   enter N        every mapped surface leaves its output and enters output N (from 1): "ok"
 //   remove N       output N's global goes away, as an unplugged monitor's, with no leave: "ok"
 //   scale PER_120  a new preferred fractional scale for every surface: "ok"
-//   picture FILE   the first toplevel's latest picture as a PPM file; "ok WIDTH HEIGHT
-//                  BUFFER_SCALE DESTINATION_WIDTH DESTINATION_HEIGHT" (-1 -1: no destination),
-//                  or "none" before it has one
-//   first          the same numbers of the first picture it committed (its size when the
+//   key KEY...     each key pressed and released, in xdotool's notation: "ok"
+//   picture FILE [frame|top|popup]
+//                  the latest picture of the first window (frame), the newest other window
+//                  (top) or the newest pop-up as a PPM file; "ok WIDTH HEIGHT BUFFER_SCALE
+//                  DESTINATION_WIDTH DESTINATION_HEIGHT" (-1 -1: no destination) and, for a
+//                  pop-up, its X Y from its parent in the compositor's units; "none" before
+//                  there is one
+//   first          the same numbers of the first window's first picture (its size when the
 //                  compositor first showed it)
 //   quit           (as does the end of standard input)
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -35,6 +41,7 @@
 #include <wayland-server.h>
 
 #include "fractional-scale-v1-server.h"
+#include "key_presses.h"
 #include "viewporter-server.h"
 #include "xdg-shell-server.h"
 
@@ -91,6 +98,8 @@ struct Surface {
     std::string first; // the first picture's numbers, as `picture` answers them
     wl_resource* xdg = nullptr;
     wl_resource* toplevel = nullptr;
+    wl_resource* popup = nullptr;
+    int popup_x = 0, popup_y = 0, popup_width = 0, popup_height = 0; // from the positioner
     wl_resource* viewport = nullptr;
     wl_resource* fractional = nullptr;
     bool configured = false;
@@ -99,8 +108,20 @@ struct Surface {
     std::vector<wl_resource*> callbacks;
 };
 
+// What xdg_positioner was told.
+struct Positioner {
+    int width = 0, height = 0;
+    int anchor_x = 0, anchor_y = 0, anchor_width = 0, anchor_height = 0;
+    std::uint32_t anchor = 0, gravity = 0;
+    int offset_x = 0, offset_y = 0;
+};
+
 struct Compositor {
     wl_display* display = nullptr;
+    std::list<Positioner> positioners;
+    std::vector<wl_resource*> keyboards;
+    Surface* focus = nullptr;
+    std::unique_ptr<KeyPresses> keys;
     std::vector<std::unique_ptr<Output>> outputs;
     std::list<Surface> surfaces;
     int preferred = 0; // 0: no fractional scale offered
@@ -116,6 +137,34 @@ wl_resource* output_resource(const Output& output, wl_client* client) {
         if (wl_resource_get_client(resource) == client)
             return resource;
     return nullptr;
+}
+
+void focus(Surface* surface) {
+    if (g.focus == surface)
+        return;
+    wl_array none;
+    wl_array_init(&none);
+    for (wl_resource* keyboard : g.keyboards) {
+        wl_client* client = wl_resource_get_client(keyboard);
+        if (g.focus && wl_resource_get_client(g.focus->resource) == client)
+            wl_keyboard_send_leave(keyboard, wl_display_next_serial(g.display), g.focus->resource);
+        if (surface && wl_resource_get_client(surface->resource) == client)
+            wl_keyboard_send_enter(keyboard, wl_display_next_serial(g.display), surface->resource,
+                                   &none);
+    }
+    wl_array_release(&none);
+    g.focus = surface;
+}
+
+// The newest window left has the keyboard.
+void focus_newest(const Surface* except) {
+    Surface* newest = nullptr;
+    for (Surface& surface : g.surfaces)
+        if (&surface != except && surface.toplevel && surface.mapped)
+            newest = &surface;
+    if (g.focus == except)
+        g.focus = nullptr;
+    focus(newest);
 }
 
 void put_on(Surface& surface, int index) {
@@ -165,15 +214,20 @@ void commit(Surface& surface) {
     surface.buffer_scale = surface.pending_scale;
     surface.destination_width = surface.pending_width;
     surface.destination_height = surface.pending_height;
-    if (surface.xdg && surface.toplevel && !surface.configured) {
-        wl_array states;
-        wl_array_init(&states);
-        xdg_toplevel_send_configure(surface.toplevel, 0, 0, &states);
-        wl_array_release(&states);
+    if (surface.xdg && (surface.toplevel || surface.popup) && !surface.configured) {
+        if (surface.toplevel) {
+            wl_array states;
+            wl_array_init(&states);
+            xdg_toplevel_send_configure(surface.toplevel, 0, 0, &states);
+            wl_array_release(&states);
+        } else {
+            xdg_popup_send_configure(surface.popup, surface.popup_x, surface.popup_y,
+                                     surface.popup_width, surface.popup_height);
+        }
         xdg_surface_send_configure(surface.xdg, wl_display_next_serial(g.display));
         surface.configured = true;
     }
-    if (had_buffer && !surface.mapped && surface.toplevel) {
+    if (had_buffer && !surface.mapped && (surface.toplevel || surface.popup)) {
         surface.mapped = true;
         surface.first = numbers(surface);
         for (std::size_t i = 0; i < g.outputs.size(); ++i)
@@ -181,6 +235,8 @@ void commit(Surface& surface) {
                 put_on(surface, static_cast<int>(i));
                 break;
             }
+        if (surface.toplevel)
+            focus(&surface);
     }
     for (wl_resource* callback : surface.callbacks) {
         wl_callback_send_done(callback, 0);
@@ -198,8 +254,8 @@ void buffer_destroyed(wl_listener* listener, void*) {
 // A surface's add-on objects outlive it only as inert resources.
 void addon_destroyed(wl_resource* resource) {
     if (Surface* surface = surface_of(resource)) {
-        for (wl_resource** addon :
-             {&surface->xdg, &surface->toplevel, &surface->viewport, &surface->fractional})
+        for (wl_resource** addon : {&surface->xdg, &surface->toplevel, &surface->popup,
+                                    &surface->viewport, &surface->fractional})
             if (*addon == resource)
                 *addon = nullptr;
     }
@@ -210,9 +266,11 @@ void surface_destroyed(wl_resource* resource) {
                            [&](const Surface& s) { return s.resource == resource; });
     if (it == g.surfaces.end())
         return;
-    for (wl_resource* addon : {it->xdg, it->toplevel, it->viewport, it->fractional})
+    for (wl_resource* addon : {it->xdg, it->toplevel, it->popup, it->viewport, it->fractional})
         if (addon)
             wl_resource_set_user_data(addon, nullptr);
+    if (g.focus == &*it)
+        focus_newest(&*it);
     if (it->pending_buffer)
         wl_list_remove(&it->buffer_gone.link);
     g.surfaces.erase(it);
@@ -259,6 +317,57 @@ Surface* surface_argument(wl_argument& arg) {
     return surface_of(static_cast<wl_resource*>(static_cast<void*>(arg.o)));
 }
 
+// The point of the anchor rectangle the anchor names, and the pop-up on the side the gravity
+// names (the enums' values: none, top, bottom, left, right, then the corners).
+void place_popup(Surface& surface, const Positioner& p) {
+    auto horizontal = [](std::uint32_t edge) {
+        return edge == 3 || edge == 5 || edge == 6   ? -1
+               : edge == 4 || edge == 7 || edge == 8 ? 1
+                                                     : 0;
+    };
+    auto vertical = [](std::uint32_t edge) {
+        return edge == 1 || edge == 5 || edge == 7   ? -1
+               : edge == 2 || edge == 6 || edge == 8 ? 1
+                                                     : 0;
+    };
+    const int ax = horizontal(p.anchor), ay = vertical(p.anchor);
+    const int gx = horizontal(p.gravity), gy = vertical(p.gravity);
+    int x = p.anchor_x + (ax < 0 ? 0 : ax > 0 ? p.anchor_width : p.anchor_width / 2);
+    int y = p.anchor_y + (ay < 0 ? 0 : ay > 0 ? p.anchor_height : p.anchor_height / 2);
+    x += gx < 0 ? -p.width : gx > 0 ? 0 : -p.width / 2;
+    y += gy < 0 ? -p.height : gy > 0 ? 0 : -p.height / 2;
+    surface.popup_x = x + p.offset_x;
+    surface.popup_y = y + p.offset_y;
+    surface.popup_width = p.width;
+    surface.popup_height = p.height;
+}
+
+void handle_positioner(wl_resource* resource, std::string_view request, wl_argument* args) {
+    auto* p = static_cast<Positioner*>(wl_resource_get_user_data(resource));
+    if (request == "set_size") {
+        p->width = args[0].i;
+        p->height = args[1].i;
+    } else if (request == "set_anchor_rect") {
+        p->anchor_x = args[0].i;
+        p->anchor_y = args[1].i;
+        p->anchor_width = args[2].i;
+        p->anchor_height = args[3].i;
+    } else if (request == "set_anchor") {
+        p->anchor = args[0].u;
+    } else if (request == "set_gravity") {
+        p->gravity = args[0].u;
+    } else if (request == "set_offset") {
+        p->offset_x = args[0].i;
+        p->offset_y = args[1].i;
+    }
+}
+const Kind positioner_kind{handle_positioner};
+
+void positioner_destroyed(wl_resource* resource) {
+    const auto* p = static_cast<const Positioner*>(wl_resource_get_user_data(resource));
+    std::erase_if(g.positioners, [p](const Positioner& q) { return &q == p; });
+}
+
 void handle_xdg_surface(wl_resource* resource, std::string_view request, wl_argument* args) {
     Surface* surface = surface_of(resource);
     wl_client* client = wl_resource_get_client(resource);
@@ -269,8 +378,14 @@ void handle_xdg_surface(wl_resource* resource, std::string_view request, wl_argu
         if (surface)
             surface->toplevel = toplevel;
     } else if (request == "get_popup") {
-        // Never configured: the tests open no pop-up.
-        make(client, &xdg_popup_interface, version, args[0].n, ignored, nullptr);
+        wl_resource* popup = make(client, &xdg_popup_interface, version, args[0].n, ignored,
+                                  surface, addon_destroyed);
+        const auto* positioner = static_cast<const Positioner*>(
+            wl_resource_get_user_data(static_cast<wl_resource*>(static_cast<void*>(args[2].o))));
+        if (surface && positioner) {
+            surface->popup = popup;
+            place_popup(*surface, *positioner);
+        }
     }
 }
 const Kind xdg_surface_kind{handle_xdg_surface};
@@ -279,7 +394,10 @@ void handle_wm_base(wl_resource* resource, std::string_view request, wl_argument
     wl_client* client = wl_resource_get_client(resource);
     const int version = wl_resource_get_version(resource);
     if (request == "create_positioner") {
-        make(client, &xdg_positioner_interface, version, args[0].n, ignored, nullptr);
+        Positioner& positioner = g.positioners.emplace_back();
+        if (!make(client, &xdg_positioner_interface, version, args[0].n, positioner_kind,
+                  &positioner, positioner_destroyed))
+            g.positioners.pop_back();
     } else if (request == "get_xdg_surface") {
         Surface* surface = surface_argument(args[1]);
         wl_resource* xdg = make(client, &xdg_surface_interface, version, args[0].n,
@@ -324,13 +442,58 @@ void handle_fractional_scales(wl_resource* resource, std::string_view request, w
 }
 const Kind fractional_scales_kind{handle_fractional_scales};
 
+void keyboard_destroyed(wl_resource* resource) {
+    std::erase(g.keyboards, resource);
+}
+
+void add_keyboard(wl_client* client, int version, std::uint32_t id) {
+    wl_resource* keyboard =
+        make(client, &wl_keyboard_interface, version, id, ignored, nullptr, keyboard_destroyed);
+    if (!keyboard)
+        return;
+    g.keyboards.push_back(keyboard);
+    const std::string keymap = g.keys->keymap_text();
+    const int fd = memfd_create("keymap", MFD_CLOEXEC);
+    if (fd >= 0 &&
+        write(fd, keymap.c_str(), keymap.size() + 1) == static_cast<ssize_t>(keymap.size() + 1))
+        wl_keyboard_send_keymap(keyboard, WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1, fd,
+                                static_cast<std::uint32_t>(keymap.size() + 1));
+    if (fd >= 0)
+        close(fd);
+    // Keys held do not repeat: each press is one.
+    if (version >= WL_KEYBOARD_REPEAT_INFO_SINCE_VERSION)
+        wl_keyboard_send_repeat_info(keyboard, 0, 0);
+    if (g.focus && wl_resource_get_client(g.focus->resource) == client) {
+        wl_array none;
+        wl_array_init(&none);
+        wl_keyboard_send_enter(keyboard, wl_display_next_serial(g.display), g.focus->resource,
+                               &none);
+        wl_array_release(&none);
+    }
+}
+
+void send_key(std::uint32_t code, bool pressed, const KeyModifiers& mods) {
+    if (!g.focus)
+        return;
+    wl_client* client = wl_resource_get_client(g.focus->resource);
+    static std::uint32_t time = 0;
+    for (wl_resource* keyboard : g.keyboards)
+        if (wl_resource_get_client(keyboard) == client) {
+            wl_keyboard_send_key(keyboard, wl_display_next_serial(g.display), time += 10, code,
+                                 pressed ? WL_KEYBOARD_KEY_STATE_PRESSED
+                                         : WL_KEYBOARD_KEY_STATE_RELEASED);
+            wl_keyboard_send_modifiers(keyboard, wl_display_next_serial(g.display), mods.depressed,
+                                       mods.latched, mods.locked, mods.group);
+        }
+}
+
 void handle_seat(wl_resource* resource, std::string_view request, wl_argument* args) {
     wl_client* client = wl_resource_get_client(resource);
     const int version = wl_resource_get_version(resource);
     if (request == "get_pointer")
         make(client, &wl_pointer_interface, version, args[0].n, ignored, nullptr);
     else if (request == "get_keyboard")
-        make(client, &wl_keyboard_interface, version, args[0].n, ignored, nullptr);
+        add_keyboard(client, version, args[0].n);
     else if (request == "get_touch")
         make(client, &wl_touch_interface, version, args[0].n, ignored, nullptr);
 }
@@ -340,7 +503,7 @@ template <const wl_interface* interface, const Kind* kind>
 void bind_plain(wl_client* client, void*, std::uint32_t version, std::uint32_t id) {
     wl_resource* resource = make(client, interface, static_cast<int>(version), id, *kind, nullptr);
     if (resource && interface == &wl_seat_interface) {
-        wl_seat_send_capabilities(resource, 0);
+        wl_seat_send_capabilities(resource, WL_SEAT_CAPABILITY_KEYBOARD);
         if (version >= WL_SEAT_NAME_SINCE_VERSION)
             wl_seat_send_name(resource, "seat0");
     }
@@ -419,18 +582,39 @@ std::string run(const std::string& line) {
                 wp_fractional_scale_v1_send_preferred_scale(surface.fractional, per_120);
         return "ok";
     }
+    if (command == "key") {
+        std::string error;
+        for (std::string token; words >> token && error.empty();)
+            g.keys->press(token, error, send_key);
+        return error.empty() ? "ok" : "error: " + error;
+    }
     if (command == "picture" || command == "first") {
-        std::string path;
-        words >> path;
-        for (const Surface& surface : g.surfaces)
-            if (surface.toplevel && surface.mapped) {
-                if (command == "first")
-                    return "ok " + surface.first;
-                if (!write_picture(surface, path))
-                    return "error: cannot write " + path;
-                return "ok " + numbers(surface);
-            }
-        return "none";
+        std::string path, which = "frame";
+        words >> path >> which;
+        if (command == "first")
+            which = "frame";
+        const Surface* chosen = nullptr;
+        const Surface* frame = nullptr;
+        for (const Surface& surface : g.surfaces) {
+            if (!surface.mapped)
+                continue;
+            if (surface.toplevel && !frame)
+                frame = &surface;
+            else if (which == "top" ? surface.toplevel != nullptr : surface.popup != nullptr)
+                chosen = &surface;
+        }
+        if (which == "frame")
+            chosen = frame;
+        if (!chosen)
+            return "none";
+        if (command == "first")
+            return "ok " + chosen->first;
+        if (!write_picture(*chosen, path))
+            return "error: cannot write " + path;
+        std::string answer = "ok " + numbers(*chosen);
+        if (chosen->popup)
+            answer += " " + std::to_string(chosen->popup_x) + " " + std::to_string(chosen->popup_y);
+        return answer;
     }
     if (command == "quit") {
         wl_display_terminate(g.display);
@@ -472,6 +656,11 @@ int main(int argc, char** argv) {
         g.preferred < 0) {
         std::fprintf(stderr, "usage: wayland_scale_compositor [--fractional PER_120] SCALE...\n");
         return 2;
+    }
+    g.keys = std::make_unique<KeyPresses>();
+    if (!g.keys->ready()) {
+        std::fprintf(stderr, "wayland_scale_compositor: no keymap\n");
+        return 1;
     }
     g.display = wl_display_create();
     const char* socket = g.display ? wl_display_add_socket_auto(g.display) : nullptr;

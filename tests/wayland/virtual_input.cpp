@@ -24,8 +24,8 @@
 #include <vector>
 
 #include <wayland-client.h>
-#include <xkbcommon/xkbcommon.h>
 
+#include "key_presses.h"
 #include "virtual-keyboard-unstable-v1-client.h"
 #include "wlr-virtual-pointer-unstable-v1-client.h"
 
@@ -84,99 +84,39 @@ std::uint32_t now_ms() {
     return static_cast<std::uint32_t>(t.tv_sec * 1000 + t.tv_nsec / 1000000);
 }
 
+// The virtual keyboard, with the keymap of the keys it presses.
 class Keyboard {
   public:
     Keyboard(zwp_virtual_keyboard_manager_v1* manager, wl_seat* seat) {
-        m_context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
-        const xkb_rule_names names{"evdev", "pc105", "us", "", ""};
-        m_keymap = xkb_keymap_new_from_names(m_context, &names, XKB_KEYMAP_COMPILE_NO_FLAGS);
-        if (!m_keymap)
+        if (!m_keys.ready())
             return;
-        m_state = xkb_state_new(m_keymap);
         m_device = zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(manager, seat);
-        char* text = xkb_keymap_get_as_string(m_keymap, XKB_KEYMAP_FORMAT_TEXT_V1);
-        const std::size_t size = std::strlen(text) + 1;
+        const std::string text = m_keys.keymap_text();
+        const std::size_t size = text.size() + 1;
         const int fd = memfd_create("virtual-keymap", MFD_CLOEXEC);
         if (fd >= 0 && ftruncate(fd, static_cast<off_t>(size)) == 0 &&
-            write(fd, text, size) == static_cast<ssize_t>(size))
+            write(fd, text.c_str(), size) == static_cast<ssize_t>(size))
             zwp_virtual_keyboard_v1_keymap(m_device, WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1, fd,
                                            static_cast<std::uint32_t>(size));
         if (fd >= 0)
             close(fd);
-        std::free(text);
     }
 
     bool ready() const { return m_device != nullptr; }
 
-    // "alt+shift+Tab": the modifiers go down in order, the key is pressed, all come up.
     bool press(const std::string& token, std::string& error) {
-        std::vector<std::uint32_t> held;
-        std::string rest = token;
-        for (std::size_t plus;
-             (plus = rest.find('+')) != std::string::npos && plus + 1 < rest.size();) {
-            const std::string mod = rest.substr(0, plus);
-            rest = rest.substr(plus + 1);
-            const char* name = mod == "alt"     ? "Alt_L"
-                               : mod == "ctrl"  ? "Control_L"
-                               : mod == "shift" ? "Shift_L"
-                                                : nullptr;
-            if (!name) {
-                error = "unknown modifier " + mod;
-                return false;
-            }
-            held.push_back(keycode_of(xkb_keysym_from_name(name, XKB_KEYSYM_NO_FLAGS), nullptr));
-        }
-        bool shifted = false;
-        const xkb_keysym_t sym = xkb_keysym_from_name(rest.c_str(), XKB_KEYSYM_NO_FLAGS);
-        const xkb_keycode_t code = sym == XKB_KEY_NoSymbol ? 0 : keycode_of(sym, &shifted);
-        if (!code) {
-            error = "no key for " + rest;
-            return false;
-        }
-        if (shifted)
-            held.push_back(
-                keycode_of(xkb_keysym_from_name("Shift_L", XKB_KEYSYM_NO_FLAGS), nullptr));
-        for (xkb_keycode_t mod : held)
-            send(mod, true);
-        send(code, true);
-        send(code, false);
-        for (auto it = held.rbegin(); it != held.rend(); ++it)
-            send(*it, false);
-        return true;
+        return m_keys.press(
+            token, error, [this](std::uint32_t code, bool pressed, const KeyModifiers& mods) {
+                zwp_virtual_keyboard_v1_key(m_device, now_ms(), code,
+                                            pressed ? WL_KEYBOARD_KEY_STATE_PRESSED
+                                                    : WL_KEYBOARD_KEY_STATE_RELEASED);
+                zwp_virtual_keyboard_v1_modifiers(m_device, mods.depressed, mods.latched,
+                                                  mods.locked, mods.group);
+            });
     }
 
   private:
-    // The key that makes `sym` on the first shift level, or else on the second (`shifted`).
-    xkb_keycode_t keycode_of(xkb_keysym_t sym, bool* shifted) {
-        for (xkb_level_index_t level = 0; level < 2; ++level)
-            for (xkb_keycode_t code = xkb_keymap_min_keycode(m_keymap);
-                 code <= xkb_keymap_max_keycode(m_keymap); ++code) {
-                const xkb_keysym_t* syms = nullptr;
-                const int n = xkb_keymap_key_get_syms_by_level(m_keymap, code, 0, level, &syms);
-                if (n == 1 && syms[0] == sym) {
-                    if (shifted)
-                        *shifted = level == 1;
-                    return code;
-                }
-            }
-        return 0;
-    }
-
-    void send(xkb_keycode_t code, bool pressed) {
-        zwp_virtual_keyboard_v1_key(m_device, now_ms(), code - 8,
-                                    pressed ? WL_KEYBOARD_KEY_STATE_PRESSED
-                                            : WL_KEYBOARD_KEY_STATE_RELEASED);
-        xkb_state_update_key(m_state, code, pressed ? XKB_KEY_DOWN : XKB_KEY_UP);
-        zwp_virtual_keyboard_v1_modifiers(
-            m_device, xkb_state_serialize_mods(m_state, XKB_STATE_MODS_DEPRESSED),
-            xkb_state_serialize_mods(m_state, XKB_STATE_MODS_LATCHED),
-            xkb_state_serialize_mods(m_state, XKB_STATE_MODS_LOCKED),
-            xkb_state_serialize_layout(m_state, XKB_STATE_LAYOUT_EFFECTIVE));
-    }
-
-    xkb_context* m_context = nullptr;
-    xkb_keymap* m_keymap = nullptr;
-    xkb_state* m_state = nullptr;
+    KeyPresses m_keys;
     zwp_virtual_keyboard_v1* m_device = nullptr;
 };
 

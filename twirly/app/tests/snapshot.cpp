@@ -1,11 +1,12 @@
 // Plays a keyboard session on the headless driver and writes the main window as a PNG: the
 // reference a real window must match after the same keys.
 //
-//   twirly_snapshot [--font-first] [--dpi N] OUT.png [KEY...]
+//   twirly_snapshot [--dpi N] [--own-decorations] [--font-first] OUT.png [KEY...]
 //
+// --dpi sets the desktop's density (96 without it). --own-decorations plays a host that leaves
+// the main window's decoration to the program: it draws its own title bar and border.
 // --font-first finds the font the configuration selects before the program starts, instead
 // of after its first pictures: the pictures of a program that never drew in another font.
-// --dpi sets the desktop's density (96 without it).
 // OUT.png is the main window; when a dialog or message box is open at the end, the newest one
 // is written beside it as OUT.png.top.png.
 // Each KEY is pressed when the program is idle, in xdotool's notation: a letter or digit,
@@ -21,7 +22,8 @@
 // Beside the pictures, OUT.png.spots tells a test where to click on a real window, in pixels
 // of the main window: "title N X Y" for each title of the menu bar, "item I X Y" for each item
 // of an open pull-down, and "popup X Y WIDTH HEIGHT" for the pull-down, whose picture is then
-// OUT.png.popup.png.
+// OUT.png.popup.png; with its own decorations also "titlebar X Y" (the middle of the title
+// bar) and "close X Y" (of the close control).
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -71,6 +73,13 @@ bool write_spots(twirly_test::Session& s, const std::string& path) {
     const pm::driver::Rect frame = s.driver().surface(s.frame_surface()).spec.rect;
     SurfaceId surface;
     int x, y;
+    for (const auto& [name, id] : {std::pair{"titlebar", FID_TITLEBAR}, {"close", FID_SYSMENU}})
+        if (const HWND control = WinWindowFromID(s.frame(), id)) {
+            RECTL r{};
+            WinQueryWindowRect(control, &r);
+            s.window_to_surface(control, r.xRight / 2, r.yTop / 2, x, y);
+            std::fprintf(file, "%s %d %d\n", name, x, y);
+        }
     for (int bar = 0; menu_spot(s, bar, -1, surface, x, y); ++bar)
         std::fprintf(file, "title %d %d %d\n", bar, x, y);
     const auto popups = s.driver().visible_surfaces(SurfaceKind::popup);
@@ -157,21 +166,31 @@ HostAction parse_host_action(const std::string& token) {
 int main(int argc, char** argv) {
     int first = 1;
     int dpi = pm::driver::plain_dpi;
-    if (argc > first + 1 && std::string(argv[first]) == "--font-first") {
-        pm::gpi::settle_font();
-        first += 1;
-    }
-    if (argc > first + 2 && std::string(argv[first]) == "--dpi") {
-        dpi = std::atoi(argv[first + 1]);
-        first += 2;
+    bool own_decorations = false;
+    for (;;) {
+        if (argc > first + 1 && std::string(argv[first]) == "--dpi") {
+            dpi = std::atoi(argv[first + 1]);
+            first += 2;
+        } else if (argc > first && std::string(argv[first]) == "--own-decorations") {
+            own_decorations = true;
+            ++first;
+        } else if (argc > first && std::string(argv[first]) == "--font-first") {
+            pm::gpi::settle_font();
+            ++first;
+        } else {
+            break;
+        }
     }
     if (argc <= first || dpi <= 0) {
-        std::fprintf(stderr, "usage: twirly_snapshot [--font-first] [--dpi N] OUT.png [KEY...]\n");
+        std::fprintf(stderr, "usage: twirly_snapshot [--dpi N] [--own-decorations] [--font-first] "
+                             "OUT.png [KEY...]\n");
         return 2;
     }
     const std::string out = argv[first];
     twirly_test::Session session;
     session.driver().set_dots_per_inch(dpi);
+    if (own_decorations)
+        session.driver().leave_decorations_to_program();
     for (int i = first + 1; i < argc; ++i) {
         const std::string token = argv[i];
         if (const auto host = parse_host_action(token)) {

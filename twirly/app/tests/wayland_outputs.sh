@@ -3,13 +3,17 @@
 # provides, with a second output of scale 2 plugged in while the program runs: moved there,
 # the window repaints at twice the plain density, and its dialog and pull-down open there at
 # it too; moved back, the plain density returns. After each step the window equals the
-# headless driver's picture after the same input and the same changes of density.
+# headless driver's picture after the same input and the same changes of density. With
+# --tiled the compositor sizes the main window (it fills each output, in its units), so the
+# reference takes the same sizes.
 #
-#   wayland_outputs.sh TWIRLY TWIRLY_SNAPSHOT VIRTUAL_INPUT
+#   wayland_outputs.sh [--tiled] TWIRLY TWIRLY_SNAPSHOT VIRTUAL_INPUT
 #
 # The compositor's configuration names the second output: HEADLESS-2 at scale 2, right of the
 # first.
 set -euo pipefail
+tiled=
+[ "${1:-}" != --tiled ] || { tiled=yes; shift; }
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=../../../tests/wayland/lib.sh
 source "$here/../../../tests/wayland/lib.sh"
@@ -51,6 +55,18 @@ move() {
 
 done_so_far=()
 scale=1
+# sized: in the reference too, the main window takes the size the compositor gave it.
+sized() {
+  local w h
+  [ -n "$tiled" ] || return 0
+  for _ in $(seq 100); do
+    read -r _ _ w h < <(wl_window_rect ".id == $frame_id")
+    # Until the compositor has placed it on its new output, it keeps the old size.
+    [ "$(output_of_frame)" = "$1" ] && break
+    sleep 0.05
+  done
+  done_so_far+=("size:$((w * scale))x$((h * scale))")
+}
 # check WHAT: the main window, the dialog ("top") or the pull-down ("popup") against the
 # reference, in the compositor's units (`scale` of the program's pixels each).
 check() {
@@ -88,6 +104,7 @@ keys() {
   check "$what"
 }
 
+sized HEADLESS-1
 check frame
 swaymsg create_output >/dev/null
 # Another output coming changes nothing for a window that is not on it.
@@ -96,6 +113,7 @@ check frame
 move HEADLESS-2
 scale=2
 done_so_far+=(dpi=192)
+sized HEADLESS-2
 check frame
 keys popup alt+o
 keys frame Escape
@@ -105,6 +123,7 @@ keys frame Escape
 move HEADLESS-1
 scale=1
 done_so_far+=(dpi=96)
+sized HEADLESS-1
 check frame
 keys top alt+o n
 keys frame Escape

@@ -4,7 +4,8 @@
 # After each change the picture the program committed must have the size the scale asks for
 # (fractional: the logical size times the scale, rounded, with a viewport to the logical size
 # and buffer scale 1; whole: whole logical units, buffer scale N), and its pixels must equal
-# the headless driver's picture of the same state.
+# the headless driver's picture of the same state: the main window, and at a fractional scale
+# also the pull-down and the dialog the compositor's keyboard opens.
 #
 #   wayland_scale_compositor.sh TWIRLY TWIRLY_SNAPSHOT SCALE_COMPOSITOR
 set -euo pipefail
@@ -74,26 +75,45 @@ buffer_for() {
   }'
 }
 
-# expect PER_120 FRACTIONAL WHAT DPI [dpi=N...]: the program's latest picture against the
-# reference started at DPI and taken through the same changes of density.
+# expect PER_120 FRACTIONAL WHAT WINDOW DPI [TOKEN...]: the latest picture of the program's
+# main window (WINDOW frame), its dialog (top) or its pull-down (popup) against the reference
+# started at DPI and given the same keys and changes of density. A pull-down must also stand
+# where the reference has it, to within the compositor's unit. The compositor offers no
+# decorations (as GNOME's does not): the program draws its own title bar and border.
 expect() {
-  local per_120=$1 fractional=$2 what=$3 dpi=$4 answer width height
-  shift 4
-  local expected=$work/expected.png actual=$work/actual.ppm
-  "$snapshot" --dpi "$dpi" "$expected" "$@"
-  read -r width height < <(/usr/bin/identify -format '%w %h\n' "$expected")
+  local per_120=$1 fractional=$2 what=$3 window=$4 dpi=$5 answer width height
+  shift 5
+  local expected=$work/expected.png actual=$work/actual.ppm reference
+  rm -f "$expected"*
+  "$snapshot" --dpi "$dpi" --own-decorations "$expected" "$@"
+  case $window in
+    frame) reference=$expected ;;
+    *) reference=$expected.$window.png ;;
+  esac
+  [ -f "$reference" ] || fail "$setup, $what: the reference has no $window window"
+  read -r width height < <(/usr/bin/identify -format '%w %h\n' "$reference")
   local bw dw bh dh buffer_scale=1
   read -r bw dw < <(buffer_for "$width" "$per_120" "$fractional")
   read -r bh dh < <(buffer_for "$height" "$per_120" "$fractional")
   [ "$fractional" = 1 ] || buffer_scale=$((per_120 / 120))
-  local wanted="ok $bw $bh $buffer_scale $dw $dh" differ=
+  local wanted="ok $bw $bh $buffer_scale $dw $dh" differ= placed=yes
+  local px= py= x y
+  [ "$window" != popup ] ||
+    read -r px py < <(awk '$1 == "popup" { print $2, $3 }' "$expected.spots")
   for _ in $(seq 100); do
-    answer=$(ask picture "$actual")
-    if [ "$answer" = "$wanted" ]; then
+    answer=$(ask picture "$actual" "$window")
+    if [ -n "$px" ]; then
+      read -r _ _ _ _ _ _ x y <<<"$answer"
+      placed=$(awk -v x="${x:-0}" -v y="${y:-0}" -v px="$px" -v py="$py" -v s="$per_120" 'BEGIN {
+        dx = x * s / 120 - px; dy = y * s / 120 - py
+        print (dx * 120 < s && -dx * 120 < s && dy * 120 < s && -dy * 120 < s) ? "yes" : "no" }')
+      answer=$(cut -d ' ' -f 1-6 <<<"$answer")
+    fi
+    if [ "$answer" = "$wanted" ] && [ "$placed" = yes ]; then
       /usr/bin/convert "$actual" -crop "${width}x$height+0+0" +repage "$work/actual.png"
-      differ=$(/usr/bin/compare -metric AE "$expected" "$work/actual.png" null: 2>&1) || true
+      differ=$(/usr/bin/compare -metric AE "$reference" "$work/actual.png" null: 2>&1) || true
       if [ "${differ%% *}" = 0 ]; then
-        echo "$setup, $what: ${width}x$height at $per_120/120 in a ${bw}x$bh buffer, equal to the headless picture"
+        echo "$setup, $what: ${width}x$height at $per_120/120 in a ${bw}x$bh buffer${px:+ at $x,$y, the reference at $px,$py}, equal to the headless picture"
         last_wanted=$wanted
         return 0
       fi
@@ -102,8 +122,9 @@ expect() {
   done
   local keep=${TWIRLY_TEST_PICTURES:-$PWD/test-pictures}
   mkdir -p "$keep"
-  cp "$expected" "$keep/scales-expected.png"
+  cp "$reference" "$keep/scales-expected.png"
   [ ! -f "$work/actual.png" ] || cp "$work/actual.png" "$keep/scales-actual.png"
+  [ "$placed" = yes ] || fail "$setup, $what: the pull-down stands at $x,$y of the compositor, the reference at $px,$py"
   fail "$setup, $what: the compositor has \"$answer\", wanted \"$wanted\"${differ:+, $differ pixels differ} (pictures in $keep)"
 }
 
@@ -117,36 +138,46 @@ first_shown() {
 
 # A fractional scale of 1.5 from the start, then changed by the compositor.
 start --fractional 180 1
-expect 180 1 "preferred 1.5" 96 dpi=144
+expect 180 1 "preferred 1.5" frame 96 dpi=144
 first_shown
 ask scale 240 >/dev/null
-expect 240 1 "preferred 2" 96 dpi=144 dpi=192
+expect 240 1 "preferred 2" frame 96 dpi=144 dpi=192
 ask scale 150 >/dev/null
-expect 150 1 "preferred 1.25" 96 dpi=144 dpi=192 dpi=120
+expect 150 1 "preferred 1.25" frame 96 dpi=144 dpi=192 dpi=120
 ask scale 120 >/dev/null
-expect 120 1 "preferred 1" 96 dpi=144 dpi=192 dpi=120 dpi=96
+expect 120 1 "preferred 1" frame 96 dpi=144 dpi=192 dpi=120 dpi=96
+
+# The pull-down and the dialog at a fractional scale.
+start --fractional 180 1
+expect 180 1 "shown at 1.5" frame 96 dpi=144
+ask key alt+o >/dev/null
+expect 180 1 "pull-down at 1.5" popup 96 dpi=144 alt+o
+ask key Escape alt+o n >/dev/null
+expect 180 1 "dialog at 1.5" top 96 dpi=144 alt+o Escape alt+o n
+ask key Escape >/dev/null
+expect 180 1 "dialog closed at 1.5" frame 96 dpi=144 alt+o Escape alt+o n Escape
 
 # The fractional scale wins over the output's whole one.
 start --fractional 180 2
-expect 180 1 "preferred 1.5 on an output of scale 2" 192 dpi=144
+expect 180 1 "preferred 1.5 on an output of scale 2" frame 192 dpi=144
 
 # Whole scales: the window moved to the output of scale 2 and back, and that output unplugged
 # while the window is on it.
 start 1 2
-expect 120 0 "on output 1 (scale 1)" 96
+expect 120 0 "on output 1 (scale 1)" frame 96
 ask enter 2 >/dev/null
-expect 240 0 "on output 2 (scale 2)" 96 dpi=192
+expect 240 0 "on output 2 (scale 2)" frame 96 dpi=192
 ask enter 1 >/dev/null
-expect 120 0 "back on output 1" 96 dpi=192 dpi=96
+expect 120 0 "back on output 1" frame 96 dpi=192 dpi=96
 ask enter 2 >/dev/null
-expect 240 0 "on output 2 again" 96 dpi=192 dpi=96 dpi=192
+expect 240 0 "on output 2 again" frame 96 dpi=192 dpi=96 dpi=192
 ask remove 2 >/dev/null
-expect 240 0 "output 2 removed under it" 96 dpi=192 dpi=96 dpi=192
+expect 240 0 "output 2 removed under it" frame 96 dpi=192 dpi=96 dpi=192
 ask enter 1 >/dev/null
-expect 120 0 "moved to the remaining output" 96 dpi=192 dpi=96 dpi=192 dpi=96
+expect 120 0 "moved to the remaining output" frame 96 dpi=192 dpi=96 dpi=192 dpi=96
 
 # Before the window is on any output the first one's scale holds.
 start 2 1
-expect 240 0 "first output of scale 2" 192
+expect 240 0 "first output of scale 2" frame 192
 first_shown
 stop

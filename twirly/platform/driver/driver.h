@@ -48,7 +48,7 @@ struct Framebuffer {
 };
 
 enum class SurfaceKind {
-    frame,  // a resizable top-level window with the host's title bar and close button
+    frame,  // a resizable top-level window, decorated by the host or by the window manager
     dialog, // a top-level window with no host decoration, placed by the window manager
     popup,  // a pull-down menu: no decoration, never takes the host's focus on its own
 };
@@ -81,6 +81,15 @@ enum class Key : std::uint16_t {
 
 enum Modifier : std::uint8_t { mod_none = 0, mod_shift = 1, mod_ctrl = 2, mod_alt = 4 };
 
+// The edges of a surface that a resize pulls; a corner is two of them.
+enum Edge : std::uint8_t {
+    edge_none = 0,
+    edge_top = 1,
+    edge_bottom = 2,
+    edge_left = 4,
+    edge_right = 8
+};
+
 enum class EventType {
     pointer_move,
     pointer_down,
@@ -94,6 +103,8 @@ enum class EventType {
     exposed,         // the host lost the surface's pixels (see "Presenting" below)
     popup_dismissed, // the host took a pull-down away (a click outside the program)
     deactivated,     // the keyboard went to another program: none of our surfaces has it now
+    activated,       // the keyboard came back to one of our surfaces after `deactivated`
+    decorations,     // the host began or stopped decorating the surface (host_decorates)
     density,         // dpi: the surface's density changed (see Driver::dots_per_inch)
     quit,            // the host session ends
     // detail: why, in a few words. The display is gone (the server ended, or a surface was
@@ -163,6 +174,22 @@ class Driver {
     // paints into it, and present() shows the `dirty` part of it (see "Presenting").
     virtual Framebuffer& framebuffer(SurfaceId id) = 0;
     virtual void present(SurfaceId id, const Rect& dirty) = 0;
+
+    // Decorations. Whether the host draws a frame surface's title bar, border and close
+    // button; where it does not, the window manager draws its own inside the surface. Hosts
+    // decide when they first see the surface shown, so the answer may change then (a
+    // `decorations` event says so, before the first picture is shown). With no_surface: whether
+    // it decorates new frame surfaces, as far as it tells before it sees them. Dialogs and
+    // pull-downs carry their own decoration on every host.
+    virtual bool host_decorates(SurfaceId) const { return true; }
+    // The user pressed the window manager's own title bar or border (a frame's where the host
+    // does not decorate it, a dialog's or message box's): the host moves the surface, or
+    // resizes it by `edges`, following the pointer from that press, as its own title bar
+    // would. Hosts that place such windows themselves do nothing.
+    virtual void begin_move(SurfaceId) {}
+    virtual void begin_resize(SurfaceId, std::uint8_t /*edges*/) {}
+    // The pointer over the surface shows a resize by `edges`, or the arrow for edge_none.
+    virtual void show_resize_pointer(SurfaceId, std::uint8_t /*edges*/) {}
 
     // Keyboard focus and pointer capture as the window manager decides them.
     virtual void set_focus(SurfaceId id) = 0;

@@ -165,6 +165,8 @@ typedef QMSG* PQMSG;
 #define QW_PARENT 5
 
 // Frame child identifiers
+#define FID_SYSMENU 0x8002 // the close control, where the frame draws its own title bar
+#define FID_TITLEBAR 0x8003
 #define FID_MENU 0x8005
 #define FID_CLIENT 0x8008
 

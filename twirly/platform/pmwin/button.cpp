@@ -15,13 +15,6 @@ struct ButtonData : WindowExtra {
     bool space_down = false;
 };
 
-bool contains(HWND hwnd, MPARAM mp1) {
-    const auto x = static_cast<SHORT>(SHORT1FROMMP(mp1));
-    const auto y = static_cast<SHORT>(SHORT2FROMMP(mp1));
-    const PixelBox box = whole_window(hwnd);
-    return x >= box.left && x <= box.right && y >= box.bottom && y <= box.top;
-}
-
 void press(HWND hwnd) {
     const Window* w = manager().find(hwnd);
     if (!w)
@@ -101,11 +94,11 @@ MRESULT EXPENTRY button_proc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
         return MRFROMSHORT(TRUE);
     case WM_MOUSEMOVE:
         if (data && data->tracking)
-            set_drawn_down(hwnd, *data, true, contains(hwnd, mp1), data->space_down);
+            set_drawn_down(hwnd, *data, true, pointer_within(hwnd, mp1), data->space_down);
         return MRFROMSHORT(TRUE);
     case WM_BUTTON1UP:
         if (data && data->tracking) {
-            const bool inside = contains(hwnd, mp1);
+            const bool inside = pointer_within(hwnd, mp1);
             wm.set_capture(NULLHANDLE);
             set_drawn_down(hwnd, *data, false, false, data->space_down);
             if (inside)

@@ -32,25 +32,46 @@ HWND first_tab_stop(HWND dialog) {
     return NULLHANDLE;
 }
 
+// Inside the border, if the dialog has one.
+PixelBox dialog_inside(const Window& w) {
+    const PixelBox box = whole_window(w.handle);
+    return (w.style & FS_DLGBORDER) ? box.inset(theme::metrics().dialog_border) : box;
+}
+
+// FCF_TITLEBAR: the bar at the top inside the border; empty without one.
+PixelBox title_bar_box(const Window& w) {
+    if (!(w.style & FCF_TITLEBAR))
+        return {};
+    const PixelBox box = dialog_inside(w);
+    return PixelBox{box.left, box.top - title_bar_height() + 1, box.right, box.top};
+}
+
 void paint_dialog(HWND hwnd) {
     const Window* w = manager().find(hwnd);
     const HPS hps = WinBeginPaint(hwnd, NULLHANDLE, nullptr);
-    PixelBox box = whole_window(hwnd);
+    const PixelBox box = whole_window(hwnd);
     fill_box(hps, box, theme::surface_colour);
     const theme::Metrics& m = theme::metrics();
     if (w && (w->style & FS_DLGBORDER)) {
         frame_box(hps, box, m.line, theme::outline_colour);
         bevel_box(hps, box.inset(m.line), m.bevel, true);
-        box = box.inset(m.dialog_border);
     }
-    if (w && (w->style & FCF_TITLEBAR)) {
-        const PixelBox bar{box.left, box.top - title_bar_height() + 1, box.right, box.top};
-        fill_box(hps, bar, theme::title_colour);
-        const LONG x = bar.left + (bar.right - bar.left + 1 - text_width(hps, w->text)) / 2;
-        draw_text(hps, std::max(bar.left + m.title_padding, x), centred_baseline(hps, bar), w->text,
-                  theme::title_text_colour);
-    }
+    if (w && (w->style & FCF_TITLEBAR))
+        draw_title_bar(hps, title_bar_box(*w), w->text, true);
     WinEndPaint(hps);
+}
+
+// A press on the title bar moves the dialog, as a title bar does.
+void press_dialog(HWND hwnd, MPARAM mp1) {
+    WindowManager& wm = manager();
+    const Window* w = wm.find(hwnd);
+    if (!w)
+        return;
+    const PixelBox bar = title_bar_box(*w);
+    const auto x = static_cast<SHORT>(SHORT1FROMMP(mp1));
+    const auto y = static_cast<SHORT>(SHORT2FROMMP(mp1));
+    if (!bar.empty() && x >= bar.left && x <= bar.right && y >= bar.bottom && y <= bar.top)
+        wm.driver().begin_move(w->surface);
 }
 
 MRESULT EXPENTRY dialog_class_proc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
@@ -249,6 +270,10 @@ MRESULT EXPENTRY WinDefDlgProc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
         return nullptr;
     case WM_COMMAND:
         WinDismissDlg(hwnd, SHORT1FROMMP(mp1));
+        return nullptr;
+    case WM_BUTTON1DOWN:
+        WinDefWindowProc(hwnd, msg, mp1, mp2);
+        press_dialog(hwnd, mp1);
         return nullptr;
     case WM_SETFOCUS:
         // The dialog itself hands the focus on to its control.

@@ -14,6 +14,13 @@ PixelBox whole_window(HWND hwnd) {
     return PixelBox{0, 0, r.xRight - 1, r.yTop - 1};
 }
 
+bool pointer_within(HWND hwnd, MPARAM mp1) {
+    const auto x = static_cast<SHORT>(SHORT1FROMMP(mp1));
+    const auto y = static_cast<SHORT>(SHORT2FROMMP(mp1));
+    const PixelBox box = whole_window(hwnd);
+    return x >= box.left && x <= box.right && y >= box.bottom && y <= box.top;
+}
+
 void fill_box(HPS hps, const PixelBox& box, LONG colour) {
     if (box.empty())
         return;
@@ -96,6 +103,14 @@ void draw_text(HPS hps, LONG x, LONG baseline, std::string_view text, LONG colou
     POINTL at{x, baseline};
     GpiSetColor(hps, colour);
     GpiCharStringAt(hps, &at, static_cast<LONG>(text.size()), text.data());
+}
+
+void draw_title_bar(HPS hps, const PixelBox& bar, std::string_view text, bool active) {
+    fill_box(hps, bar, active ? theme::title_colour : theme::inactive_title_colour);
+    const LONG x = bar.left + (bar.right - bar.left + 1 - text_width(hps, text)) / 2;
+    draw_text(hps, std::max(bar.left + theme::metrics().title_padding, x),
+              centred_baseline(hps, bar), text,
+              active ? theme::title_text_colour : theme::inactive_title_text_colour);
 }
 
 } // namespace pm::win

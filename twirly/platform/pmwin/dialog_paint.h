@@ -17,6 +17,8 @@ struct PixelBox {
 };
 
 PixelBox whole_window(HWND hwnd);
+// Whether a pointer message's position (its mp1) lies within the window.
+bool pointer_within(HWND hwnd, MPARAM mp1);
 
 void fill_box(HPS hps, const PixelBox& box, LONG colour);
 // A rectangle `width` pixels wide just inside the box.
@@ -39,5 +41,8 @@ LONG text_width(HPS hps, std::string_view text);
 // The same width outside painting, from a scratch presentation space.
 LONG measure_text(std::string_view text);
 void draw_text(HPS hps, LONG x, LONG baseline, std::string_view text, LONG colour);
+// A title bar filling the box, the text centred in it (from the left where it is too wide),
+// in the active or the inactive colours.
+void draw_title_bar(HPS hps, const PixelBox& bar, std::string_view text, bool active);
 
 } // namespace pm::win

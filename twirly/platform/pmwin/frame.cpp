@@ -1,9 +1,11 @@
 // The standard frame window: the host window's title bar and close button stand for the
-// title bar and system menu; inside it the menu bar sits on top and the client fills the rest.
+// title bar and system menu, or where the host leaves them out the frame's own decorations
+// do; inside them the menu bar sits on top and the client fills the rest.
 #include <algorithm>
 
 #include "pmgpi.h"
 #include "pmwin/builtin_classes.h"
+#include "pmwin/frame_decorations.h"
 #include "pmwin/menu.h"
 #include "pmwin/theme.h"
 #include "res/resources.h"
@@ -35,12 +37,45 @@ LONG menu_height(HWND frame, LONG width) {
 void layout(HWND frame) {
     RECTL r;
     WinQueryWindowRect(frame, &r);
-    const LONG cx = r.xRight, cy = r.yTop;
-    const LONG bar = std::min(menu_height(frame, cx), cy);
+    const DecorationInsets insets = decoration_insets(frame);
+    place_own_decorations(frame, insets);
+    const LONG b = insets.border;
+    const LONG cx = std::max<LONG>(0, r.xRight - 2 * b);
+    const LONG top = std::max<LONG>(b, r.yTop - b - insets.title);
+    const LONG bar = std::min(menu_height(frame, cx), top - b);
     if (HWND menu = frame_child(frame, FID_MENU))
-        manager().set_window_pos(menu, 0, cy - bar, cx, bar);
+        manager().set_window_pos(menu, b, top - bar, cx, bar);
     if (HWND client = frame_child(frame, FID_CLIENT))
-        manager().set_window_pos(client, 0, 0, cx, cy - bar);
+        manager().set_window_pos(client, b, b, cx, top - bar - b);
+}
+
+// The frame's size that gives the client cx by cy.
+void frame_size_for_client(HWND frame, LONG client_cx, LONG client_cy, LONG& cx, LONG& cy) {
+    const DecorationInsets insets = decoration_insets(frame);
+    cx = client_cx + 2 * insets.border;
+    cy = client_cy + menu_height(frame, client_cx) + 2 * insets.border + insets.title;
+}
+
+// The host took its decoration off the frame or put it on: the frame's own ones take its
+// place or give it back, and the client keeps its size, the frame its top-left corner.
+void follow_host_decorations(HWND frame) {
+    WindowManager& wm = manager();
+    update_own_decorations(frame);
+    const Window* f = wm.find(frame);
+    if (!f)
+        return;
+    RECTL client{0, 0, 0, 0};
+    if (HWND c = frame_child(frame, FID_CLIENT))
+        WinQueryWindowRect(c, &client);
+    LONG cx = 0, cy = 0;
+    frame_size_for_client(frame, client.xRight, client.yTop, cx, cy);
+    if (cx == f->cx && cy == f->cy) {
+        layout(frame);
+        wm.invalidate(frame, nullptr, true);
+        return;
+    }
+    wm.set_window_pos(frame, f->x, f->y + f->cy - cy, cx, cy);
+    wm.invalidate(frame, nullptr, true);
 }
 
 bool menu_key(HWND frame, FrameData& data, MPARAM mp1, MPARAM mp2) {
@@ -75,6 +110,20 @@ MRESULT EXPENTRY frame_proc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
         return nullptr;
     case WM_SIZE:
         layout(hwnd);
+        return nullptr;
+    case PMM_DECORATIONSCHANGED:
+        follow_host_decorations(hwnd);
+        return nullptr;
+    case WM_MOUSEMOVE:
+    case WM_BUTTON1DOWN:
+        // Only the sizing border is the frame's own to be pointed at; its children cover
+        // the rest.
+        track_sizing_border(hwnd, msg, mp1);
+        return msg == WM_MOUSEMOVE ? nullptr : WinDefWindowProc(hwnd, msg, mp1, mp2);
+    case WM_SETWINDOWTEXT:
+        WinDefWindowProc(hwnd, msg, mp1, mp2);
+        if (HWND title = frame_child(hwnd, FID_TITLEBAR))
+            manager().invalidate(title, nullptr, false);
         return nullptr;
     case WM_SYSCOMMAND:
         if (SHORT1FROMMP(mp1) == SC_CLOSE)
@@ -114,6 +163,7 @@ MRESULT EXPENTRY frame_proc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
         GpiSetColor(hps, theme::surface_colour);
         GpiMove(hps, &origin);
         GpiBox(hps, DRO_FILL, &corner, 0, 0);
+        paint_sizing_border(hps, hwnd, decoration_insets(hwnd).border);
         WinEndPaint(hps);
         return nullptr;
     }
@@ -126,6 +176,7 @@ MRESULT EXPENTRY frame_proc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
 
 void register_frame_class(WindowManager& wm) {
     wm.register_class(frame_class, frame_proc, 0);
+    register_frame_control_classes(wm);
 }
 
 } // namespace pm::win
@@ -157,7 +208,10 @@ HWND WinCreateStdWindow(HWND parent, ULONG style, PCSZ client_class, PCSZ title,
     const LONG first_client_width = theme::scaled(plain_client_width, wm.density());
     const LONG first_client_height = theme::scaled(plain_client_height, wm.density());
     const LONG bar = has_menu ? menu_bar_height(menu, first_client_width) : 0;
-    const LONG cx = first_client_width, cy = first_client_height + bar;
+    const DecorationInsets insets =
+        decoration_insets(style, !wm.driver().host_decorates(pm::driver::no_surface));
+    const LONG cx = first_client_width + 2 * insets.border;
+    const LONG cy = first_client_height + bar + 2 * insets.border + insets.title;
     const HWND frame = wm.create_window(
         HWND_DESKTOP, frame_class, title ? title : "", (style & ~WS_VISIBLE) | WS_CLIPCHILDREN,
         std::max<LONG>(0, (screen_cx - cx) / 2), std::max<LONG>(0, (screen_cy - cy) / 2), cx, cy,
@@ -166,7 +220,8 @@ HWND WinCreateStdWindow(HWND parent, ULONG style, PCSZ client_class, PCSZ title,
         return NULLHANDLE;
 
     if (has_menu)
-        wm.create_window(frame, menu_class, "", WS_VISIBLE, 0, 0, cx, 0, frame, FID_MENU, &menu);
+        wm.create_window(frame, menu_class, "", WS_VISIBLE, 0, 0, first_client_width, 0, frame,
+                         FID_MENU, &menu);
     if (client_class) {
         const HWND c = wm.create_window(frame, client_class, "", client_style | WS_VISIBLE, 0, 0, 0,
                                         0, frame, FID_CLIENT, nullptr);
@@ -174,6 +229,7 @@ HWND WinCreateStdWindow(HWND parent, ULONG style, PCSZ client_class, PCSZ title,
             *client = c;
     }
 
+    update_own_decorations(frame);
     layout(frame);
     if (style & WS_VISIBLE) {
         wm.show_window(frame, true);

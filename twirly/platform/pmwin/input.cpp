@@ -117,6 +117,16 @@ void WindowManager::translate(const driver::Event& event) {
         // of it (a frame ends menu mode); the focus stays for when the program comes back.
         if (const HWND active = top_level(m_focus); active != NULLHANDLE)
             send(active, WM_ACTIVATE, MPFROMSHORT(FALSE), MPFROMLONG(active));
+        m_program_active = false;
+        note_activation();
+        break;
+    case EventType::activated:
+        m_program_active = true;
+        note_activation();
+        break;
+    case EventType::decorations:
+        if (const HWND top = top_level_of_surface(event.surface); top != NULLHANDLE)
+            send(top, PMM_DECORATIONSCHANGED, MPVOID, MPVOID);
         break;
     case EventType::display_lost:
         lose_display(event.detail);
@@ -162,6 +172,12 @@ void WindowManager::translate_pointer(const driver::Event& event) {
             return;
     }
     const POINTL p = window_point(target, device_x, device_y);
+    if (event.type == driver::EventType::pointer_move && target != m_pointer_window) {
+        // Each window the pointer comes to starts from the arrow; a frame's sizing border
+        // shows its own pointer when its move arrives.
+        m_pointer_window = target;
+        m_driver->show_resize_pointer(event.surface, driver::edge_none);
+    }
     USHORT msg = WM_MOUSEMOVE;
     if (event.type == driver::EventType::pointer_down)
         msg = WM_BUTTON1DOWN;

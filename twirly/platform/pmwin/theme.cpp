@@ -15,6 +15,8 @@ Metrics metrics_at(int dpi) {
     m.bevel = scaled(plain.bevel, dpi);
     // Composed rather than scaled on its own, so that it stays the sum of what it holds.
     m.dialog_border = m.line + m.bevel;
+    m.size_border = m.dialog_border + m.line;
+    m.close_cross = 2 * m.line;
     m.default_outline = 2 * m.line;
     m.title_padding = scaled(plain.title_padding, dpi);
     m.field_margin = scaled(plain.field_margin, dpi);

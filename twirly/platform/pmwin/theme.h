@@ -19,11 +19,15 @@ inline constexpr LONG highlight_colour = CLR_DARKBLUE;
 inline constexpr LONG highlight_text_colour = CLR_WHITE;
 inline constexpr LONG title_colour = CLR_DARKBLUE;
 inline constexpr LONG title_text_colour = CLR_WHITE;
+inline constexpr LONG inactive_title_colour = CLR_DARKGRAY;
+inline constexpr LONG inactive_title_text_colour = CLR_PALEGRAY;
 
 struct Metrics {
     LONG line = 1;          // a thin line: outlines, separators, the caret, underlines, focus dots
     LONG bevel = 2;         // a raised or sunken edge
     LONG dialog_border = 3; // FS_DLGBORDER: an outline, then a raised bevel
+    LONG size_border = 4;   // a frame's own sizing border: the dialog border and a gap
+    LONG close_cross = 2;   // the strokes of the close control's cross
     LONG default_outline = 2; // the default push button's heavier outline
     LONG title_padding = 2;   // above and below a dialog title's text, and left of it
     LONG field_margin = 2;    // ES_MARGIN: between the sunken border and the text

@@ -126,6 +126,7 @@ HWND WindowManager::create_window(HWND parent, const std::string& class_name,
         if (const Window* o = find(top_level(owner)))
             spec.owner = o->surface;
         w.surface = m_driver->create_surface(spec);
+        w.kind = kind;
         m_top_levels.push_back(hwnd);
     }
 
@@ -349,6 +350,28 @@ void WindowManager::set_focus(HWND hwnd) {
                 m_driver->set_focus(t->surface);
         send(hwnd, WM_SETFOCUS, MPFROMLONG(old), MPFROMSHORT(TRUE));
     }
+    note_activation();
+}
+
+HWND WindowManager::active_window() const {
+    if (!m_program_active)
+        return NULLHANDLE;
+    const HWND top = top_level(m_focus);
+    const Window* w = find(top);
+    if (w && w->kind == driver::SurfaceKind::popup)
+        return top_level(w->owner);
+    return top;
+}
+
+void WindowManager::note_activation() {
+    const HWND active = active_window();
+    if (active == m_shown_active)
+        return;
+    // Only a title bar shows activation; a frame the host decorates has none of its own.
+    for (HWND top : {m_shown_active, active})
+        if (HWND bar = WinWindowFromID(top, FID_TITLEBAR))
+            invalidate(bar, nullptr, false);
+    m_shown_active = active;
 }
 
 void WindowManager::set_capture(HWND hwnd) {

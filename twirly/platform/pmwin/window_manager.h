@@ -17,6 +17,9 @@
 // sizes at the new density, and when the font has changed: what a window lays out from the
 // font or the theme, it lays out again.
 #define PMM_DENSITYCHANGED 0x0F10
+// Sent to a top-level window when the host began or stopped decorating it: a frame adds or
+// takes away its own title bar and border.
+#define PMM_DECORATIONSCHANGED 0x0F11
 
 namespace pm::win {
 
@@ -47,7 +50,8 @@ struct Window {
     LONG x = 0, y = 0, cx = 0, cy = 0;
     RECTL invalid{0, 0, 0, 0}; // window coordinates; empty when xLeft >= xRight
     std::string text;          // code page 850
-    driver::SurfaceId surface = driver::no_surface; // top-level windows only
+    driver::SurfaceId surface = driver::no_surface;        // top-level windows only
+    driver::SurfaceKind kind = driver::SurfaceKind::frame; // top-level windows only
     bool destroying = false;
     std::unique_ptr<WindowExtra> extra;
 };
@@ -132,6 +136,9 @@ class WindowManager {
     HWND focus() const { return m_focus; }
     void set_capture(HWND hwnd);
     HWND capture() const { return m_capture; }
+    // The top-level window the user works in: the one holding the focus, or for a pull-down
+    // the window of its menu bar; none while another program has the keyboard.
+    HWND active_window() const;
     // Sees every message on its way to a window procedure, before the procedure does:
     // `posted` tells a message dispatched from the queue from one sent directly.
     using MessageHook = std::function<void(HWND, USHORT, MPARAM, MPARAM, bool posted)>;
@@ -150,6 +157,8 @@ class WindowManager {
     void translate_pointer(const driver::Event& event);
     void translate_key(const driver::Event& event);
     HWND window_at(HWND top, int device_x, int device_y);
+    // Repaints the title bars of the windows that became active or inactive.
+    void note_activation();
     bool next_paint(QMSG& qmsg);
 
     // Pixels of a child that its parent's paint may cover, to be put back (see begin_paint).
@@ -174,6 +183,9 @@ class WindowManager {
     HWND m_next_handle = 0x10000;
     HWND m_focus = NULLHANDLE;
     HWND m_capture = NULLHANDLE;
+    bool m_program_active = true;
+    HWND m_pointer_window = NULLHANDLE; // where the latest pointer move went
+    HWND m_shown_active = NULLHANDLE;   // the active window as its title bar shows it
     bool m_display_lost = false;
     int m_dpi = 0;
 };

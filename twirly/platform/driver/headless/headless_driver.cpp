@@ -57,8 +57,45 @@ SurfaceId HeadlessDriver::create_surface(const SurfaceSpec& spec) {
     const SurfaceId id = m_next_id++;
     Surface& surface = m_surfaces[id];
     surface.spec = spec;
+    surface.host_decorated = spec.kind == SurfaceKind::frame && m_decorates;
     take_size(surface.framebuffer, spec.rect.width, spec.rect.height);
     return id;
+}
+
+bool HeadlessDriver::host_decorates(SurfaceId id) const {
+    if (id == no_surface)
+        return m_decorates;
+    const auto found = m_surfaces.find(id);
+    return found != m_surfaces.end() && found->second.host_decorated;
+}
+
+void HeadlessDriver::host_decorate(SurfaceId id, bool decorates) {
+    Surface* s = find(id);
+    assert(s != nullptr && "host_decorate: no such surface");
+    if (s == nullptr || s->host_decorated == decorates)
+        return;
+    s->host_decorated = decorates;
+    Event e;
+    e.type = EventType::decorations;
+    e.surface = id;
+    push_event(e);
+}
+
+void HeadlessDriver::begin_move(SurfaceId id) {
+    m_host_requests.push_back(HostRequest{HostRequest::move, id, edge_none});
+}
+
+void HeadlessDriver::begin_resize(SurfaceId id, std::uint8_t edges) {
+    m_host_requests.push_back(HostRequest{HostRequest::resize, id, edges});
+}
+
+void HeadlessDriver::show_resize_pointer(SurfaceId id, std::uint8_t edges) {
+    if (Surface* s = find(id))
+        s->resize_pointer = edges;
+}
+
+std::uint8_t HeadlessDriver::resize_pointer(SurfaceId id) const {
+    return surface(id).resize_pointer;
 }
 
 void HeadlessDriver::take_size(Framebuffer& framebuffer, int width, int height) {
@@ -339,6 +376,12 @@ void HeadlessDriver::host_move(SurfaceId id, int x, int y) {
 void HeadlessDriver::deactivate() {
     Event e;
     e.type = EventType::deactivated;
+    push_event(e);
+}
+
+void HeadlessDriver::activate() {
+    Event e;
+    e.type = EventType::activated;
     push_event(e);
 }
 

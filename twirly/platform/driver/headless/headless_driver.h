@@ -33,6 +33,8 @@ class HeadlessDriver final : public Driver {
         // `unpainted` where nothing was presented since the surface took its size. Kept only
         // while a present handler follows the presents (it costs a copy per present).
         Framebuffer picture;
+        bool host_decorated = true;
+        std::uint8_t resize_pointer = edge_none;
     };
 
     // Called when next_event(…, true) finds the queue empty: the test looks at the pixels and
@@ -60,6 +62,27 @@ class HeadlessDriver final : public Driver {
     void set_focus(SurfaceId id) override;
     void capture_pointer(bool on) override { m_captured = on; }
     bool next_event(Event& event, bool wait) override;
+    bool host_decorates(SurfaceId id) const override;
+    void begin_move(SurfaceId id) override;
+    void begin_resize(SurfaceId id, std::uint8_t edges) override;
+    void show_resize_pointer(SurfaceId id, std::uint8_t edges) override;
+
+    // What the program asked the host to do with the pointer's press: a move, or a resize
+    // by some edges, of a surface.
+    struct HostRequest {
+        enum Kind { move, resize } kind = move;
+        SurfaceId surface = no_surface;
+        std::uint8_t edges = edge_none;
+    };
+    // Frame surfaces made from now on carry no decoration of the host's (as on a compositor
+    // that leaves decoration to its clients); set by the test before the program starts.
+    void leave_decorations_to_program() { m_decorates = false; }
+    // The host begins or stops decorating a frame surface while it is shown (a compositor
+    // decides when it first configures the surface).
+    void host_decorate(SurfaceId id, bool decorates);
+    const std::vector<HostRequest>& host_requests() const { return m_host_requests; }
+    // The resize edges the pointer shows over a surface (edge_none: the arrow).
+    std::uint8_t resize_pointer(SurfaceId id) const;
 
     // The test's side: events in, state out.
     void push_event(const Event& event) { m_events.push_back(event); }
@@ -104,8 +127,9 @@ class HeadlessDriver final : public Driver {
     void host_expose(SurfaceId id);
     // The host (or the user, by the title bar) moves a surface's top-left corner to x, y.
     void host_move(SurfaceId id, int x, int y);
-    // The user turns to another program.
+    // The user turns to another program, and back.
     void deactivate();
+    void activate();
     // The display goes away; nothing queued after it is delivered.
     void lose_display(std::string detail);
     // The desktop's density becomes `dpi`: new surfaces open at it, and each live surface
@@ -128,6 +152,8 @@ class HeadlessDriver final : public Driver {
     bool m_in_idle = false;
     bool m_lost = false;
     int m_dpi = plain_dpi;
+    bool m_decorates = true;
+    std::vector<HostRequest> m_host_requests;
 };
 
 } // namespace pm::driver

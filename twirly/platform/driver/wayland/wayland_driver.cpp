@@ -220,8 +220,10 @@ void WaylandDriver::pump(int timeout_ms) {
         return connection_failed();
     if (m_keyboard.left) {
         m_keyboard.left = false;
-        if (m_keyboard.focus == no_surface)
+        if (m_keyboard.focus == no_surface) {
+            m_keyboard.away = true;
             push(Event{.type = EventType::deactivated});
+        }
     }
 
     if (fds[1].revents & POLLIN) {

@@ -87,6 +87,30 @@ void stop_timer(int fd) {
     timerfd_settime(fd, 0, &off, nullptr);
 }
 
+// The names cursor themes (and libwayland-cursor's own fallback) give their resize cursors.
+const char* cursor_name(std::uint8_t edges) {
+    switch (edges) {
+    case edge_top:
+        return "top_side";
+    case edge_bottom:
+        return "bottom_side";
+    case edge_left:
+        return "left_side";
+    case edge_right:
+        return "right_side";
+    case edge_top | edge_left:
+        return "top_left_corner";
+    case edge_top | edge_right:
+        return "top_right_corner";
+    case edge_bottom | edge_left:
+        return "bottom_left_corner";
+    case edge_bottom | edge_right:
+        return "bottom_right_corner";
+    default:
+        return "left_ptr";
+    }
+}
+
 timespec milliseconds(int ms) {
     return timespec{ms / 1000, static_cast<long>(ms % 1000) * 1000000L};
 }
@@ -117,7 +141,8 @@ void WaylandDriver::on_pointer_enter(std::uint32_t serial, wl_surface* surface, 
     m_pointer.focus = surface_of(surface);
     m_pointer.x = static_cast<int>(m_scale.to_device(wl_fixed_to_double(x)));
     m_pointer.y = static_cast<int>(m_scale.to_device(wl_fixed_to_double(y)));
-    show_arrow(serial);
+    m_pointer.enter_serial = serial;
+    show_cursor(edge_none);
     if (m_pointer.focus != no_surface)
         push(Event{.type = EventType::pointer_move,
                    .surface = m_pointer.focus,
@@ -126,9 +151,9 @@ void WaylandDriver::on_pointer_enter(std::uint32_t serial, wl_surface* surface, 
                    .mods = m_keyboard.mods});
 }
 
-// The theme's arrow; without a theme the compositor's default stays. The theme loads every
-// cursor it has, so it is read when the pointer first comes, not at start-up.
-void WaylandDriver::show_arrow(std::uint32_t serial) {
+// The theme loads every cursor it has, so it is read when the pointer first comes, not at
+// start-up.
+void WaylandDriver::show_cursor(std::uint8_t edges) {
     // A cursor surface takes whole scales only: the next one up from a fractional scale.
     const int cursor_scale = (m_scale.per_120 + 119) / 120;
     if (!m_cursor_theme_tried || (m_cursor_theme && cursor_scale != m_cursor_scale)) {
@@ -138,15 +163,17 @@ void WaylandDriver::show_arrow(std::uint32_t serial) {
         if (m_cursor_theme && !m_cursor_surface)
             m_cursor_surface.reset(wl_compositor_create_surface(m_compositor.get()));
     }
-    wl_cursor* cursor =
-        m_cursor_theme ? wl_cursor_theme_get_cursor(m_cursor_theme.get(), "left_ptr") : nullptr;
+    m_pointer.resize_edges = edges;
+    wl_cursor* cursor = m_cursor_theme
+                            ? wl_cursor_theme_get_cursor(m_cursor_theme.get(), cursor_name(edges))
+                            : nullptr;
     if (!cursor || cursor->image_count == 0 || !m_cursor_surface)
         return;
     wl_cursor_image* image = cursor->images[0];
     wl_buffer* buffer = wl_cursor_image_get_buffer(image);
     if (!buffer)
         return;
-    wl_pointer_set_cursor(m_pointer.device.get(), serial, m_cursor_surface.get(),
+    wl_pointer_set_cursor(m_pointer.device.get(), m_pointer.enter_serial, m_cursor_surface.get(),
                           static_cast<std::int32_t>(image->hotspot_x) / m_cursor_scale,
                           static_cast<std::int32_t>(image->hotspot_y) / m_cursor_scale);
     wl_surface_set_buffer_scale(m_cursor_surface.get(), m_cursor_scale);
@@ -223,6 +250,10 @@ void WaylandDriver::on_keymap(std::uint32_t format, int fd, std::uint32_t size) 
 void WaylandDriver::on_keyboard_enter(std::uint32_t, wl_surface* surface) {
     m_keyboard.focus = surface_of(surface);
     m_keyboard.left = false;
+    if (m_keyboard.away) {
+        m_keyboard.away = false;
+        push(Event{.type = EventType::activated, .surface = m_keyboard.focus});
+    }
 }
 
 void WaylandDriver::on_keyboard_leave() {
@@ -304,6 +335,12 @@ void WaylandDriver::push_key(EventType type, std::uint32_t keycode, bool repeat)
     if (ch < 0x20 || ch == 0x7F || is_command_text(ch, key, mods))
         return;
     push(Event{.type = EventType::text, .surface = m_keyboard.focus, .mods = mods, .ch = ch});
+}
+
+void WaylandDriver::show_resize_pointer(SurfaceId id, std::uint8_t edges) {
+    if (m_pointer.device && m_pointer.focus == id && id != no_surface &&
+        m_pointer.resize_edges != edges && !lost())
+        show_cursor(edges);
 }
 
 } // namespace pm::driver::wayland

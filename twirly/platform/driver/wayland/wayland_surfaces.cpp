@@ -50,6 +50,36 @@ void popup_done(void* data, xdg_popup*) {
 const xdg_popup_listener popup_listener = {
     .configure = popup_configure, .popup_done = popup_done, .repositioned = popup_repositioned};
 
+void decoration_configure(void* data, zxdg_toplevel_decoration_v1*, std::uint32_t mode) {
+    ref_of(data).driver->on_decoration_mode(ref_of(data).id, mode);
+}
+
+const zxdg_toplevel_decoration_v1_listener decoration_listener = {.configure =
+                                                                      decoration_configure};
+
+xdg_toplevel_resize_edge resize_edge(std::uint8_t edges) {
+    switch (edges) {
+    case edge_top:
+        return XDG_TOPLEVEL_RESIZE_EDGE_TOP;
+    case edge_bottom:
+        return XDG_TOPLEVEL_RESIZE_EDGE_BOTTOM;
+    case edge_left:
+        return XDG_TOPLEVEL_RESIZE_EDGE_LEFT;
+    case edge_right:
+        return XDG_TOPLEVEL_RESIZE_EDGE_RIGHT;
+    case edge_top | edge_left:
+        return XDG_TOPLEVEL_RESIZE_EDGE_TOP_LEFT;
+    case edge_top | edge_right:
+        return XDG_TOPLEVEL_RESIZE_EDGE_TOP_RIGHT;
+    case edge_bottom | edge_left:
+        return XDG_TOPLEVEL_RESIZE_EDGE_BOTTOM_LEFT;
+    case edge_bottom | edge_right:
+        return XDG_TOPLEVEL_RESIZE_EDGE_BOTTOM_RIGHT;
+    default:
+        return XDG_TOPLEVEL_RESIZE_EDGE_NONE;
+    }
+}
+
 } // namespace
 
 SurfaceId WaylandDriver::create_surface(const SurfaceSpec& spec) {
@@ -57,6 +87,8 @@ SurfaceId WaylandDriver::create_surface(const SurfaceSpec& spec) {
     Surface& surface = m_surfaces[id];
     surface.ref = SurfaceRef{this, id};
     surface.spec = spec;
+    // Until the compositor says otherwise, it decorates a frame if it can.
+    surface.host_decorated = spec.kind == SurfaceKind::frame && m_decorations;
     surface.spec.rect.width = std::max(spec.rect.width, 1);
     surface.spec.rect.height = std::max(spec.rect.height, 1);
     surface.framebuffer.resize(surface.spec.rect.width, surface.spec.rect.height);
@@ -161,6 +193,8 @@ void WaylandDriver::give_role(Surface& surface) {
         if (m_decorations) {
             surface.decoration.reset(zxdg_decoration_manager_v1_get_toplevel_decoration(
                 m_decorations.get(), surface.toplevel.get()));
+            zxdg_toplevel_decoration_v1_add_listener(surface.decoration.get(), &decoration_listener,
+                                                     &surface.ref);
             zxdg_toplevel_decoration_v1_set_mode(
                 surface.decoration.get(), spec.kind == SurfaceKind::frame
                                               ? ZXDG_TOPLEVEL_DECORATION_V1_MODE_SERVER_SIDE
@@ -211,6 +245,38 @@ void WaylandDriver::on_popup_configure(SurfaceId id, int x, int y, int width, in
     (void)height;
 }
 
+void WaylandDriver::on_decoration_mode(SurfaceId id, std::uint32_t mode) {
+    Surface* surface = find(id);
+    if (!surface || surface->spec.kind != SurfaceKind::frame)
+        return;
+    const bool decorated = mode == ZXDG_TOPLEVEL_DECORATION_V1_MODE_SERVER_SIDE;
+    if (decorated != surface->host_decorated) {
+        surface->host_decorated = decorated;
+        surface->decoration_changed = true;
+    }
+}
+
+bool WaylandDriver::host_decorates(SurfaceId id) const {
+    if (id == no_surface)
+        return m_decorations != nullptr;
+    const Surface* surface = find(id);
+    return surface && surface->host_decorated;
+}
+
+void WaylandDriver::begin_move(SurfaceId id) {
+    const Surface* surface = find(id);
+    if (surface && surface->toplevel && m_seat && m_input_serial && !lost())
+        xdg_toplevel_move(surface->toplevel.get(), m_seat.get(), m_input_serial);
+}
+
+void WaylandDriver::begin_resize(SurfaceId id, std::uint8_t edges) {
+    const Surface* surface = find(id);
+    const xdg_toplevel_resize_edge edge = resize_edge(edges);
+    if (surface && surface->toplevel && m_seat && m_input_serial &&
+        edge != XDG_TOPLEVEL_RESIZE_EDGE_NONE && !lost())
+        xdg_toplevel_resize(surface->toplevel.get(), m_seat.get(), m_input_serial, edge);
+}
+
 void WaylandDriver::on_configure(SurfaceId id, std::uint32_t serial) {
     Surface* surface = find(id);
     if (!surface || !surface->xdg)
@@ -218,6 +284,14 @@ void WaylandDriver::on_configure(SurfaceId id, std::uint32_t serial) {
     xdg_surface_ack_configure(surface->xdg.get(), serial);
     surface->configured = true;
     Framebuffer& picture = surface->framebuffer;
+    if (surface->decoration_changed) {
+        // The picture has the wrong decoration: the window manager paints the frame anew
+        // (with its own title bar or without) before anything is shown.
+        surface->decoration_changed = false;
+        surface->presented = surface->attached = false;
+        push(Event{.type = EventType::decorations, .surface = id});
+        push(Event{.type = EventType::exposed, .surface = id});
+    }
     const int asked_width = m_scale.to_device(surface->asked_width);
     const int asked_height = m_scale.to_device(surface->asked_height);
     // Only a frame's size is the compositor's to choose; zero leaves it to us.

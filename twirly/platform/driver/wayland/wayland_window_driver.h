@@ -70,6 +70,7 @@ struct Keyboard {
     // The keyboard left a surface of ours; when no other one has it once the compositor's
     // events are read (it sends the leave and the next enter together), another program has.
     bool left = false;
+    bool away = false; // another program has had the keyboard since it left
     std::uint8_t mods = mod_none;
     int repeat_rate = 25;        // per second; 0: keys do not repeat
     int repeat_delay = 600;      // milliseconds
@@ -80,6 +81,8 @@ struct Pointer {
     Owned<wl_pointer> device;
     SurfaceId focus = no_surface;
     int x = 0, y = 0;
+    std::uint32_t enter_serial = 0;        // what setting the cursor needs
+    std::uint8_t resize_edges = edge_none; // what the cursor shows: a resize, or the arrow
 };
 
 class WaylandDriver;
@@ -126,6 +129,11 @@ class WaylandDriver final : public Driver {
     void set_focus(SurfaceId id) override { m_focus = id; }
     void capture_pointer(bool) override {}
 
+    bool host_decorates(SurfaceId id) const override;
+    void begin_move(SurfaceId id) override;
+    void begin_resize(SurfaceId id, std::uint8_t edges) override;
+    void show_resize_pointer(SurfaceId id, std::uint8_t edges) override;
+
     bool next_event(Event& event, bool wait) override;
 
     // The protocol's callbacks reach the driver through these.
@@ -142,6 +150,7 @@ class WaylandDriver final : public Driver {
     void on_toplevel_configure(SurfaceId id, int width, int height);
     void on_popup_configure(SurfaceId id, int x, int y, int width, int height);
     void on_close(SurfaceId id);
+    void on_decoration_mode(SurfaceId id, std::uint32_t mode);
     void on_popup_done(SurfaceId id);
     void on_pointer_enter(std::uint32_t serial, wl_surface* surface, wl_fixed_t x, wl_fixed_t y);
     void on_pointer_leave(wl_surface* surface);
@@ -172,6 +181,10 @@ class WaylandDriver final : public Driver {
         int preferred_per_120 = 0;          // the compositor's fractional scale, 0 before it says
         SurfaceScale picture_scale;         // the scale its latest present was painted at
         bool visible = false;
+        // The compositor draws the title bar and border; it says so with the decoration's
+        // mode, and without a decoration manager it never does.
+        bool host_decorated = false;
+        bool decoration_changed = false; // by the configure under way
         bool configured = false; // the compositor configured the role: buffers may be attached
         bool presented = false;  // the framebuffer holds a picture
         bool attached = false;   // a picture of this size went to the compositor
@@ -200,7 +213,9 @@ class WaylandDriver final : public Driver {
     void push(const Event& event) { m_pending.push_back(event); }
     void push_key(EventType type, std::uint32_t keycode, bool repeat = false);
     void push_repeat();
-    void show_arrow(std::uint32_t serial);
+    // The cursor theme's image for a resize by `edges`, or the arrow; the compositor's
+    // default without a theme.
+    void show_cursor(std::uint8_t edges);
     // Reads and dispatches what the compositor sent, waiting at most `timeout_ms` (-1: for
     // ever) for it, a signal or the key repeat.
     void pump(int timeout_ms);

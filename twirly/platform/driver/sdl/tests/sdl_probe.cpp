@@ -181,6 +181,8 @@ int main() {
             return 1;
         case EventType::moved:
         case EventType::deactivated:
+        case EventType::activated:
+        case EventType::decorations:
             break;
         }
     }

@@ -1,0 +1,130 @@
+#!/usr/bin/env bash
+# The program on a compositor that leaves the main window's decoration to it (the
+# tests/wayland/run.sh compositor with a rule that makes the window decorate itself, and
+# float): the window shows the program's own title bar and border, equal to the headless
+# driver's picture with its own decorations; a drag of the title bar moves the window, a drag
+# of its bottom-right corner resizes it and the picture follows; the message box moves by its
+# own title bar; the close control ends the program with status 0.
+#
+#   wayland_decorations.sh TWIRLY TWIRLY_SNAPSHOT VIRTUAL_INPUT
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=../../../tests/wayland/lib.sh
+source "$here/../../../tests/wayland/lib.sh"
+wl_require grim jq /usr/bin/compare
+twirly=$(wl_private_copy "$1")
+snapshot=$2
+input=$(wl_private_copy "$3")
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/twirly-decorations.XXXXXX")
+pid=
+finish() {
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap finish EXIT
+
+wl_input_start "$input"
+wl_pointer_away
+wl_start "$twirly" 2>"$work/stderr"
+pid=$wl_started
+"$snapshot" --own-decorations "$work/opened.png"
+read -r want_w want_h < <(/usr/bin/identify -format '%w %h\n' "$work/opened.png")
+# sway applies its rules once the window is mapped: it first shows the window as it came,
+# then leaves the decoration to it, and the window grows by its own decorations.
+for _ in $(seq $((wl_timeout * 20))); do
+  read -r x y w h < <(wl_window_rect ".pid == $pid")
+  [ "$w $h" = "$want_w $want_h" ] && break
+  sleep 0.05
+done
+[ "$w $h" = "$want_w $want_h" ] ||
+  wl_fail "the window is ${w}x$h, with its own decorations it is ${want_w}x$want_h"
+frame_rect="$x $y $w $h"
+wl_expect_picture "$frame_rect" "$work/opened.png" decorations-opened "as opened"
+echo "opened: ${w}x$h with the program's own title bar, the same pixels as headless"
+
+# spot NAME: the output point of the snapshot's "NAME X Y".
+spot() {
+  local sx sy
+  read -r sx sy < <(awk -v what="$1" '$1 == what { print $2, $3 }' "$work/opened.png.spots")
+  [ -n "$sx" ] || wl_fail "the reference shows no $1"
+  echo "$((x + sx)) $((y + sy))"
+}
+
+# drag FROM_X FROM_Y DX DY: the left button down at one point, up DX, DY further on.
+drag() {
+  local i
+  wl_input move "$1" "$2"
+  wl_input down
+  for i in 1 2 3 4; do
+    sleep 0.05
+    wl_input move $(($1 + $3 * i / 4)) $(($2 + $4 * i / 4))
+  done
+  sleep 0.05
+  wl_input up
+  wl_pointer_away
+}
+
+# rect_becomes "X Y W H" WHAT [JQ-FILTER]: the rectangle of the window the filter selects (the
+# main window without one), once the compositor has it so.
+rect_becomes() {
+  local now
+  for _ in $(seq $((wl_timeout * 20))); do
+    now=$(wl_window_rect "${3:-.pid == $pid}")
+    [ "$now" = "$1" ] && return 0
+    sleep 0.05
+  done
+  wl_fail "$2: the window stands at $now, not at $1"
+}
+
+read -r tx ty < <(spot titlebar)
+drag "$tx" "$ty" -200 -100
+rect_becomes "$((x - 200)) $((y - 100)) $w $h" "after a drag of the title bar"
+x=$((x - 200)) y=$((y - 100))
+wl_expect_picture "$x $y $w $h" "$work/opened.png" decorations-moved "moved"
+echo "title bar dragged by -200,-100: the window moved so"
+
+drag $((x + w - 1)) $((y + h - 1)) 120 60
+# The compositor sizes by where the pointer went, to a unit or so: the window grows by about
+# the drag, and keeps its top-left corner.
+# near A B: A lies within 2 of B.
+near() { [ $(($1 - $2)) -ge -2 ] && [ $(($1 - $2)) -le 2 ]; }
+for _ in $(seq $((wl_timeout * 20))); do
+  read -r nx ny nw nh < <(wl_window_rect ".pid == $pid")
+  near "$nw" $((w + 120)) && near "$nh" $((h + 60)) && break
+  sleep 0.05
+done
+near "$nw" $((w + 120)) && near "$nh" $((h + 60)) ||
+  wl_fail "a drag of the bottom-right corner by 120,60 made ${w}x$h ${nw}x$nh"
+[ "$nx $ny" = "$x $y" ] || wl_fail "the resize moved the window to $nx,$ny from $x,$y"
+w=$nw h=$nh
+"$snapshot" --own-decorations "$work/resized.png" "size:${w}x$h"
+wl_expect_picture "$x $y $w $h" "$work/resized.png" decorations-resized "resized by its corner"
+echo "bottom-right corner dragged by 120,60: now ${w}x$h, the same pixels as headless"
+
+# The message box (a field of the options dialog left at 0) over the main window: a drag of
+# its title bar (under its border of 3) moves it.
+frame_id=$(wl_windows | jq -r "select(.pid == $pid) | .id" | head -n 1)
+wl_key alt+o n 0 Return
+box=".pid == $pid and .id != $frame_id and .focused and .name == \"TWIRLY\""
+sleep 0.3
+read -r bx by bw bh < <(wl_window_rect "$box")
+drag $((bx + bw / 2)) $((by + 12)) -150 -80
+rect_becomes "$((bx - 150)) $((by - 80)) $bw $bh" "after a drag of the message box's title bar" "$box"
+echo "message box's title bar dragged by -150,-80: the message box moved so"
+wl_key Return Escape
+
+# The close control, at the right end of the title bar, where the headless one is.
+read -r cx cy < <(awk '$1 == "close" { print $2, $3 }' "$work/resized.png.spots")
+wl_click $((x + cx)) $((y + cy))
+for _ in $(seq $((wl_timeout * 20))); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.05
+done
+kill -0 "$pid" 2>/dev/null && wl_fail "still running after a click on the close control"
+status=0
+wait "$pid" || status=$?
+pid=
+[ "$status" -eq 0 ] || wl_fail "the close control ended the program with status $status"
+[ ! -s "$work/stderr" ] || wl_fail "standard error: $(cat "$work/stderr")"
+echo "close control: status 0"
