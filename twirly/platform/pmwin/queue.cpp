@@ -64,7 +64,7 @@ bool WindowManager::get_message(QMSG& qmsg) {
         m_presenter.present_changes();
         // The first pictures are up: the font the user's configuration selects is found now
         // rather than before them.
-        if (gpi::settle_font()) {
+        if (!m_driver->pictures_waiting() && gpi::settle_font()) {
             font_changed();
             continue;
         }
