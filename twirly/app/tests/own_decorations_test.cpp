@@ -94,6 +94,7 @@ TEST_F(OwnDecorationsTest, FrameLaysOutItsOwnDecorationsAndTheClientGetsTheRest)
         s.driver().set_dots_per_inch(dpi);
         s.driver().leave_decorations_to_program();
         const int plain_cx = 640 * dpi / 96, plain_cy = 480 * dpi / 96;
+        LONG border_before = 0;
         s.then([&](Session& s) {
             // The client opens at its usual size, the decorations around it.
             EXPECT_EQ(s.client_width(), plain_cx);
@@ -111,7 +112,17 @@ TEST_F(OwnDecorationsTest, FrameLaysOutItsOwnDecorationsAndTheClientGetsTheRest)
             // So narrow that the menu bar wraps into more rows.
             s.driver().host_resize(s.frame_surface(), 120 * dpi / 96, 300 * dpi / 96);
         });
-        s.then([&](Session& s) { expect_layout(s, "narrow"); });
+        s.then([&](Session& s) {
+            expect_layout(s, "narrow");
+            // The desktop's density changes under the window: the border and the title bar
+            // take their sizes at the new density.
+            border_before = pm::win::theme::metrics().size_border;
+            s.driver().set_dots_per_inch(dpi == 96 ? 144 : 96);
+        });
+        s.then([&](Session& s) {
+            EXPECT_NE(pm::win::theme::metrics().size_border, border_before);
+            expect_layout(s, "at another density");
+        });
         EXPECT_EQ(s.run(), 0);
     }
 }
@@ -449,6 +460,33 @@ TEST_F(OwnDecorationsTest, MessageBoxMovesByItsTitleBar) {
             EXPECT_EQ(s.run(), 0);
         }
     }
+}
+
+TEST_F(OwnDecorationsTest, TitleBarShowsTheFramesTextAsItChanges) {
+    Session s;
+    s.driver().leave_decorations_to_program();
+    int first_ink = 0;
+    // The title's pixels in the title bar's text colour.
+    const auto ink = [](Session& s) {
+        const HWND title = WinWindowFromID(s.frame(), FID_TITLEBAR);
+        const Rect r = pm::win::manager().device_rect(title);
+        int n = 0;
+        for (int y = r.y; y < r.y + r.height; ++y)
+            for (int x = r.x; x < r.x + r.width; ++x)
+                n += s.driver().pixel(s.frame_surface(), x, y) ==
+                     rgb(pm::win::theme::title_text_colour);
+        return n;
+    };
+    s.then([&](Session& s) {
+        first_ink = ink(s);
+        WinSetWindowText(s.frame(), "Twirly - a much longer title than before");
+    });
+    s.then([&](Session& s) {
+        EXPECT_GT(ink(s), 2 * first_ink);
+        EXPECT_EQ(s.driver().surface(s.frame_surface()).spec.title,
+                  "Twirly - a much longer title than before");
+    });
+    EXPECT_EQ(s.run(), 0);
 }
 
 } // namespace
