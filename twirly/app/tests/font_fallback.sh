@@ -43,5 +43,37 @@ for keys in "alt+o b" "alt+o n"; do
     done
   done
 done
+
+# A configuration that prefers another face: the program starts in its built-in face and takes
+# the configured one after its first pictures; what it shows then, and the dialogs it opens,
+# are the pictures of a program that had the configured face from the start.
+cat >"$work/serif.conf" <<EOF
+<?xml version="1.0"?>
+<fontconfig>
+  <include ignore_missing="yes">/etc/fonts/fonts.conf</include>
+  <match target="pattern">
+    <edit name="family" mode="prepend" binding="strong"><string>DejaVu Serif</string></edit>
+  </match>
+</fontconfig>
+EOF
+for keys in "" "alt+o b" "alt+o n"; do
+  name=serif-${keys// /-}
+  # shellcheck disable=SC2086 # one argument a key
+  FONTCONFIG_FILE="$work/serif.conf" "$snapshot" "$work/$name.png" $keys
+  # shellcheck disable=SC2086
+  FONTCONFIG_FILE="$work/serif.conf" "$snapshot" --font-first "$work/$name-first.png" $keys
+  for window in "" .top.png; do
+    [ -n "$keys" ] || [ -z "$window" ] || continue
+    if ! cmp -s "$work/$name.png$window" "$work/$name-first.png$window"; then
+      echo "FAIL serif after '$keys': the picture differs from the one in the serif face from the start"
+      failures=$((failures + 1))
+    fi
+  done
+done
+if [ ! -f "$work/serif-.png" ] || cmp -s "$work/serif-alt+o-b.png.top.png" "$work/system-alt+o-b.png.top.png"; then
+  echo "FAIL serif: the configured face is not the one drawn"
+  failures=$((failures + 1))
+fi
 [ "$failures" -eq 0 ] || exit 1
-echo "the same pictures with the system's font, with none, and with a file that is not a font"
+echo "the same pictures with the system's font, with none, and with a file that is not a font;" \
+  "a configured face drawn as from the start"

@@ -86,17 +86,69 @@ int& shared_dpi() {
     return dpi;
 }
 
-std::unique_ptr<Font> load_shared() {
-    return Font::load(default_pattern, default_points, shared_dpi());
+bool& shared_settled() {
+    static bool settled = false;
+    return settled;
+}
+
+std::unique_ptr<Font>& shared_font() {
+    static std::unique_ptr<Font> font;
+    static bool loaded = false;
+    if (!loaded) {
+        loaded = true;
+        // The built-in face is DejaVu Sans, the default pattern's usual choice: the first
+        // picture mostly needs nothing else (see settle_shared).
+        font = shared_settled() ? Font::load(default_pattern, default_points, shared_dpi())
+                                : Font::built_in(default_points, shared_dpi());
+    }
+    return font;
+}
+
+bool same_glyph(const Glyph* a, const Glyph* b) {
+    if (a == nullptr || b == nullptr)
+        return a == b;
+    return a->left == b->left && a->top == b->top && a->width == b->width && a->rows == b->rows &&
+           a->advance == b->advance && a->coverage == b->coverage;
 }
 
 } // namespace
 
 Font* Font::shared() {
-    static const std::unique_ptr<Font> font = load_shared();
+    const std::unique_ptr<Font>& font = shared_font();
     if (font != nullptr && font->dpi() != shared_dpi() && !font->set_dpi(shared_dpi()))
         return nullptr;
     return font.get();
+}
+
+bool Font::settle_shared() {
+    if (shared_settled())
+        return false;
+    shared_settled() = true;
+#ifdef PM_FONT_BUILT_IN_ONLY
+    return false;
+#else
+    std::unique_ptr<Font>& font = shared_font();
+    if (font == nullptr || font->file() != built_in_name)
+        return false;
+    std::unique_ptr<Font> configured = load(default_pattern, default_points, font->dpi());
+    if (configured == nullptr || configured->file() == built_in_name)
+        return false;
+    const bool same = font->draws_as_so_far(*configured);
+    font = std::move(configured);
+    return !same;
+#endif
+}
+
+bool Font::draws_as_so_far(Font& other) const {
+    const DeviceFontMetrics& a = m_metrics;
+    const DeviceFontMetrics& b = other.metrics();
+    if (a.ascender != b.ascender || a.descender != b.descender || a.line_height != b.line_height ||
+        a.average_width != b.average_width)
+        return false;
+    for (const auto& [ch, glyph] : m_glyphs)
+        if (!same_glyph(glyph.get(), other.glyph(ch)))
+            return false;
+    return true;
 }
 
 void Font::set_shared_dpi(int dpi) {

@@ -29,7 +29,14 @@ struct DeviceFontMetrics {
 class Font {
   public:
     // The font of every presentation space, loaded on first use; null if none was found.
+    // Until settle_shared() it is the built-in face, so that the first picture does not wait
+    // for fontconfig's reading of the whole configuration.
     static Font* shared();
+    // The shared font becomes the one the user's configuration selects (as load() finds it).
+    // True when that draws differently from what was drawn until now: different metrics, or
+    // any glyph drawn so far different; everything laid out and drawn must then be done
+    // again. Later calls do nothing and return false.
+    static bool settle_shared();
 
     // The density the shared font is drawn at from its next use on: text is always rendered
     // at the device's resolution, never enlarged afterwards.
@@ -57,6 +64,9 @@ class Font {
     // Null when the font cannot render the character; a character it lacks gives its
     // missing-glyph box.
     const Glyph* glyph(char32_t ch);
+    // Whether `other` draws every glyph drawn in this font so far exactly as this font drew
+    // it, with the same metrics.
+    bool draws_as_so_far(Font& other) const;
 
     struct FreeType;
     class Passkey {

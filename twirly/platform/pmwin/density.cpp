@@ -1,5 +1,5 @@
 // The desktop's density: the font and the theme follow it, and when it changes every window
-// keeps its size on the screen.
+// keeps its size on the screen. A change of font is laid out the same way, at the same sizes.
 #include <cassert>
 #include <cstdint>
 #include <vector>
@@ -58,6 +58,21 @@ void WindowManager::set_density(int dpi) {
             set_window_pos(*it, rescaled(w->x, old_dpi, dpi), rescaled(w->y, old_dpi, dpi), cx, cy);
         }
     }
+    for (HWND top : std::vector<HWND>(m_top_levels))
+        invalidate(top, nullptr, true);
+}
+
+void WindowManager::font_changed() {
+    std::vector<HWND> windows;
+    for (HWND top : std::vector<HWND>(m_top_levels))
+        collect(*this, top, windows);
+    for (HWND hwnd : windows)
+        if (find(hwnd))
+            send(hwnd, PMM_DENSITYCHANGED, MPVOID, MPVOID);
+    // At the size they have: a frame lays out its children again on WM_SIZE.
+    for (HWND top : std::vector<HWND>(m_top_levels))
+        if (const Window* w = find(top))
+            send(top, WM_SIZE, MPFROM2SHORT(w->cx, w->cy), MPFROM2SHORT(w->cx, w->cy));
     for (HWND top : std::vector<HWND>(m_top_levels))
         invalidate(top, nullptr, true);
 }

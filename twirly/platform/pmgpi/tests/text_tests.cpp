@@ -224,28 +224,40 @@ TEST(Font, FromFileRefusesWhatIsNoFont) {
 }
 
 // Exit status 0 if, under the fontconfig configuration `config` (none: the system's), the
-// shared font is `expected_file` and text is drawn and measured in it.
-int text_under_configuration(const std::string& config, const std::string& expected_file) {
+// shared font is the built-in one until it settles and `expected_file` after, settling tells
+// whether what was drawn before must be drawn again (`redraw`), and text is drawn and measured
+// in the settled font.
+int text_under_configuration(const std::string& config, const std::string& expected_file,
+                             bool redraw) {
     if (config.empty())
         ::unsetenv("FONTCONFIG_FILE");
     else
         ::setenv("FONTCONFIG_FILE", config.c_str(), 1);
-    Font* font = Font::shared();
-    if (font == nullptr || font->file() != expected_file)
-        return 1;
     Canvas canvas(40, 20);
     POINTL at{2, 5};
+    const Font* font = Font::shared();
+    if (font == nullptr || font->file() != Font::built_in_name)
+        return 1;
+    if (GpiCharStringAt(canvas.hps(), &at, 3, "abc") != GPI_OK)
+        return 2;
+    if (Font::settle_shared() != redraw || Font::settle_shared())
+        return 3;
+    font = Font::shared();
+    if (font == nullptr || font->file() != expected_file)
+        return 4;
     FONTMETRICS metrics{};
     const bool drawn = GpiCharStringAt(canvas.hps(), &at, 3, "abc") == GPI_OK &&
                        GpiQueryTextWidth(canvas.hps(), 3, "abc") > 10 &&
                        GpiQueryFontMetrics(canvas.hps(), sizeof metrics, &metrics) &&
                        metrics.lMaxBaselineExt == 14 && ink(canvas, 40, 20).count > 20;
-    return drawn ? 0 : 2;
+    return drawn ? 0 : 5;
 }
 
-// What fontconfig offers decides the font: the system's DejaVu Sans when it finds it, the
-// built-in one when it finds no font, cannot read the configuration, or names a file that is
-// not one. The font is loaded once per process, so each case runs in a fresh one.
+// What fontconfig offers decides the font: the system's DejaVu Sans when it finds it (drawn
+// as the built-in face drew it), another face when the configuration prefers one (everything
+// drawn again), the built-in one when it finds no font, cannot read the configuration, or
+// names a file that is not one. The font is loaded once per process, so each case runs in a
+// fresh one.
 TEST(GpiCharStringAtDeathTest, FontOfEachConfiguration) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const std::string folder = ::testing::TempDir();
@@ -254,19 +266,28 @@ TEST(GpiCharStringAtDeathTest, FontOfEachConfiguration) {
         std::ofstream out(not_a_font);
         out << "This is a text file, not a font.\n";
     }
+    const std::string system_font = PM_BUILT_IN_FONT_SOURCE;
+    const std::string serif_font =
+        system_font.substr(0, system_font.rfind('/') + 1) + "DejaVuSerif.ttf";
     const struct {
         const char* name;
         std::string configuration; // empty: the system's own
         std::string expected_file;
+        bool redraw;
     } cases[] = {
-        {"system", "", PM_BUILT_IN_FONT_SOURCE},
-        {"no_font", "<fontconfig></fontconfig>", Font::built_in_name},
-        {"unreadable", "<fontconfig><dir>/usr/share/fonts", Font::built_in_name},
+        {"system", "", system_font, false},
+        {"serif",
+         "<fontconfig><include ignore_missing=\"yes\">/etc/fonts/fonts.conf</include>"
+         "<match target=\"pattern\"><edit name=\"family\" mode=\"prepend\" "
+         "binding=\"strong\"><string>DejaVu Serif</string></edit></match></fontconfig>",
+         serif_font, true},
+        {"no_font", "<fontconfig></fontconfig>", Font::built_in_name, false},
+        {"unreadable", "<fontconfig><dir>/usr/share/fonts", Font::built_in_name, false},
         {"not_a_font",
          "<fontconfig><include ignore_missing=\"yes\">/etc/fonts/fonts.conf</include>"
          "<match target=\"font\"><edit name=\"file\" mode=\"assign\"><string>" +
              not_a_font + "</string></edit></match></fontconfig>",
-         Font::built_in_name},
+         Font::built_in_name, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -276,7 +297,7 @@ TEST(GpiCharStringAtDeathTest, FontOfEachConfiguration) {
             std::ofstream out(config);
             out << "<?xml version=\"1.0\"?>\n" << c.configuration << "\n";
         }
-        EXPECT_EXIT(std::exit(text_under_configuration(config, c.expected_file)),
+        EXPECT_EXIT(std::exit(text_under_configuration(config, c.expected_file, c.redraw)),
                     ::testing::ExitedWithCode(0), "");
         if (!config.empty())
             std::remove(config.c_str());

@@ -183,6 +183,7 @@ int main() {
         case EventType::deactivated:
         case EventType::activated:
         case EventType::decorations:
+        case EventType::pictures_taken:
             break;
         }
     }
