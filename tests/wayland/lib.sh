@@ -26,6 +26,9 @@
 #                                     difference both pictures are kept as NAME-*.png in
 #                                     $TWIRLY_TEST_PICTURES (./test-pictures) and the test
 #                                     fails, saying WHAT
+#   wl_work_dir NAME [SIGNAL]         a private folder in $work, removed when the script ends,
+#                                     when SIGNAL (default TERM) also goes to the process $pid
+#                                     names if set
 #   wl_expect_clean_exit PID STDERR   the program (started by wl_start) ends within 5 s with
 #                                     status 0 and nothing in its standard error's file
 
@@ -159,4 +162,11 @@ wl_expect_clean_exit() {
   wait "$1" || status=$?
   [ "$status" -eq 0 ] || wl_fail "exit status $status"
   [ ! -s "$2" ] || wl_fail "standard error: $(cat "$2")"
+}
+
+wl_work_dir() {
+  work=$(mktemp -d "${TMPDIR:-/tmp}/$1.XXXXXX")
+  pid=
+  wl_work_signal=${2:-TERM}
+  trap '[ -z "$pid" ] || kill -"$wl_work_signal" "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
 }

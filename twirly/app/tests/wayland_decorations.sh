@@ -21,13 +21,7 @@ snapshot=$2
 input=$(wl_private_copy "$3")
 other=$(wl_private_copy "$4")
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/twirly-decorations.XXXXXX")
-pid=
-finish() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap finish EXIT
+wl_work_dir twirly-decorations
 
 wl_input_start "$input"
 wl_pointer_away

@@ -11,13 +11,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../../tests/wayland/lib.sh"
 wl_require jq
 twirly=$(wl_private_copy "$1")
-work=$(mktemp -d "${TMPDIR:-/tmp}/twirly-endings.XXXXXX")
-pid=
-finish() {
-  [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap finish EXIT
+wl_work_dir twirly-endings KILL
 
 # ends_within SECONDS: the program's status in `status` once it has ended, or a failure if it
 # runs on.

@@ -32,13 +32,7 @@ twirly=$(wl_private_copy "$1")
 snapshot=$2
 input=$(wl_private_copy "$3")
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/twirly-wayland.XXXXXX")
-pid=
-finish() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap finish EXIT
+wl_work_dir twirly-wayland
 
 wl_input_start "$input" "${devices[@]}"
 [ ${#devices[@]} -gt 0 ] || wl_pointer_away
