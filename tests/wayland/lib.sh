@@ -159,6 +159,7 @@ wl_expect_picture() {
 wl_expect_clean_exit() {
   local status=0
   for _ in $(seq 100); do kill -0 "$1" 2>/dev/null || break; sleep 0.05; done
+  kill -0 "$1" 2>/dev/null && wl_fail "still running 5 s later"
   wait "$1" || status=$?
   [ "$status" -eq 0 ] || wl_fail "exit status $status"
   [ ! -s "$2" ] || wl_fail "standard error: $(cat "$2")"

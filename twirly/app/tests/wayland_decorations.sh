@@ -127,14 +127,6 @@ wl_key Return Escape
 # The close control, at the right end of the title bar, where the headless one is.
 read -r cx cy < <(awk '$1 == "close" { print $2, $3 }' "$work/resized.png.spots")
 wl_click $((x + cx)) $((y + cy))
-for _ in $(seq $((wl_timeout * 20))); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.05
-done
-kill -0 "$pid" 2>/dev/null && wl_fail "still running after a click on the close control"
-status=0
-wait "$pid" || status=$?
+wl_expect_clean_exit "$pid" "$work/stderr"
 pid=
-[ "$status" -eq 0 ] || wl_fail "the close control ended the program with status $status"
-[ ! -s "$work/stderr" ] || wl_fail "standard error: $(cat "$work/stderr")"
 echo "close control: status 0"
