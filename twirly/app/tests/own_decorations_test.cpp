@@ -141,35 +141,62 @@ TEST_F(OwnDecorationsTest, HostThatDecoratesGetsNoneOfOurs) {
 }
 
 // The host decides on the decoration once it has seen the window: the frame's own
-// decorations come and go, the client keeps its size and picture, and the frame's picture
-// is the one it has when it opens so.
-TEST_F(OwnDecorationsTest, HostChangingItsMindSwapsTheDecorationsAndKeepsTheClient) {
-    std::vector<std::uint32_t> opened_own, opened_host;
-    for (const bool own : {true, false}) {
+// decorations come and go, and the frame's picture is the one it has when it opens so. Where
+// the host leaves the size to the program, the client keeps its size; where it sizes the
+// frame with the change, the frame keeps the host's size and the client gets what is left.
+TEST_F(OwnDecorationsTest, HostChangingItsMindSwapsTheDecorations) {
+    struct Case {
+        const char* what;
+        int width, height; // what the host gives with the change; 0 leaves it to the program
+    };
+    for (const Case c :
+         {Case{"size left to the program", 0, 0}, Case{"sized by the host as it was", 640, 501},
+          Case{"sized by the host anew", 700, 560}}) {
+        SCOPED_TRACE(c.what);
+        // The reference: opened with its own decorations (at the host's size, if it gives
+        // one), and opened decorated by the host.
+        std::vector<std::uint32_t> opened_own, opened_host;
+        for (const bool own : {true, false}) {
+            Session s;
+            if (own)
+                s.driver().leave_decorations_to_program();
+            if (own && c.width > 0)
+                s.then([&](Session& s) {
+                    s.driver().host_resize(s.frame_surface(), c.width, c.height);
+                });
+            s.then([&, own](Session& s) {
+                (own ? opened_own : opened_host) =
+                    s.driver().surface(s.frame_surface()).framebuffer.pixels;
+            });
+            EXPECT_EQ(s.run(), 0);
+        }
         Session s;
-        if (own)
-            s.driver().leave_decorations_to_program();
-        s.then([&, own](Session& s) {
-            (own ? opened_own : opened_host) =
-                s.driver().surface(s.frame_surface()).framebuffer.pixels;
+        s.then([&](Session& s) {
+            s.driver().host_decorate(s.frame_surface(), false, c.width, c.height);
+        });
+        s.then([&](Session& s) {
+            EXPECT_EQ(s.driver().surface(s.frame_surface()).framebuffer.pixels, opened_own)
+                << "after the host stopped decorating";
+            if (c.width == 0) {
+                EXPECT_EQ(s.client_width(), 640);
+                EXPECT_EQ(s.client_height(), 480);
+            } else {
+                EXPECT_EQ(placed(s.frame()).cx, c.width);
+                EXPECT_EQ(placed(s.frame()).cy, c.height);
+                expect_layout(s, "at the host's size");
+            }
+            s.driver().host_decorate(s.frame_surface(), true);
+        });
+        s.then([&](Session& s) {
+            EXPECT_EQ(WinWindowFromID(s.frame(), FID_TITLEBAR), NULLHANDLE);
+            if (c.width == 0) {
+                EXPECT_EQ(s.driver().surface(s.frame_surface()).framebuffer.pixels, opened_host)
+                    << "after the host decorated again";
+            }
+            EXPECT_EQ(placed(s.client()).cx, placed(s.frame()).cx);
         });
         EXPECT_EQ(s.run(), 0);
     }
-    Session s;
-    s.then([](Session& s) { s.driver().host_decorate(s.frame_surface(), false); });
-    s.then([&](Session& s) {
-        EXPECT_EQ(s.driver().surface(s.frame_surface()).framebuffer.pixels, opened_own)
-            << "after the host stopped decorating";
-        EXPECT_EQ(s.client_width(), 640);
-        EXPECT_EQ(s.client_height(), 480);
-        s.driver().host_decorate(s.frame_surface(), true);
-    });
-    s.then([&](Session& s) {
-        EXPECT_EQ(WinWindowFromID(s.frame(), FID_TITLEBAR), NULLHANDLE);
-        EXPECT_EQ(s.driver().surface(s.frame_surface()).framebuffer.pixels, opened_host)
-            << "after the host decorated again";
-    });
-    EXPECT_EQ(s.run(), 0);
 }
 
 TEST_F(OwnDecorationsTest, PressesAskTheHostToMoveOrResizeByTheRightEdges) {

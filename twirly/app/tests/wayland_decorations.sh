@@ -2,11 +2,15 @@
 # The program on a compositor that leaves the main window's decoration to it (the
 # tests/wayland/run.sh compositor with a rule that makes the window decorate itself, and
 # float): the window shows the program's own title bar and border, equal to the headless
-# driver's picture with its own decorations; a drag of the title bar moves the window, a drag
+# driver's picture with its own decorations, gray while another program has the keyboard and
+# active again once it comes back; a drag of the title bar moves the window, a drag
 # of its bottom-right corner resizes it and the picture follows; the message box moves by its
 # own title bar; the close control ends the program with status 0.
 #
-#   wayland_decorations.sh TWIRLY TWIRLY_SNAPSHOT VIRTUAL_INPUT
+#   wayland_decorations.sh TWIRLY TWIRLY_SNAPSHOT VIRTUAL_INPUT OTHER_PROGRAM
+#
+# OTHER_PROGRAM is a Wayland client that shows a window (of app id "minimal-wayland", which
+# the compositor should float) until it is closed.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=../../../tests/wayland/lib.sh
@@ -15,6 +19,7 @@ wl_require grim jq /usr/bin/compare
 twirly=$(wl_private_copy "$1")
 snapshot=$2
 input=$(wl_private_copy "$3")
+other=$(wl_private_copy "$4")
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/twirly-decorations.XXXXXX")
 pid=
@@ -28,20 +33,31 @@ wl_input_start "$input"
 wl_pointer_away
 wl_start "$twirly" 2>"$work/stderr"
 pid=$wl_started
-"$snapshot" --own-decorations "$work/opened.png"
-read -r want_w want_h < <(/usr/bin/identify -format '%w %h\n' "$work/opened.png")
 # sway applies its rules once the window is mapped: it first shows the window as it came,
-# then leaves the decoration to it, and the window grows by its own decorations.
-for _ in $(seq $((wl_timeout * 20))); do
-  read -r x y w h < <(wl_window_rect ".pid == $pid")
-  [ "$w $h" = "$want_w $want_h" ] && break
-  sleep 0.05
-done
-[ "$w $h" = "$want_w $want_h" ] ||
-  wl_fail "the window is ${w}x$h, with its own decorations it is ${want_w}x$want_h"
-frame_rect="$x $y $w $h"
+# then leaves the decoration to it at the size it had; the window draws its own decorations
+# within that size.
+frame_rect=$(wl_window_rect ".pid == $pid")
+read -r x y w h <<<"$frame_rect"
+"$snapshot" --own-decorations "$work/opened.png" "size:${w}x$h"
 wl_expect_picture "$frame_rect" "$work/opened.png" decorations-opened "as opened"
 echo "opened: ${w}x$h with the program's own title bar, the same pixels as headless"
+grep -q '^titlebar ' "$work/opened.png.spots" || wl_fail "the reference has no title bar"
+
+# Another program's window, beside ours, takes the keyboard; closed, it gives it back.
+wl_start "$other"
+other_pid=$wl_started
+wl_window_rect ".pid == $other_pid" >/dev/null
+other_id=$(wl_windows | jq -r "select(.pid == $other_pid) | .id")
+swaymsg "[con_id=$other_id] move position 0 0" >/dev/null
+read -r _ _ other_w _ < <(wl_window_rect ".pid == $other_pid")
+[ "$other_w" -le "$x" ] || wl_fail "the other program's window would cover ours"
+"$snapshot" --own-decorations "$work/inactive.png" "size:${w}x$h" deactivate
+wl_expect_picture "$frame_rect" "$work/inactive.png" decorations-inactive \
+  "another program has the keyboard"
+swaymsg "[con_id=$other_id] kill" >/dev/null
+wait "$other_pid" || true
+wl_expect_picture "$frame_rect" "$work/opened.png" decorations-active "the keyboard came back"
+echo "another program took the keyboard: the title bar inactive; it came back: active again"
 
 # spot NAME: the output point of the snapshot's "NAME X Y".
 spot() {

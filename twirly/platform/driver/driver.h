@@ -104,10 +104,12 @@ enum class EventType {
     popup_dismissed, // the host took a pull-down away (a click outside the program)
     deactivated,     // the keyboard went to another program: none of our surfaces has it now
     activated,       // the keyboard came back to one of our surfaces after `deactivated`
-    decorations,     // the host began or stopped decorating the surface (host_decorates)
-    density,         // dpi: the surface's density changed (see Driver::dots_per_inch)
-    pictures_taken,  // no shown surface's picture waits for the host now (pictures_waiting)
-    quit,            // the host session ends
+    // The host began or stopped decorating the surface (host_decorates); width, height: the
+    // size it gives the surface with the change, 0 when it leaves the size to the program.
+    decorations,
+    density,        // dpi: the surface's density changed (see Driver::dots_per_inch)
+    pictures_taken, // no shown surface's picture waits for the host now (pictures_waiting)
+    quit,           // the host session ends
     // detail: why, in a few words. The display is gone (the server ended, or a surface was
     // destroyed behind the program's back). No other event follows; the driver touches the
     // host no more, and its calls do nothing from here on, so that windows can still be

@@ -25,6 +25,18 @@ void collect(WindowManager& wm, HWND hwnd, std::vector<HWND>& windows) {
             collect(wm, child, windows);
 }
 
+// Every window of every tree, parents first, each told to lay out again what it lays out
+// from the font or the theme.
+std::vector<HWND> tell_every_window(WindowManager& wm, std::vector<HWND> top_levels) {
+    std::vector<HWND> windows;
+    for (HWND top : top_levels)
+        collect(wm, top, windows);
+    for (HWND hwnd : windows)
+        if (wm.find(hwnd))
+            wm.send(hwnd, PMM_DENSITYCHANGED, MPVOID, MPVOID);
+    return windows;
+}
+
 } // namespace
 
 void WindowManager::set_density(int dpi) {
@@ -38,12 +50,7 @@ void WindowManager::set_density(int dpi) {
     if (old_dpi == 0)
         return;
 
-    std::vector<HWND> windows;
-    for (HWND top : std::vector<HWND>(m_top_levels))
-        collect(*this, top, windows);
-    for (HWND hwnd : windows)
-        if (find(hwnd))
-            send(hwnd, PMM_DENSITYCHANGED, MPVOID, MPVOID);
+    const std::vector<HWND> windows = tell_every_window(*this, m_top_levels);
     // Children first, so that a parent that lays out its children on WM_SIZE (the frame) has
     // the last word.
     for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
@@ -63,12 +70,7 @@ void WindowManager::set_density(int dpi) {
 }
 
 void WindowManager::font_changed() {
-    std::vector<HWND> windows;
-    for (HWND top : std::vector<HWND>(m_top_levels))
-        collect(*this, top, windows);
-    for (HWND hwnd : windows)
-        if (find(hwnd))
-            send(hwnd, PMM_DENSITYCHANGED, MPVOID, MPVOID);
+    tell_every_window(*this, m_top_levels);
     // At the size they have: a frame lays out its children again on WM_SIZE.
     for (HWND top : std::vector<HWND>(m_top_levels))
         if (const Window* w = find(top))

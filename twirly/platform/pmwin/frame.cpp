@@ -57,13 +57,19 @@ void frame_size_for_client(HWND frame, LONG client_cx, LONG client_cy, LONG& cx,
 }
 
 // The host took its decoration off the frame or put it on: the frame's own ones take its
-// place or give it back, and the client keeps its size, the frame its top-left corner.
-void follow_host_decorations(HWND frame) {
+// place or give it back. Unless the host sized the frame with the change, the client keeps
+// its size, the frame its top-left corner.
+void follow_host_decorations(HWND frame, bool sized_by_host) {
     WindowManager& wm = manager();
     update_own_decorations(frame);
     const Window* f = wm.find(frame);
     if (!f)
         return;
+    if (sized_by_host) {
+        layout(frame);
+        wm.invalidate(frame, nullptr, true);
+        return;
+    }
     RECTL client{0, 0, 0, 0};
     if (HWND c = frame_child(frame, FID_CLIENT))
         WinQueryWindowRect(c, &client);
@@ -112,7 +118,7 @@ MRESULT EXPENTRY frame_proc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
         layout(hwnd);
         return nullptr;
     case PMM_DECORATIONSCHANGED:
-        follow_host_decorations(hwnd);
+        follow_host_decorations(hwnd, SHORT1FROMMP(mp1) != FALSE);
         return nullptr;
     case WM_MOUSEMOVE:
     case WM_BUTTON1DOWN:

@@ -91,18 +91,9 @@ void WindowManager::translate(const driver::Event& event) {
             post(top, WM_SYSCOMMAND, MPFROMSHORT(SC_CLOSE), MPFROM2SHORT(0, FALSE));
         break;
     }
-    case EventType::resized: {
-        const HWND top = top_level_of_surface(event.surface);
-        const Window* w = find(top);
-        if (!w)
-            break;
-        // The host keeps the window's top-left corner where it was.
-        const driver::Rect now = m_driver->surface_rect(w->surface);
-        const RECTL r = to_window_rect(driver::Rect{now.x, now.y, event.width, event.height},
-                                       m_driver->screen().height);
-        place(top, r.xLeft, r.yBottom, r.xRight - r.xLeft, r.yTop - r.yBottom, Origin::host);
+    case EventType::resized:
+        take_host_size(top_level_of_surface(event.surface), event.width, event.height);
         break;
-    }
     case EventType::moved:
         if (const HWND top = top_level_of_surface(event.surface); const Window* w = find(top)) {
             // Where the window manager puts windows next (a dialog over its owner) follows.
@@ -124,10 +115,16 @@ void WindowManager::translate(const driver::Event& event) {
         m_program_active = true;
         note_activation();
         break;
-    case EventType::decorations:
-        if (const HWND top = top_level_of_surface(event.surface); top != NULLHANDLE)
-            send(top, PMM_DECORATIONSCHANGED, MPVOID, MPVOID);
+    case EventType::decorations: {
+        const HWND top = top_level_of_surface(event.surface);
+        if (!find(top))
+            break;
+        const bool sized = event.width > 0 && event.height > 0;
+        if (sized)
+            take_host_size(top, event.width, event.height);
+        send(top, PMM_DECORATIONSCHANGED, MPFROMSHORT(sized), MPVOID);
         break;
+    }
     case EventType::display_lost:
         lose_display(event.detail);
         break;
@@ -152,6 +149,17 @@ void WindowManager::translate(const driver::Event& event) {
         // Nothing to translate: the loop comes round to what waited for the pictures.
         break;
     }
+}
+
+void WindowManager::take_host_size(HWND top, int width, int height) {
+    const Window* w = find(top);
+    if (!w)
+        return;
+    // The host keeps the window's top-left corner where it was.
+    const driver::Rect now = m_driver->surface_rect(w->surface);
+    const RECTL r =
+        to_window_rect(driver::Rect{now.x, now.y, width, height}, m_driver->screen().height);
+    place(top, r.xLeft, r.yBottom, r.xRight - r.xLeft, r.yTop - r.yBottom, Origin::host);
 }
 
 void WindowManager::translate_pointer(const driver::Event& event) {

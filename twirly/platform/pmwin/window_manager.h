@@ -18,7 +18,8 @@
 // font or the theme, it lays out again.
 #define PMM_DENSITYCHANGED 0x0F10
 // Sent to a top-level window when the host began or stopped decorating it: a frame adds or
-// takes away its own title bar and border.
+// takes away its own title bar and border. mp1 TRUE: the host gave the window its size with
+// the change (it is sized already); FALSE: the size is the window's to choose.
 #define PMM_DECORATIONSCHANGED 0x0F11
 
 namespace pm::win {
@@ -155,6 +156,8 @@ class WindowManager {
     HWND focus_after(HWND leaving) const;
     void translate(const driver::Event& event);
     void translate_pointer(const driver::Event& event);
+    // The host has made the top-level window's surface width by height already.
+    void take_host_size(HWND top, int width, int height);
     void translate_key(const driver::Event& event);
     HWND window_at(HWND top, int device_x, int device_y);
     // Repaints the title bars of the windows that became active or inactive.

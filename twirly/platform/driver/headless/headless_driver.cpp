@@ -69,16 +69,21 @@ bool HeadlessDriver::host_decorates(SurfaceId id) const {
     return found != m_surfaces.end() && found->second.host_decorated;
 }
 
-void HeadlessDriver::host_decorate(SurfaceId id, bool decorates) {
+void HeadlessDriver::host_decorate(SurfaceId id, bool decorates, int width, int height) {
     Surface* s = find(id);
     assert(s != nullptr && "host_decorate: no such surface");
     if (s == nullptr || s->host_decorated == decorates)
         return;
     s->host_decorated = decorates;
+    if (width > 0 && height > 0)
+        move_surface(id, {s->spec.rect.x, s->spec.rect.y, width, height});
     Event e;
     e.type = EventType::decorations;
     e.surface = id;
+    e.width = width > 0 && height > 0 ? width : 0;
+    e.height = width > 0 && height > 0 ? height : 0;
     push_event(e);
+    host_expose(id);
 }
 
 void HeadlessDriver::begin_move(SurfaceId id) {

@@ -78,8 +78,9 @@ class HeadlessDriver final : public Driver {
     // that leaves decoration to its clients); set by the test before the program starts.
     void leave_decorations_to_program() { m_decorates = false; }
     // The host begins or stops decorating a frame surface while it is shown (a compositor
-    // decides when it first configures the surface).
-    void host_decorate(SurfaceId id, bool decorates);
+    // decides when it first configures the surface), giving it width by height with the
+    // change, or leaving the size to the program (0 by 0).
+    void host_decorate(SurfaceId id, bool decorates, int width = 0, int height = 0);
     const std::vector<HostRequest>& host_requests() const { return m_host_requests; }
     // The resize edges the pointer shows over a surface (edge_none: the arrow).
     std::uint8_t resize_pointer(SurfaceId id) const;

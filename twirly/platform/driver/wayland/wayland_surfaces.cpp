@@ -294,27 +294,35 @@ void WaylandDriver::on_configure(SurfaceId id, std::uint32_t serial) {
     xdg_surface_ack_configure(surface->xdg.get(), serial);
     surface->configured = true;
     Framebuffer& picture = surface->framebuffer;
-    if (surface->decoration_changed) {
-        // The picture has the wrong decoration: the window manager paints the frame anew
-        // (with its own title bar or without) before anything is shown.
-        surface->decoration_changed = false;
-        surface->presented = surface->attached = false;
-        push(Event{.type = EventType::decorations, .surface = id});
-        push(Event{.type = EventType::exposed, .surface = id});
-    }
-    // Only a frame's size is the compositor's to choose; zero leaves it to us.
-    if (surface->spec.kind == SurfaceKind::frame && surface->asked_width > 0 &&
-        surface->asked_height > 0) {
+    const bool sized = surface->spec.kind == SurfaceKind::frame && surface->asked_width > 0 &&
+                       surface->asked_height > 0;
+    if (sized) {
         surface->logical_width = surface->asked_width;
         surface->logical_height = surface->asked_height;
-        const int width = m_scale.to_device(surface->asked_width);
-        const int height = m_scale.to_device(surface->asked_height);
-        if (resize(*surface, width, height)) {
-            push(
-                Event{.type = EventType::resized, .surface = id, .width = width, .height = height});
-            push(Event{.type = EventType::exposed, .surface = id});
-            return;
+    }
+    const int width = m_scale.to_device(surface->asked_width);
+    const int height = m_scale.to_device(surface->asked_height);
+    if (surface->decoration_changed) {
+        // The picture has the wrong decoration: the window manager paints the frame anew
+        // (with its own title bar or without, at the size that comes with the change) before
+        // anything is shown.
+        surface->decoration_changed = false;
+        surface->presented = surface->attached = false;
+        Event change{.type = EventType::decorations, .surface = id};
+        if (sized) {
+            resize(*surface, width, height);
+            change.width = width;
+            change.height = height;
         }
+        push(change);
+        push(Event{.type = EventType::exposed, .surface = id});
+        return;
+    }
+    // Only a frame's size is the compositor's to choose; zero leaves it to us.
+    if (sized && resize(*surface, width, height)) {
+        push(Event{.type = EventType::resized, .surface = id, .width = width, .height = height});
+        push(Event{.type = EventType::exposed, .surface = id});
+        return;
     }
     // The first picture goes up whole; later configures only need the commit.
     if (surface->presented && !surface->attached && painted_at_scale(*surface)) {
