@@ -14,6 +14,8 @@
 //   enter N        every mapped surface leaves its output and enters output N (from 1): "ok"
 //   remove N       output N's global goes away, as an unplugged monitor's, with no leave: "ok"
 //   scale PER_120  a new preferred fractional scale for every surface: "ok"
+//   size W H       the first window resized to W by H of the compositor's units, as the user
+//                  drags its edge: a configure with that size: "ok"
 //   key KEY...     each key pressed and released, in xdotool's notation: "ok"
 //   picture FILE [frame|top|popup]
 //                  the latest picture of the first window (frame), the newest other window
@@ -580,6 +582,21 @@ std::string run(const std::string& line) {
         for (Surface& surface : g.surfaces)
             if (surface.fractional)
                 wp_fractional_scale_v1_send_preferred_scale(surface.fractional, per_120);
+        return "ok";
+    }
+    if (command == "size") {
+        int width = 0, height = 0;
+        if (!(words >> width >> height) || width <= 0 || height <= 0)
+            return "error: no size";
+        const auto frame = std::ranges::find_if(
+            g.surfaces, [](const Surface& surface) { return surface.mapped && surface.toplevel; });
+        if (frame == g.surfaces.end())
+            return "error: no window to resize";
+        wl_array states;
+        wl_array_init(&states);
+        xdg_toplevel_send_configure(frame->toplevel, width, height, &states);
+        wl_array_release(&states);
+        xdg_surface_send_configure(frame->xdg, wl_display_next_serial(g.display));
         return "ok";
     }
     if (command == "key") {

@@ -115,6 +115,7 @@ expect() {
       if [ "${differ%% *}" = 0 ]; then
         echo "$setup, $what: ${width}x$height at $per_120/120 in a ${bw}x$bh buffer${px:+ at $x,$y, the reference at $px,$py}, equal to the headless picture"
         last_wanted=$wanted
+        last_size="$width $height"
         return 0
       fi
     fi
@@ -136,16 +137,57 @@ first_shown() {
   [ "$first" = "$last_wanted" ] || fail "$setup: the window first showed \"$first\", not \"$last_wanted\""
 }
 
+# A window keeps its size in the compositor's units, whoever gave it, through any number of
+# changes of scale; its device size at each is that size times the scale, rounded. So each
+# reference is the headless picture after the same changes of density, each with the host's
+# resize to that size.
+#
+# rescale PER_120...: the compositor's preferred scale changes to each in turn, and the
+# window is expected at its logical size $logical_width x $logical_height at each; the
+# reference's tokens grow in $tokens.
+device_length() {
+  awk -v length_="$1" -v per_120="$2" 'BEGIN { print int((length_ * per_120 + 60) / 120) }'
+}
+rescale() {
+  local per_120 dpi size
+  for per_120 in "$@"; do
+    ask scale "$per_120" >/dev/null
+    dpi=$(device_length 96 "$per_120")
+    size=$(device_length "$logical_width" "$per_120")x$(device_length "$logical_height" "$per_120")
+    tokens+=("dpi=$dpi" "size:$size")
+    expect "$per_120" 1 "$logical_width x $logical_height at $per_120/120" frame 96 "${tokens[@]}"
+  done
+}
+
+# The size the program gives its window at 96 dpi: its size in the compositor's units wherever
+# the program's first guess of the scale is 1.
+"$snapshot" --own-decorations "$work/plain.png"
+read -r logical_width logical_height < <(/usr/bin/identify -format '%w %h\n' "$work/plain.png")
+
 # A fractional scale of 1.5 from the start, then changed by the compositor.
 start --fractional 180 1
+tokens=()
 expect 180 1 "preferred 1.5" frame 96 dpi=144
 first_shown
-ask scale 240 >/dev/null
-expect 240 1 "preferred 2" frame 96 dpi=144 dpi=192
-ask scale 150 >/dev/null
-expect 150 1 "preferred 1.25" frame 96 dpi=144 dpi=192 dpi=120
-ask scale 120 >/dev/null
-expect 120 1 "preferred 1" frame 96 dpi=144 dpi=192 dpi=120 dpi=96
+tokens=(dpi=144)
+rescale 240 150 120
+
+# From 1 through 1.5, 2, 1.25 and 1.75 and back: every size the scale's, and at 1 the first.
+start --fractional 120 1
+tokens=()
+expect 120 1 "preferred 1" frame 96
+first_size=$last_size
+rescale 180 240 150 120 210 150 120
+[ "$last_size" = "$first_size" ] ||
+  fail "$setup: back at scale 1 the window is $last_size, first it was $first_size"
+
+# Resized by the user at 1.5: the compositor's new size holds through the changes of scale.
+rescale 180
+ask size 500 400 >/dev/null
+logical_width=500 logical_height=400
+tokens+=("size:$(device_length 500 180)x$(device_length 400 180)")
+expect 180 1 "resized to 500 x 400 at 1.5" frame 96 "${tokens[@]}"
+rescale 240 150 120 210 180
 
 # The pull-down and the dialog at a fractional scale.
 start --fractional 180 1

@@ -178,6 +178,13 @@ bool WaylandDriver::next_event(Event& event, bool wait) {
         if (!m_pending.empty()) {
             event = m_pending.front();
             m_pending.pop_front();
+            // The size the window manager hears of is the surface's size from here on; one it
+            // gave in between (its own rescaling on a change of density) gives way to it.
+            const bool sized = event.type == EventType::resized ||
+                               (event.type == EventType::decorations && event.width > 0);
+            if (sized)
+                if (Surface* surface = find(event.surface))
+                    resize(*surface, event.width, event.height);
             return true;
         }
         pump(wait ? -1 : 0);

@@ -190,14 +190,15 @@ void WaylandDriver::change_scale(SurfaceScale scale, SurfaceId because) {
     if (!density_changes || !m_connected)
         return;
     push(Event{.type = EventType::density, .surface = because, .dpi = m_scale.dots_per_inch()});
-    // A frame the compositor sized keeps that size in its units: more device pixels now.
+    // A frame keeps its size in the compositor's units, whoever gave it: its device size is
+    // that size at the new scale, not the window manager's size rescaled, which would gain or
+    // lose a pixel to rounding with every change.
     for (const auto& [id, surface] : m_surfaces)
-        if (surface.spec.kind == SurfaceKind::frame && surface.toplevel &&
-            surface.asked_width > 0 && surface.asked_height > 0) {
+        if (surface.spec.kind == SurfaceKind::frame) {
             push(Event{.type = EventType::resized,
                        .surface = id,
-                       .width = m_scale.to_device(surface.asked_width),
-                       .height = m_scale.to_device(surface.asked_height)});
+                       .width = m_scale.to_device(surface.logical_width),
+                       .height = m_scale.to_device(surface.logical_height)});
             push(Event{.type = EventType::exposed, .surface = id});
         }
 }

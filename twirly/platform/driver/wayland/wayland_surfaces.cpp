@@ -89,10 +89,20 @@ SurfaceId WaylandDriver::create_surface(const SurfaceSpec& spec) {
     surface.spec = spec;
     // Until the compositor says otherwise, it decorates a frame if it can.
     surface.host_decorated = spec.kind == SurfaceKind::frame && m_decorations;
-    surface.spec.rect.width = std::max(spec.rect.width, 1);
-    surface.spec.rect.height = std::max(spec.rect.height, 1);
-    surface.framebuffer.resize(surface.spec.rect.width, surface.spec.rect.height);
+    resize(surface, std::max(spec.rect.width, 1), std::max(spec.rect.height, 1));
     return id;
+}
+
+bool WaylandDriver::resize(Surface& surface, int width, int height) {
+    if (surface.framebuffer.width == width && surface.framebuffer.height == height)
+        return false;
+    surface.spec.rect.width = width;
+    surface.spec.rect.height = height;
+    surface.framebuffer.resize(width, height);
+    surface.presented = surface.attached = false;
+    surface.logical_width = m_scale.length_to_logical(width);
+    surface.logical_height = m_scale.length_to_logical(height);
+    return true;
 }
 
 void WaylandDriver::destroy_surface(SurfaceId id) {
@@ -284,10 +294,14 @@ void WaylandDriver::on_configure(SurfaceId id, std::uint32_t serial) {
     xdg_surface_ack_configure(surface->xdg.get(), serial);
     surface->configured = true;
     Framebuffer& picture = surface->framebuffer;
-    const int asked_width = m_scale.to_device(surface->asked_width);
-    const int asked_height = m_scale.to_device(surface->asked_height);
-    const bool sized =
-        surface->spec.kind == SurfaceKind::frame && asked_width > 0 && asked_height > 0;
+    const bool sized = surface->spec.kind == SurfaceKind::frame && surface->asked_width > 0 &&
+                       surface->asked_height > 0;
+    if (sized) {
+        surface->logical_width = surface->asked_width;
+        surface->logical_height = surface->asked_height;
+    }
+    const int width = m_scale.to_device(surface->asked_width);
+    const int height = m_scale.to_device(surface->asked_height);
     if (surface->decoration_changed) {
         // The picture has the wrong decoration: the window manager paints the frame anew
         // (with its own title bar or without, at the size that comes with the change) before
@@ -296,24 +310,17 @@ void WaylandDriver::on_configure(SurfaceId id, std::uint32_t serial) {
         surface->presented = surface->attached = false;
         Event change{.type = EventType::decorations, .surface = id};
         if (sized) {
-            picture.resize(asked_width, asked_height);
-            surface->spec.rect.width = change.width = picture.width;
-            surface->spec.rect.height = change.height = picture.height;
+            resize(*surface, width, height);
+            change.width = width;
+            change.height = height;
         }
         push(change);
         push(Event{.type = EventType::exposed, .surface = id});
         return;
     }
     // Only a frame's size is the compositor's to choose; zero leaves it to us.
-    if (sized && (asked_width != picture.width || asked_height != picture.height)) {
-        picture.resize(asked_width, asked_height);
-        surface->spec.rect.width = picture.width;
-        surface->spec.rect.height = picture.height;
-        surface->presented = surface->attached = false;
-        push(Event{.type = EventType::resized,
-                   .surface = id,
-                   .width = picture.width,
-                   .height = picture.height});
+    if (sized && resize(*surface, width, height)) {
+        push(Event{.type = EventType::resized, .surface = id, .width = width, .height = height});
         push(Event{.type = EventType::exposed, .surface = id});
         return;
     }
@@ -356,13 +363,11 @@ void WaylandDriver::move_surface(SurfaceId id, const Rect& screen_rect) {
     if (!surface)
         return;
     const int width = std::max(screen_rect.width, 1), height = std::max(screen_rect.height, 1);
-    surface->spec.rect = Rect{screen_rect.x, screen_rect.y, width, height};
-    if (surface->framebuffer.width != width || surface->framebuffer.height != height) {
-        surface->framebuffer.resize(width, height);
-        surface->presented = surface->attached = false;
-        if (surface->toplevel && surface->spec.kind == SurfaceKind::dialog && !lost())
-            keep_size(*surface);
-    }
+    surface->spec.rect.x = screen_rect.x;
+    surface->spec.rect.y = screen_rect.y;
+    if (resize(*surface, width, height) && surface->toplevel &&
+        surface->spec.kind == SurfaceKind::dialog && !lost())
+        keep_size(*surface);
 }
 
 Rect WaylandDriver::surface_rect(SurfaceId id) const {

@@ -190,6 +190,10 @@ class WaylandDriver final : public Driver {
         bool presented = false;  // the framebuffer holds a picture
         bool attached = false;   // a picture of this size went to the compositor
         int asked_width = 0, asked_height = 0; // the compositor's last size (its units), 0 for ours
+        // The window's size in the compositor's units, which a change of scale leaves as it is:
+        // the compositor's last, or the window manager's at the scale it was given at. Its
+        // device size at any scale follows from it, so no scale changes it by rounding.
+        int logical_width = 0, logical_height = 0;
     };
 
     Surface* find(SurfaceId id);
@@ -198,6 +202,9 @@ class WaylandDriver final : public Driver {
     void give_role(Surface& surface);
     void take_role(Surface& surface);
     void keep_size(Surface& surface);
+    // A new size in device pixels, which is also the surface's logical size from here on: the
+    // picture starts again at it. False when the surface has that size already.
+    bool resize(Surface& surface, int width, int height);
     // Device pixels in the compositor's surface coordinates.
     Rect to_host(const Rect& device) const { return m_scale.to_logical(device); }
     // The scale the desktop asks for on a window of ours, if it has said; pop-ups have none
