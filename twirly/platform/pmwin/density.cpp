@@ -57,12 +57,15 @@ void WindowManager::set_density(int dpi) {
         const Window* w = find(*it);
         if (!w)
             continue;
-        const LONG cx = rescaled(w->cx, old_dpi, dpi), cy = rescaled(w->cy, old_dpi, dpi);
+        const Window::Placement p = w->placed;
+        assert(p.dpi > 0 && "set_density: every window was placed at a known density");
+        const LONG cx = rescaled(p.cx, p.dpi, dpi), cy = rescaled(p.cy, p.dpi, dpi);
         if (w->parent == HWND_DESKTOP) {
             // The top-left corner stays where it is on the screen.
-            set_window_pos(*it, w->x, w->y + w->cy - cy, cx, cy);
+            place(*it, w->x, w->y + w->cy - cy, cx, cy, Origin::density);
         } else {
-            set_window_pos(*it, rescaled(w->x, old_dpi, dpi), rescaled(w->y, old_dpi, dpi), cx, cy);
+            place(*it, rescaled(p.x, p.dpi, dpi), rescaled(p.y, p.dpi, dpi), cx, cy,
+                  Origin::density);
         }
     }
     for (HWND top : std::vector<HWND>(m_top_levels))

@@ -97,6 +97,33 @@ std::vector<DialogItemSpec> items_of(const res::DialogTemplate& dt, const Dialog
     return items;
 }
 
+// The density or the font changed: the dialog and its items take the layout they would be
+// made with now, about the dialog's centre.
+void lay_out_again(HWND dialog) {
+    WindowManager& wm = manager();
+    DialogData* data = dialog_data(dialog);
+    const Window* w = wm.find(dialog);
+    if (!data || !w || !data->lay_out)
+        return;
+    const RECTL now{w->x, w->y, w->x + w->cx, w->y + w->cy};
+    const RECTL& laid = data->laid_out;
+    if (now.xLeft != laid.xLeft || now.yBottom != laid.yBottom || now.xRight != laid.xRight ||
+        now.yTop != laid.yTop) {
+        data->centre_x2 = now.xLeft + now.xRight;
+        data->centre_y2 = now.yBottom + now.yTop;
+    }
+    const DialogLayout layout = data->lay_out();
+    const LONG x = (data->centre_x2 - layout.cx) / 2, y = (data->centre_y2 - layout.cy) / 2;
+    data->laid_out = RECTL{x, y, x + layout.cx, y + layout.cy};
+    const std::vector<HWND> items = data->items;
+    wm.set_window_pos(dialog, x, y, layout.cx, layout.cy);
+    for (std::size_t i = 0; i < items.size() && i < layout.items.size(); ++i) {
+        const DialogItemSpec& item = layout.items[i];
+        wm.set_window_pos(items[i], item.x, item.y, item.cx, item.cy);
+    }
+    wm.invalidate(dialog, nullptr, true);
+}
+
 } // namespace
 
 LONG title_bar_height() {
@@ -132,9 +159,10 @@ void note_focus(HWND control) {
         d->last_focus = control;
 }
 
-HWND create_dialog(HWND owner, PFNWP proc, ULONG style, const std::string& title, LONG cx, LONG cy,
-                   const std::vector<DialogItemSpec>& items, PVOID create_params) {
+HWND create_dialog(HWND owner, PFNWP proc, ULONG style, const std::string& title,
+                   LayDialogOut lay_out, PVOID create_params) {
     WindowManager& wm = manager();
+    const DialogLayout layout = lay_out();
     const driver::Rect screen = wm.driver().screen();
     LONG area_x = 0, area_y = 0, area_cx = screen.width, area_cy = screen.height;
     if (const Window* top = wm.find(wm.top_level(owner))) {
@@ -143,19 +171,26 @@ HWND create_dialog(HWND owner, PFNWP proc, ULONG style, const std::string& title
         area_cx = top->cx;
         area_cy = top->cy;
     }
-    const LONG x = std::max<LONG>(0, area_x + (area_cx - cx) / 2);
-    const LONG y = std::max<LONG>(0, area_y + (area_cy - cy) / 2);
+    const LONG x = std::max<LONG>(0, area_x + (area_cx - layout.cx) / 2);
+    const LONG y = std::max<LONG>(0, area_y + (area_cy - layout.cy) / 2);
     const HWND dialog =
-        wm.create_window(HWND_DESKTOP, dialog_class, title, style & ~WS_VISIBLE, x, y, cx, cy,
-                         owner, 0xFFFF, create_params, driver::SurfaceKind::dialog);
+        wm.create_window(HWND_DESKTOP, dialog_class, title, style & ~WS_VISIBLE, x, y, layout.cx,
+                         layout.cy, owner, 0xFFFF, create_params, driver::SurfaceKind::dialog);
     if (!wm.find(dialog))
         return NULLHANDLE;
-    wm.set_extra(dialog, std::make_unique<DialogData>());
+    auto data = std::make_unique<DialogData>();
+    data->lay_out = std::move(lay_out);
+    data->centre_x2 = 2 * x + layout.cx;
+    data->centre_y2 = 2 * y + layout.cy;
+    data->laid_out = RECTL{x, y, x + layout.cx, y + layout.cy};
+    DialogData& kept = *data;
+    wm.set_extra(dialog, std::move(data));
     // The dialog procedure stands in for the class's; it passes on to WinDefDlgProc.
     wm.set_procedure(dialog, proc ? proc : dialog_class_proc);
-    for (const DialogItemSpec& item : items)
-        wm.create_window(dialog, item.class_name, item.text, item.style, item.x, item.y, item.cx,
-                         item.cy, dialog, item.id, nullptr);
+    for (const DialogItemSpec& item : layout.items)
+        kept.items.push_back(wm.create_window(dialog, item.class_name, item.text, item.style,
+                                              item.x, item.y, item.cx, item.cy, dialog, item.id,
+                                              nullptr));
     const HWND focus = first_tab_stop(dialog);
     const bool focus_taken =
         wm.send(dialog, WM_INITDLG, MPFROMLONG(focus), MPFROMP(create_params)) != nullptr;
@@ -223,10 +258,14 @@ USHORT WinDlgBox(HWND, HWND owner, PFNWP proc, HMODULE, USHORT dialog_id, PVOID 
     std::string error;
     if (!bytes || !pm::res::read_dialog(*bytes, dt, error) || dt.items.empty())
         return did_error;
-    const DialogUnits du = dialog_units();
     const pm::res::DialogItemTemplate& window = dt.items.front();
-    const HWND dialog = create_dialog(owner, proc, window.style, window.text, du.x(window.cx),
-                                      du.y(window.cy), items_of(dt, du), create_params);
+    const auto lay_out = [dt] {
+        const DialogUnits du = dialog_units();
+        const pm::res::DialogItemTemplate& window = dt.items.front();
+        return DialogLayout{du.x(window.cx), du.y(window.cy), items_of(dt, du)};
+    };
+    const HWND dialog =
+        create_dialog(owner, proc, window.style, window.text, lay_out, create_params);
     if (dialog == NULLHANDLE)
         return did_error;
     return process_dialog(dialog);
@@ -254,6 +293,9 @@ MRESULT EXPENTRY WinDefDlgProc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
         return MRFROMSHORT(FALSE);
     case WM_PAINT:
         paint_dialog(hwnd);
+        return nullptr;
+    case PMM_DENSITYCHANGED:
+        lay_out_again(hwnd);
         return nullptr;
     case WM_CHAR:
         // Keys no control wanted end here: the owner of a modal dialog takes no input.

@@ -2,6 +2,7 @@
 // box: how a dialog is built and run, and what the controls ask of their dialog.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,14 +20,6 @@ inline constexpr USHORT did_error = 0xFFFF;
 // FS_DLGBORDER: theme::Metrics::dialog_border wide.
 // FCF_TITLEBAR on a dialog: a bar for its text inside the border.
 LONG title_bar_height();
-
-// A dialog window's state while it exists.
-struct DialogData : WindowExtra {
-    bool dismissed = false;
-    USHORT result = 0;
-    bool focus_set_by_initdlg = false;
-    HWND last_focus = NULLHANDLE; // the control that had the focus last
-};
 
 // Window pixels per dialog unit, as a fraction: x = units * x_num / x_den.
 struct DialogUnits {
@@ -47,11 +40,33 @@ struct DialogItemSpec {
     USHORT id = 0xFFFF;
 };
 
-// Makes a hidden dialog window of `cx` by `cy` pixels centred over the owner's top-level
+// A dialog's size and items at the current density and font.
+struct DialogLayout {
+    LONG cx = 0, cy = 0;
+    std::vector<DialogItemSpec> items;
+};
+using LayDialogOut = std::function<DialogLayout()>;
+
+// A dialog window's state while it exists.
+struct DialogData : WindowExtra {
+    bool dismissed = false;
+    USHORT result = 0;
+    bool focus_set_by_initdlg = false;
+    HWND last_focus = NULLHANDLE; // the control that had the focus last
+    LayDialogOut lay_out;
+    std::vector<HWND> items; // in the layout's order
+    // Twice the centre the dialog keeps through changes of density, and the rectangle it was
+    // laid out at: once the user or the program has moved it, its centre is where they put it.
+    LONG centre_x2 = 0, centre_y2 = 0;
+    RECTL laid_out{0, 0, 0, 0};
+};
+
+// Makes a hidden dialog window laid out by `lay_out`, centred over the owner's top-level
 // window (the screen without one), with `proc` as its procedure and the items as children,
-// and sends it WM_INITDLG. Null if the window could not be made.
-HWND create_dialog(HWND owner, PFNWP proc, ULONG style, const std::string& title, LONG cx, LONG cy,
-                   const std::vector<DialogItemSpec>& items, PVOID create_params);
+// and sends it WM_INITDLG. Null if the window could not be made. When the density or the
+// font changes, the dialog is laid out again by `lay_out`, about the same centre.
+HWND create_dialog(HWND owner, PFNWP proc, ULONG style, const std::string& title,
+                   LayDialogOut lay_out, PVOID create_params);
 // Shows the dialog, gives it the focus, blocks the owner's top-level window and runs the
 // modal loop until WinDismissDlg; then destroys the dialog, unblocks the owner and gives the
 // focus back. Returns the dismissal's result (did_error if the program quit meanwhile).

@@ -32,20 +32,10 @@ std::vector<std::string> lines_of(std::string_view text) {
     }
 }
 
-} // namespace
-
-} // namespace pm::win
-
-USHORT WinMessageBox(HWND, HWND owner, PCSZ text, PCSZ caption, USHORT id, USHORT) {
-    // Only MB_OK is offered, so the style asks for nothing more; like a dialog, the box is a
-    // top-level window whatever parent is named.
-    using namespace pm::win;
-    if (!connected())
-        return mbid_error;
+// The box's size and items at the current density and font.
+DialogLayout layout_of(const std::vector<std::string>& lines, const std::string& title) {
     const DialogUnits du = dialog_units();
     const FONTMETRICS m = font_metrics();
-    const std::vector<std::string> lines = lines_of(text ? text : "");
-    const std::string title = caption ? caption : "";
 
     LONG text_cx = 0;
     for (const std::string& line : lines)
@@ -71,9 +61,24 @@ USHORT WinMessageBox(HWND, HWND owner, PCSZ text, PCSZ caption, USHORT id, USHOR
     items.push_back(DialogItemSpec{
         button_class, "OK", WS_VISIBLE | WS_GROUP | WS_TABSTOP | BS_PUSHBUTTON | BS_DEFAULT,
         (cx - button_cx) / 2, dialog_border + margin_y, button_cx, button_cy, DID_OK});
-    const HWND box = create_dialog(owner, message_box_proc,
-                                   FS_DLGBORDER | FCF_TITLEBAR | WS_CLIPSIBLINGS | WS_SAVEBITS,
-                                   title, cx, cy, items, nullptr);
+    return DialogLayout{cx, cy, std::move(items)};
+}
+
+} // namespace
+
+} // namespace pm::win
+
+USHORT WinMessageBox(HWND, HWND owner, PCSZ text, PCSZ caption, USHORT id, USHORT) {
+    // Only MB_OK is offered, so the style asks for nothing more; like a dialog, the box is a
+    // top-level window whatever parent is named.
+    using namespace pm::win;
+    if (!connected())
+        return mbid_error;
+    const std::vector<std::string> lines = lines_of(text ? text : "");
+    const std::string title = caption ? caption : "";
+    const HWND box = create_dialog(
+        owner, message_box_proc, FS_DLGBORDER | FCF_TITLEBAR | WS_CLIPSIBLINGS | WS_SAVEBITS, title,
+        [lines, title] { return layout_of(lines, title); }, nullptr);
     if (box == NULLHANDLE)
         return mbid_error;
     manager().set_id(box, id);

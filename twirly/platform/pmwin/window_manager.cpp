@@ -111,6 +111,7 @@ HWND WindowManager::create_window(HWND parent, const std::string& class_name,
     w.y = y;
     w.cx = std::max<LONG>(cx, 0);
     w.cy = std::max<LONG>(cy, 0);
+    w.placed = {w.x, w.y, w.cx, w.cy, m_dpi};
     w.text = text;
     const HWND hwnd = w.handle;
     m_windows.emplace(hwnd, std::move(window));
@@ -223,8 +224,11 @@ void WindowManager::place(HWND hwnd, LONG x, LONG y, LONG cx, LONG cy, Origin or
     w->y = y;
     w->cx = cx;
     w->cy = cy;
+    // A top-level window's place is the host's to keep: moving it keeps the size it was given.
+    if (origin != Origin::density && (sized || w->parent != HWND_DESKTOP))
+        w->placed = {x, y, cx, cy, m_dpi};
     if (w->surface != driver::no_surface) {
-        if (origin == Origin::program)
+        if (origin != Origin::host)
             m_driver->move_surface(w->surface, screen_device_rect(x, y, cx, cy));
     } else if (const Window* p = find(w->parent)) {
         // The parent shows again where the window was and paints under where it is now.

@@ -49,6 +49,13 @@ struct Window {
     // Position of the lower-left corner in the parent's coordinates (for a top-level window:
     // the screen's, origin at its lower-left corner), and the size, in window pixels.
     LONG x = 0, y = 0, cx = 0, cy = 0;
+    // The rectangle as the program or the host last set it, and the density it was set at: at
+    // any other density the rectangle derives from this one, so that a round of changes of
+    // density comes back to it exactly.
+    struct Placement {
+        LONG x = 0, y = 0, cx = 0, cy = 0;
+        int dpi = 0;
+    } placed;
     RECTL invalid{0, 0, 0, 0}; // window coordinates; empty when xLeft >= xRight
     std::string text;          // code page 850
     driver::SurfaceId surface = driver::no_surface;        // top-level windows only
@@ -66,7 +73,8 @@ class WindowManager {
     driver::Driver& driver() { return *m_driver; }
 
     // The desktop's density (dots per inch) that the font, the theme and new windows follow.
-    // A change keeps every window's size on the screen: each rectangle scales with it.
+    // A change keeps every window's size on the screen: each rectangle is the one it was last
+    // set to, scaled from the density it was set at.
     int density() const { return m_dpi; }
     void set_density(int dpi);
     // The font draws differently now (the one the user's configuration selects took the
@@ -147,8 +155,9 @@ class WindowManager {
 
   private:
     Window* writable(HWND hwnd);
-    // Who moved or sized a window: the program (the host is told), or the host (it was).
-    enum class Origin { program, host };
+    // Who moved or sized a window: the program (the host is told), the host (it was), or a
+    // change of density (the host is told; the window keeps its placement).
+    enum class Origin { program, host, density };
     void place(HWND hwnd, LONG x, LONG y, LONG cx, LONG cy, Origin origin);
     // Whether `hwnd` is `ancestor` or lies within it.
     bool within(HWND hwnd, HWND ancestor) const;

@@ -28,7 +28,12 @@ class DialogKeys : public ::testing::Test {
             button(4, WS_GROUP | WS_TABSTOP),
             button(5, WS_TABSTOP),
         };
-        m_dialog = create_dialog(NULLHANDLE, nullptr, FS_DLGBORDER, "", 100, 100, items, nullptr);
+        m_dialog = create_dialog(
+            NULLHANDLE, nullptr, FS_DLGBORDER, "",
+            [items] {
+                return DialogLayout{100, 100, items};
+            },
+            nullptr);
         ASSERT_NE(m_dialog, NULLHANDLE);
         WinShowWindow(m_dialog, TRUE);
         WinSetFocus(HWND_DESKTOP, item(1));
