@@ -3,6 +3,7 @@
 // client size WM_SIZE reports.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -231,6 +232,143 @@ TEST(DensityChange, WindowsKeepTheirSizeOnTheScreenAndEverythingIsLaidOutAgain) 
     EXPECT_EQ(frame_back.width, 640);
     EXPECT_EQ(frame_back.height, 501);
     EXPECT_TRUE(pictures.empty()) << pictures.front();
+}
+
+// The dialogs a user can have open while the density changes, each opened by keyboard from the
+// frame in steps, and closed again with the keys that follow.
+struct OpenDialog {
+    const char* name;
+    std::vector<Session::Step> opening;
+    std::vector<Key> closing;
+};
+
+const std::vector<OpenDialog>& open_dialogs() {
+    static const std::vector<OpenDialog> dialogs{
+        {"options dialog",
+         {[](Session& s) { s.driver().key_press(Key('o'), pm::driver::mod_alt); },
+          [](Session& s) { s.driver().key_press(Key('n')); }},
+         {Key::escape}},
+        {"message box",
+         {[](Session& s) { s.driver().key_press(Key('o'), pm::driver::mod_alt); },
+          [](Session& s) { s.driver().key_press(Key('n')); },
+          [](Session& s) {
+              s.driver().key_press(Key::end);
+              s.driver().key_press(Key::backspace);
+              s.driver().key_press(Key::backspace);
+              s.driver().type_text(U"0");
+              s.driver().key_press(Key::enter);
+          }},
+         {Key::enter, Key::escape}},
+        {"about box",
+         {[](Session& s) { s.driver().key_press(Key('o'), pm::driver::mod_alt); },
+          [](Session& s) { s.driver().key_press(Key('b')); }},
+         {Key::escape}},
+    };
+    return dialogs;
+}
+
+struct Picture {
+    pm::driver::Rect place; // on the screen
+    std::vector<std::uint32_t> pixels;
+};
+
+Picture newest_dialog(Session& s) {
+    const SurfaceId id = newest(s, SurfaceKind::dialog);
+    Picture p{s.driver().surface_rect(id), {}};
+    for (int y = 0; y < p.place.height; ++y)
+        for (int x = 0; x < p.place.width; ++x)
+            p.pixels.push_back(s.driver().pixel(id, x, y));
+    return p;
+}
+
+// Empty when the two pictures are the same, otherwise how they differ.
+std::string picture_change(const Picture& expected, const Picture& seen) {
+    if (expected.place.width != seen.place.width || expected.place.height != seen.place.height)
+        return describe(seen.place) + " instead of " + describe(expected.place);
+    int differing = 0;
+    for (std::size_t i = 0; i < expected.pixels.size(); ++i)
+        differing += expected.pixels[i] != seen.pixels[i];
+    return differing ? std::to_string(differing) + " pixels differ" : "";
+}
+
+void close_program(Session& s, const std::vector<Key>& closing) {
+    for (Key key : closing)
+        s.driver().key_press(key);
+    s.then([](Session& s) { s.driver().request_close(s.frame_surface()); });
+}
+
+// The dialog as it looks opened at `dpi` from the start.
+const Picture& fresh_dialog(const OpenDialog& dialog, int dpi) {
+    static std::map<std::pair<std::string, int>, Picture> pictures;
+    const auto key = std::make_pair(std::string(dialog.name), dpi);
+    if (auto found = pictures.find(key); found != pictures.end())
+        return found->second;
+    reset_drawing_state();
+    Session s;
+    s.driver().set_dots_per_inch(dpi);
+    Picture picture;
+    for (const Session::Step& step : dialog.opening)
+        s.then(step);
+    s.then([&](Session& s) {
+        picture = newest_dialog(s);
+        close_program(s, dialog.closing);
+    });
+    EXPECT_EQ(s.run(), 0);
+    EXPECT_TRUE(s.ended_by_program()) << dialog.name << " at " << dpi;
+    return pictures[key] = picture;
+}
+
+// A dialog stays open through a round of changes of density: after each change it looks as
+// it would opened at that density, and back at the first density the frame has its first
+// size and the dialog its first place.
+TEST(DensityRound, AnOpenDialogIsLaidOutAsIfOpenedAtEachDensityAndTheRoundComesBack) {
+    const std::vector<std::vector<int>> rounds{
+        {96, 144, 192, 120, 96},
+        {96, 120, 96},
+        {144, 96, 120, 144},
+    };
+    for (const OpenDialog& dialog : open_dialogs()) {
+        for (const std::vector<int>& round : rounds) {
+            std::string name = dialog.name;
+            for (int dpi : round)
+                name += " " + std::to_string(dpi);
+            SCOPED_TRACE(name);
+            std::vector<Picture> seen;
+            pm::driver::Rect first_frame{}, last_frame{};
+            reset_drawing_state();
+            Session s;
+            s.driver().set_dots_per_inch(round.front());
+            // A step that leaves the driver nothing to do ends the session: each look comes
+            // with the next action.
+            s.then([&](Session& s) {
+                first_frame = s.driver().surface_rect(s.frame_surface());
+                dialog.opening.front()(s);
+            });
+            for (std::size_t i = 1; i < dialog.opening.size(); ++i)
+                s.then(dialog.opening[i]);
+            for (std::size_t i = 1; i < round.size(); ++i)
+                s.then([&, dpi = round[i]](Session& s) {
+                    seen.push_back(newest_dialog(s));
+                    s.driver().set_dots_per_inch(dpi);
+                });
+            s.then([&](Session& s) {
+                seen.push_back(newest_dialog(s));
+                last_frame = s.driver().surface_rect(s.frame_surface());
+                close_program(s, dialog.closing);
+            });
+            EXPECT_EQ(s.run(), 0);
+            EXPECT_TRUE(s.ended_by_program());
+            ASSERT_EQ(seen.size(), round.size());
+            for (std::size_t i = 0; i < round.size(); ++i)
+                EXPECT_EQ(picture_change(fresh_dialog(dialog, round[i]), seen[i]), "")
+                    << "at " << round[i] << " dpi, step " << i;
+            EXPECT_TRUE(same(last_frame, first_frame))
+                << "frame " << describe(last_frame) << ", first " << describe(first_frame);
+            EXPECT_TRUE(same(seen.back().place, seen.front().place))
+                << "dialog " << describe(seen.back().place) << ", first "
+                << describe(seen.front().place);
+        }
+    }
 }
 
 } // namespace
