@@ -1,5 +1,6 @@
 // The desktop's density: the font and the theme follow it, and when it changes every window
-// keeps its size on the screen. A change of font is laid out the same way, at the same sizes.
+// keeps its size on the screen, while dialogs are laid out again from what they are made of.
+// A change of font is laid out the same way, frames at the same sizes.
 #include <cassert>
 #include <cstdint>
 #include <vector>

@@ -78,8 +78,8 @@ class WindowManager {
     int density() const { return m_dpi; }
     void set_density(int dpi);
     // The font draws differently now (the one the user's configuration selects took the
-    // built-in one's place): every window lays out again at the size it has, and all is
-    // painted again.
+    // built-in one's place): every window lays out again (a frame at the size it has, a dialog
+    // as it would be made now), and all is painted again.
     void font_changed();
 
     // Windows
