@@ -46,7 +46,8 @@ StandardInput standard_input;
 char input_buffer[block_size];
 LineReader<StandardInput> input{standard_input, input_buffer};
 
-void write_entry_number(int number) {
+// Always inlined: a call for each prompt and list line costs more than the four bytes it writes.
+[[gnu::always_inline]] inline void write_entry_number(int number) {
     // Every prompt and list line starts with one of these, so they are made once: "%2d: ".
     static constexpr auto fields = [] {
         std::array<std::array<char, 4>, MAX_ENTRIES + 1> table{};
