@@ -225,10 +225,10 @@ TEST(DensityChange, WindowsKeepTheirSizeOnTheScreenAndEverythingIsLaidOutAgain) 
     EXPECT_TRUE(same(bar, find_part(fresh, "frame item 0"))) << describe(bar);
     EXPECT_TRUE(same(client, find_part(fresh, "frame item 1"))) << describe(client);
     EXPECT_TRUE(same(new_dialog, find_part(fresh, "about box"))) << describe(new_dialog);
-    // Opened at 192 dpi, then taken to 96 and back: rounding twice, by a pixel at most.
+    // Opened at 192 dpi, then taken to 96 and back: laid out again each time, so exactly.
     const pm::driver::Rect expected = find_part(fresh, "options dialog");
-    EXPECT_NEAR(open_dialog.width, expected.width, 1);
-    EXPECT_NEAR(open_dialog.height, expected.height, 1);
+    EXPECT_EQ(open_dialog.width, expected.width);
+    EXPECT_EQ(open_dialog.height, expected.height);
     EXPECT_EQ(frame_back.width, 640);
     EXPECT_EQ(frame_back.height, 501);
     EXPECT_TRUE(pictures.empty()) << pictures.front();

@@ -265,6 +265,52 @@ TEST_F(WindowManagerTest, AHostResizeGivesWhatWinSetWindowPosGives) {
     }
 }
 
+// The density changes while windows are up: each window's rectangle derives from the one it
+// was last given and the density then, so a round of changes comes back to it exactly, and a
+// size the host gave at another density holds as the host gave it.
+TEST_F(WindowManagerTest, ARoundOfDensitiesBringsEveryWindowBackToWhatItWasGiven) {
+    enum class Host { nothing, resizes, moves };
+    const struct {
+        const char* what;
+        Host host;
+        int cx, cy; // the top-level window's size back at 96 dpi
+    } cases[] = {
+        {"nothing between", Host::nothing, 201, 101},
+        {"the host resizes it to 450x225 at 144 dpi", Host::resizes, 300, 150},
+        {"the host moves it at 144 dpi", Host::moves, 201, 101},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const HWND w = top(201, 101);
+        const HWND child =
+            WinCreateWindow(w, "Recorder", "", WS_VISIBLE, 13, 7, 37, 23, w, 1, nullptr);
+        const auto surface = pm::win::manager().find(w)->surface;
+        settle();
+        pm::driver::Rect corner = m_driver->surface_rect(surface);
+        for (int dpi : {144, 192, 120, 96}) {
+            m_driver->set_dots_per_inch(dpi);
+            settle();
+            if (dpi == 144 && c.host == Host::resizes)
+                m_driver->host_resize(surface, 450, 225);
+            if (dpi == 144 && c.host == Host::moves) {
+                corner = {corner.x - 50, corner.y + 30, 0, 0};
+                m_driver->host_move(surface, corner.x, corner.y);
+            }
+            settle();
+        }
+        const pm::driver::Rect r = m_driver->surface_rect(surface);
+        EXPECT_EQ(r.width, c.cx);
+        EXPECT_EQ(r.height, c.cy);
+        EXPECT_EQ(r.x, corner.x);
+        EXPECT_EQ(r.y, corner.y);
+        const pm::win::Window* cw = pm::win::manager().find(child);
+        ASSERT_NE(cw, nullptr);
+        EXPECT_EQ((std::vector<LONG>{cw->x, cw->y, cw->cx, cw->cy}),
+                  (std::vector<LONG>{13, 7, 37, 23}));
+        WinDestroyWindow(w);
+    }
+}
+
 // As in PM, the focus leaves a window before it is destroyed: to its parent (or, for a
 // top-level window, its owner), and both hear of it; a capture it holds ends.
 TEST_F(WindowManagerTest, DestroyingTheFocusWindowHandsTheFocusOnFirst) {
