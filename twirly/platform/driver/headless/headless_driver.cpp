@@ -77,12 +77,10 @@ void HeadlessDriver::host_decorate(SurfaceId id, bool decorates, int width, int 
     s->host_decorated = decorates;
     if (width > 0 && height > 0)
         move_surface(id, {s->spec.rect.x, s->spec.rect.y, width, height});
-    Event e;
-    e.type = EventType::decorations;
-    e.surface = id;
-    e.width = width > 0 && height > 0 ? width : 0;
-    e.height = width > 0 && height > 0 ? height : 0;
-    push_event(e);
+    push_event({.type = EventType::decorations,
+                .surface = id,
+                .width = width > 0 && height > 0 ? width : 0,
+                .height = width > 0 && height > 0 ? height : 0});
     host_expose(id);
 }
 
@@ -238,13 +236,7 @@ bool HeadlessDriver::write_png(SurfaceId id, const std::string& path, std::strin
 }
 
 void HeadlessDriver::push_pointer(EventType type, SurfaceId id, int x, int y, int button) {
-    Event e;
-    e.type = type;
-    e.surface = id;
-    e.x = x;
-    e.y = y;
-    e.button = button;
-    push_event(e);
+    push_event({.type = type, .surface = id, .x = x, .y = y, .button = button});
 }
 
 void HeadlessDriver::pointer_move(SurfaceId id, int x, int y) {
@@ -266,12 +258,7 @@ void HeadlessDriver::click(SurfaceId id, int x, int y, int button) {
 }
 
 void HeadlessDriver::push_key(EventType type, Key key, std::uint8_t mods) {
-    Event e;
-    e.type = type;
-    e.surface = m_focus;
-    e.key = key;
-    e.mods = mods;
-    push_event(e);
+    push_event({.type = type, .surface = m_focus, .key = key, .mods = mods});
 }
 
 void HeadlessDriver::key_press(Key key, std::uint8_t mods) {
@@ -284,13 +271,11 @@ void HeadlessDriver::key_press(Key key, std::uint8_t mods) {
     }
     push_key(EventType::key_down, key, mods);
     if (has_character(key) && (mods & (mod_ctrl | mod_alt)) == 0) {
-        Event e;
-        e.type = EventType::text;
-        e.surface = m_focus;
-        e.mods = mods;
         const auto ch = static_cast<char32_t>(key);
-        e.ch = (mods & mod_shift) != 0 ? shifted(ch) : ch;
-        push_event(e);
+        push_event({.type = EventType::text,
+                    .surface = m_focus,
+                    .mods = mods,
+                    .ch = (mods & mod_shift) != 0 ? shifted(ch) : ch});
     }
     push_key(EventType::key_up, key, mods);
     for (auto m = std::rbegin(modifier_keys); m != std::rend(modifier_keys); ++m) {
@@ -303,18 +288,10 @@ void HeadlessDriver::key_press(Key key, std::uint8_t mods) {
 
 void HeadlessDriver::key_hold(Key key, int repeats) {
     for (int i = 0; i <= repeats; ++i) {
-        Event e;
-        e.type = EventType::key_down;
-        e.surface = m_focus;
-        e.key = key;
-        e.repeat = i > 0;
-        push_event(e);
+        push_event({.type = EventType::key_down, .surface = m_focus, .key = key, .repeat = i > 0});
         if (has_character(key)) {
-            Event text;
-            text.type = EventType::text;
-            text.surface = m_focus;
-            text.ch = static_cast<char32_t>(key);
-            push_event(text);
+            push_event(
+                {.type = EventType::text, .surface = m_focus, .ch = static_cast<char32_t>(key)});
         }
     }
     push_key(EventType::key_up, key, mod_none);
@@ -326,19 +303,12 @@ void HeadlessDriver::type_text(std::u32string_view text) {
             key_press(stroke.key, stroke.shift ? mod_shift : mod_none);
             continue;
         }
-        Event e;
-        e.type = EventType::text;
-        e.surface = m_focus;
-        e.ch = ch;
-        push_event(e);
+        push_event({.type = EventType::text, .surface = m_focus, .ch = ch});
     }
 }
 
 void HeadlessDriver::request_close(SurfaceId id) {
-    Event e;
-    e.type = EventType::close_request;
-    e.surface = id;
-    push_event(e);
+    push_event({.type = EventType::close_request, .surface = id});
 }
 
 void HeadlessDriver::host_resize(SurfaceId id, int width, int height) {
@@ -347,20 +317,12 @@ void HeadlessDriver::host_resize(SurfaceId id, int width, int height) {
     if (s == nullptr)
         return;
     move_surface(id, {s->spec.rect.x, s->spec.rect.y, width, height});
-    Event e;
-    e.type = EventType::resized;
-    e.surface = id;
-    e.width = width;
-    e.height = height;
-    push_event(e);
+    push_event({.type = EventType::resized, .surface = id, .width = width, .height = height});
     host_expose(id);
 }
 
 void HeadlessDriver::host_expose(SurfaceId id) {
-    Event e;
-    e.type = EventType::exposed;
-    e.surface = id;
-    push_event(e);
+    push_event({.type = EventType::exposed, .surface = id});
 }
 
 void HeadlessDriver::host_move(SurfaceId id, int x, int y) {
@@ -370,42 +332,26 @@ void HeadlessDriver::host_move(SurfaceId id, int x, int y) {
         return;
     s->spec.rect.x = x;
     s->spec.rect.y = y;
-    Event e;
-    e.type = EventType::moved;
-    e.surface = id;
-    e.x = x;
-    e.y = y;
-    push_event(e);
+    push_event({.type = EventType::moved, .surface = id, .x = x, .y = y});
 }
 
 void HeadlessDriver::deactivate() {
-    Event e;
-    e.type = EventType::deactivated;
-    push_event(e);
+    push_event({.type = EventType::deactivated});
 }
 
 void HeadlessDriver::activate() {
-    Event e;
-    e.type = EventType::activated;
-    push_event(e);
+    push_event({.type = EventType::activated});
 }
 
 void HeadlessDriver::lose_display(std::string detail) {
-    Event e;
-    e.type = EventType::display_lost;
-    e.detail = std::move(detail);
-    push_event(e);
+    push_event({.type = EventType::display_lost, .detail = std::move(detail)});
 }
 
 void HeadlessDriver::set_dots_per_inch(int dpi) {
     assert(dpi > 0 && "set_dots_per_inch: a density is positive");
     m_dpi = dpi;
     for (const auto& [id, surface] : m_surfaces) {
-        Event e;
-        e.type = EventType::density;
-        e.surface = id;
-        e.dpi = dpi;
-        push_event(e);
+        push_event({.type = EventType::density, .surface = id, .dpi = dpi});
     }
 }
 
