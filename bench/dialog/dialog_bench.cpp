@@ -69,7 +69,7 @@ class TimingDriver final : public Driver {
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 30;
     std::string error;
-    auto real = make_driver("sdl", error);
+    auto real = make_driver("x11", error);
     if (!real) {
         std::fprintf(stderr, "bench_dialog: cannot open a display: %s\n", error.c_str());
         return 1;

@@ -182,6 +182,10 @@ void X11Driver::on_key(const xcb_key_press_event_t* event, bool pressed) {
     // Detectable auto-repeat: a key held down comes as further presses, without releases.
     const bool repeat = pressed && m_keyboard.down[keycode];
     m_keyboard.down[keycode] = pressed;
+    // The key's own change of the modifiers holds from its event on; XKB's notice of it,
+    // which may come later, then says the same.
+    if (!repeat)
+        xkb_state_update_key(m_keyboard.state.get(), keycode, pressed ? XKB_KEY_DOWN : XKB_KEY_UP);
     const xkb::KeyMeaning meaning = xkb::meaning_of(m_keyboard.state.get(), keycode);
     m_mods = meaning.mods;
     // Keys go out even without a surface of ours: the window manager routes them by its own

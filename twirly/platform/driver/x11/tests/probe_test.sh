@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# The SDL driver on a real X display: sdl_probe's windows stand where they were asked to, show
+# The X11 driver on a real X display: x11_probe's windows stand where they were asked to, show
 # the pixels it painted (again after a resize and after being unmapped), and the keys, typed
 # text, clicks and close that xdotool makes come back as the driver's events.
 #
-#   probe_test.sh SDL_PROBE X11_CLOSE_REQUEST      (run under tests/xvfb/run.sh)
+#   probe_test.sh X11_PROBE X11_CLOSE_REQUEST      (run under tests/xvfb/run.sh)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../../../../../tests/xvfb/lib.sh"
@@ -37,9 +37,9 @@ check_pixels() { # window picture-name "x y colour"...
 
 "$probe" >"$work/events" 2>"$work/errors" &
 probe_pid=$!
-frame=$(xvfb_find_window '^sdl-probe$')
-dialog=$(xvfb_find_window '^sdl-probe-dialog$')
-popup=$(xvfb_find_window '^sdl-probe-popup$')
+frame=$(xvfb_find_window '^x11-probe$')
+dialog=$(xvfb_find_window '^x11-probe-dialog$')
+popup=$(xvfb_find_window '^x11-probe-popup$')
 xvfb_wait_for_line "$work/events" '^ready'
 
 # No window manager here: every window stands exactly where it was asked to, and the
