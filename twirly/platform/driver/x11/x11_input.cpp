@@ -328,10 +328,11 @@ void X11Driver::on_property(const xcb_property_notify_event_t* event) {
 }
 
 void X11Driver::on_focus_out(const xcb_focus_out_event_t* event) {
-    // Grabs (a global hot key, our own menu mode) and moves inside the window say nothing of
-    // the program.
-    if (surface_of(event->event) == no_surface || event->mode != XCB_NOTIFY_MODE_NORMAL ||
-        event->detail == XCB_NOTIFY_DETAIL_INFERIOR || event->detail == XCB_NOTIFY_DETAIL_POINTER)
+    // Grabs taken and let go (a global hot key, our own menu mode) and moves inside the
+    // window say nothing of the program; a change of focus while a grab is on does.
+    if (surface_of(event->event) == no_surface || event->mode == XCB_NOTIFY_MODE_GRAB ||
+        event->mode == XCB_NOTIFY_MODE_UNGRAB || event->detail == XCB_NOTIFY_DETAIL_INFERIOR ||
+        event->detail == XCB_NOTIFY_DETAIL_POINTER)
         return;
     if (m_x_focus == surface_of(event->event))
         m_x_focus = no_surface;
