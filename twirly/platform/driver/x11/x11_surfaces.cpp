@@ -10,6 +10,8 @@
 #include <cassert>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <map>
 #include <vector>
 
 #include <xcb/shm.h>
@@ -585,6 +587,26 @@ void X11Driver::begin_drag(SurfaceId id, std::uint8_t edges) {
                   .start_x = m_press_root_x,
                   .start_y = m_press_root_y,
                   .start = surface->spec.rect};
+    // What the pointer did since the press, read already, is the drag's too: on the screen,
+    // from where each window stood before the drag moved any.
+    std::map<SurfaceId, Rect> stood;
+    for (const auto& [other_id, other] : m_surfaces)
+        stood[other_id] = other.spec.rect;
+    std::deque<Event> queued;
+    queued.swap(m_pending);
+    for (const Event& event : queued) {
+        const auto at = stood.find(event.surface);
+        const bool pointer =
+            event.type == EventType::pointer_move || event.type == EventType::pointer_up;
+        if (!m_drag || !pointer || at == stood.end()) {
+            push(event);
+            continue;
+        }
+        if (event.type == EventType::pointer_up)
+            m_drag.reset();
+        else
+            follow_drag(at->second.x + event.x, at->second.y + event.y);
+    }
 }
 
 void X11Driver::follow_drag(int root_x, int root_y) {

@@ -1,7 +1,9 @@
 // A small program on the X11 driver alone, for the real-window tests: a frame, a dialog and a
 // pull-down filled with known colours, and one line on standard output for each event that
 // arrives (pointer motion only where it lies outside its surface). F2 captures the pointer, F3
-// releases it; the frame's close button ends the program.
+// releases it; a left press on the dialog moves it and a right press resizes it by its
+// bottom-right corner, as the dialog's own title bar and border would; the frame's close button
+// ends the program.
 #include "driver/driver.h"
 #include "driver/x11/x11_driver.h"
 
@@ -138,6 +140,11 @@ int main() {
             break;
         }
         case EventType::pointer_down:
+            if (event.surface == dialog && event.button == 1)
+                driver->begin_move(dialog);
+            else if (event.surface == dialog && event.button == 3)
+                driver->begin_resize(dialog, edge_bottom | edge_right);
+            [[fallthrough]];
         case EventType::pointer_up:
             std::printf("%s s%u %d %d b%d%s\n",
                         event.type == EventType::pointer_down ? "pointer_down" : "pointer_up", s,
@@ -154,7 +161,10 @@ int main() {
             std::printf("text s%u U+%04X\n", s, unsigned(event.ch));
             break;
         case EventType::resized:
-            paint_frame(driver->framebuffer(event.surface));
+            if (event.surface == dialog)
+                fill(driver->framebuffer(dialog), dialog_colour);
+            else
+                paint_frame(driver->framebuffer(event.surface));
             present_all(*driver, event.surface);
             std::printf("resized s%u %d %d\n", s, event.width, event.height);
             break;
@@ -180,6 +190,8 @@ int main() {
             std::printf("display_lost %s\n", event.detail.c_str());
             return 1;
         case EventType::moved:
+            std::printf("moved s%u %d %d\n", s, event.x, event.y);
+            break;
         case EventType::deactivated:
         case EventType::activated:
         case EventType::decorations:
