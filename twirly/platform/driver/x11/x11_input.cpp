@@ -94,6 +94,8 @@ void X11Driver::translate(const xcb_generic_event_t* event) {
         if (!surface || !surface->visible || surface->mapped)
             break;
         surface->mapped = true;
+        if (surface->reparented)
+            follow_position(surface_of(map->window));
         if (surface->picture_waiting) {
             surface->picture_waiting = false;
             put(*surface, {0, 0, surface->framebuffer.width, surface->framebuffer.height});
@@ -272,6 +274,8 @@ void X11Driver::on_configure(const xcb_configure_notify_event_t* event) {
             rect.y = event->y;
             push(Event{.type = EventType::moved, .surface = id, .x = rect.x, .y = rect.y});
         }
+    } else {
+        follow_position(id);
     }
     // Only a frame's size is the host's to change.
     if (surface->spec.kind != SurfaceKind::frame || synthetic)
@@ -359,7 +363,29 @@ void X11Driver::check_focus_left() {
         return;
     }
     m_away = true;
+    // Keys held as the keyboard went come back without their releases.
+    m_keyboard.down.reset();
     push(Event{.type = EventType::deactivated});
+}
+
+// Where the window stands on the screen inside the window manager's frame, which its own
+// notices of a resize do not tell.
+void X11Driver::follow_position(SurfaceId id) {
+    Surface* surface = find(id);
+    if (!surface)
+        return;
+    xcb_connection_t* c = m_connection.get();
+    xcb_translate_coordinates_reply_t* reply = xcb_translate_coordinates_reply(
+        c, xcb_translate_coordinates(c, surface->window, m_screen->root, 0, 0), nullptr);
+    if (!reply)
+        return;
+    Rect& rect = surface->spec.rect;
+    if (reply->dst_x != rect.x || reply->dst_y != rect.y) {
+        rect.x = reply->dst_x;
+        rect.y = reply->dst_y;
+        push(Event{.type = EventType::moved, .surface = id, .x = rect.x, .y = rect.y});
+    }
+    std::free(reply);
 }
 
 // Reads the server's events, in order, until it has done reading the surface's segment.

@@ -146,6 +146,7 @@ class X11Driver final : public Driver {
     void on_property(const xcb_property_notify_event_t* event);
     void on_focus_out(const xcb_focus_out_event_t* event);
     void check_focus_left();
+    void follow_position(SurfaceId id);
     void reload_keymap();
 
     // Density (x11_driver.cpp).
