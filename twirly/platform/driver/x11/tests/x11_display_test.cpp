@@ -360,6 +360,27 @@ TEST_F(X11Display, DialogsAreModalTransientsOfTheirOwnerPlacedByTheProgram) {
     EXPECT_NE(window_of("Later"), XCB_NONE);
 }
 
+// A window manager pings the frame and the dialog to see whether the program still answers;
+// the answer goes back to the root window, as EWMH has it.
+TEST_F(X11Display, PingsAreAnswered) {
+    const SurfaceId frame = driver->create_surface({SurfaceKind::frame, "pinged", {0, 0, 64, 48}});
+    driver->create_surface({SurfaceKind::dialog, "pinged-dialog", {0, 0, 32, 24}, frame});
+    std::uint32_t time = 1000;
+    for (const char* title : {"pinged", "pinged-dialog"}) {
+        const xcb_window_t window = window_of(title);
+        ASSERT_NE(window, XCB_NONE);
+        client.ping(window, ++time);
+        bool answered = false;
+        for (int i = 0; i < 500 && !answered; ++i) {
+            take_events();
+            answered = client.pong_came(window, time);
+            if (!answered)
+                pause_briefly();
+        }
+        EXPECT_TRUE(answered) << "waited for the answer to a ping of " << title;
+    }
+}
+
 // A window that shows boxes is no film: the host's screen saver, and the screen lock that
 // comes with it, still start while the program is open and the user is away. Last, as the
 // saver covers the screen.

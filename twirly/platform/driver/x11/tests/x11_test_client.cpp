@@ -175,6 +175,38 @@ void TestClient::stop_settings_manager() {
     sync();
 }
 
+void TestClient::ping(xcb_window_t window, std::uint32_t time) {
+    // Answers go to the root window, to whoever listens there.
+    const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(m_connection, m_screen->root, XCB_CW_EVENT_MASK, &mask);
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = atom("WM_PROTOCOLS");
+    message.data.data32[0] = atom("_NET_WM_PING");
+    message.data.data32[1] = time;
+    message.data.data32[2] = window;
+    xcb_send_event(m_connection, 0, window, XCB_EVENT_MASK_NO_EVENT,
+                   reinterpret_cast<const char*>(&message));
+    sync();
+}
+
+bool TestClient::pong_came(xcb_window_t window, std::uint32_t time) {
+    const xcb_atom_t protocols = atom("WM_PROTOCOLS"), ping = atom("_NET_WM_PING");
+    bool came = false;
+    while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
+        if ((event->response_type & 0x7F) == XCB_CLIENT_MESSAGE) {
+            const auto* message = reinterpret_cast<const xcb_client_message_event_t*>(event);
+            came = came || (message->window == m_screen->root && message->type == protocols &&
+                            message->data.data32[0] == ping && message->data.data32[1] == time &&
+                            message->data.data32[2] == window);
+        }
+        std::free(event);
+    }
+    return came;
+}
+
 bool TestClient::start_screen_saver_soon() {
     const xcb_query_extension_reply_t* extension =
         xcb_get_extension_data(m_connection, &xcb_screensaver_id);

@@ -45,6 +45,11 @@ class TestClient {
     bool screen_saver_on();
     void reset_screen_saver();
 
+    // A window manager's _NET_WM_PING to the window; then, whether the answer has come back
+    // to the root window (call until it has, giving the program its turns in between).
+    void ping(xcb_window_t window, std::uint32_t time);
+    bool pong_came(xcb_window_t window, std::uint32_t time);
+
     void sync();
 
   private:
