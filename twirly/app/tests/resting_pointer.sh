@@ -74,22 +74,30 @@ park() { # INDEX
 }
 
 step=0
-expect_picture() { # WHAT
+# The main window ("frame") or the open pull-down ("popup") equals the headless picture after
+# the keys so far.
+expect_picture() { # frame|popup WHAT
   step=$((step + 1))
   "$snapshot" "${density[@]}" "$work/expected-$step.png" "${keys_so_far[@]}"
+  local expected=$work/expected-$step.png shown=$window
+  if [ "$1" = popup ]; then
+    expected=$work/expected-$step.png.popup.png
+    [ -f "$expected" ] || xvfb_fail "$2: the reference has no pull-down open"
+    shown=$(xdotool search --onlyvisible --pid "$pid" --name . | grep -vx "$window" | head -n 1)
+  fi
   for _ in $(seq 40); do
-    xvfb_screenshot "$window" "$work/actual-$step.png"
-    [ "$(xvfb_differing_pixels "$work/expected-$step.png" "$work/actual-$step.png")" -eq 0 ] && {
-      echo "$1: the window equals the headless picture after keys \"${keys_so_far[*]}\""
+    xvfb_screenshot "$shown" "$work/actual-$step.png"
+    [ "$(xvfb_differing_pixels "$expected" "$work/actual-$step.png")" -eq 0 ] && {
+      echo "$2: the $1 equals the headless picture after keys \"${keys_so_far[*]}\""
       return 0
     }
     sleep 0.05
   done
   local keep=${TWIRLY_TEST_PICTURES:-$PWD/test-pictures}
   mkdir -p "$keep"
-  cp "$work/expected-$step.png" "$keep/resting-pointer-expected-$step.png"
+  cp "$expected" "$keep/resting-pointer-expected-$step.png"
   cp "$work/actual-$step.png" "$keep/resting-pointer-actual-$step.png"
-  xvfb_fail "$1: the window is not the picture after keys \"${keys_so_far[*]}\" (pictures in $keep)"
+  xvfb_fail "$2: the $1 is not the picture after keys \"${keys_so_far[*]}\" (pictures in $keep)"
 }
 
 # Over Pink (first column) and over Dark Green (second column): Enter takes the first item.
@@ -98,35 +106,39 @@ dark_green=12
 park "$pink"
 keys alt+b
 wait_for_visible_windows 2 "Alt+B opened the pull-down over Pink"
+expect_picture popup "Alt+B over a resting Pink"
 keys Return
 wait_for_visible_windows 1 "Enter closed the pull-down"
-expect_picture "Alt+B, Enter over a resting Pink"
+expect_picture frame "Alt+B, Enter over a resting Pink"
 
 park "$dark_green"
 keys F10 Right Down
 wait_for_visible_windows 2 "F10, Right, Down opened the pull-down over Dark Green"
+expect_picture popup "F10, Right, Down over a resting Dark Green"
 keys Down Return
 wait_for_visible_windows 1 "Enter closed the pull-down"
-expect_picture "F10, Right, Down, Down, Enter over a resting Dark Green"
+expect_picture frame "F10, Right, Down, Down, Enter over a resting Dark Green"
 
 # A pull-down opened in another one's place appears under the pointer too.
 keys alt+f
 wait_for_visible_windows 2 "Alt+F opened the Foreground pull-down"
-keys Left Return
+keys Left
+expect_picture popup "Alt+F, Left over a resting Dark Green"
+keys Return
 wait_for_visible_windows 1 "Enter closed the pull-down"
-expect_picture "Alt+F, Left, Enter over a resting Dark Green"
+expect_picture frame "Alt+F, Left, Enter over a resting Dark Green"
 
 # A real move, however small, hovers the item under the pointer.
 park "$pink"
 keys alt+b
 wait_for_visible_windows 2 "Alt+B opened the pull-down over Pink"
 xdotool mousemove_relative --sync 1 0
-sleep 0.15
+# The headless reference reaches Pink by keys.
+keys_so_far+=(Down Down Down)
+expect_picture popup "a move over Pink"
 keys Return
 wait_for_visible_windows 1 "Enter closed the pull-down"
-# The headless reference reaches Pink by keys.
-keys_so_far=("${keys_so_far[@]:0:${#keys_so_far[@]}-2}" alt+b Down Down Down Return)
-expect_picture "a move over Pink, then Enter"
+expect_picture frame "a move over Pink, then Enter"
 
 keys alt+o x
 for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
