@@ -1,5 +1,6 @@
 // Text measurement without a presentation space, for laying out menus and controls before
-// anything is painted. Both measure exactly as GpiQueryTextWidth and GpiQueryFontMetrics do.
+// anything is painted. They measure exactly as GpiQueryTextWidth, GpiQueryFontMetrics and
+// GpiCharStringAt do.
 #pragma once
 
 #include <optional>
