@@ -1,29 +1,30 @@
 // Numbers in scripts: decimal and hexadecimal literals and #define constants, joined by |, +
-// and -, with unary - and ~ and parentheses. Constants are evaluated where they are used.
+// and -, with unary - and ~ and parentheses. Constants are evaluated where they are used,
+// with the definitions in force there.
 #pragma once
 
 #include <cstdint>
-#include <map>
-#include <vector>
 
-#include "preprocessor.h"
+#include "defines.h"
+#include "lexer.h"
 
 namespace pm::rc {
 
 // Evaluates the expressions of one compilation. Each constant is worked out once, at its
 // first use, so that constants built from constants cost time in proportion to their text,
-// not to the number of paths through them.
+// not to the number of paths through them; a definition replaced or removed makes them be
+// worked out again, within a bound on the tokens that all of this reads.
 class Evaluator {
   public:
-    explicit Evaluator(const Preprocessed& in) : m_in(in) {}
+    explicit Evaluator(const Defines& defines) : m_defines(defines) {}
 
-    // Evaluates the expression at tokens[pos] and advances pos past it. Throws CompileError.
-    std::int64_t evaluate(const std::vector<Token>& tokens, std::size_t& pos);
+    // Evaluates the expression that `tokens` stands at and takes it. Throws CompileError.
+    std::int64_t evaluate(TokenSource& tokens);
 
   private:
     class Expression;
-    const Preprocessed& m_in;
-    std::map<const Define*, std::int64_t> m_values;
+    const Defines& m_defines;
+    std::size_t m_constant_tokens = 0; // read in the values of constants so far
 };
 
 } // namespace pm::rc

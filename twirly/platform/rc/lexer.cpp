@@ -37,6 +37,9 @@ Lexer::Lexer(std::string_view text, const std::string* file) : m_text(text), m_f
         m_pos = 3;
 }
 
+Lexer::Lexer(std::string_view text, const SourcePos& start)
+    : m_text(text), m_file(start.file), m_line(start.line), m_column(start.column) {}
+
 void Lexer::advance() {
     if (m_pos >= m_text.size())
         return;
@@ -52,7 +55,7 @@ void Lexer::advance() {
 
 const Token& Lexer::peek() {
     if (!m_has_peeked) {
-        m_peeked = take();
+        take(m_peeked);
         m_has_peeked = true;
     }
     return m_peeked;
@@ -63,33 +66,39 @@ Token Lexer::next() {
         m_has_peeked = false;
         return std::move(m_peeked);
     }
-    return take();
+    Token token;
+    take(token);
+    return token;
 }
 
-Token Lexer::invalid(const SourcePos& pos, std::string message) {
+void Lexer::skip() {
+    if (m_has_peeked)
+        m_has_peeked = false;
+    else
+        take(m_peeked);
+}
+
+void Lexer::invalid(const SourcePos& pos, std::string message) {
     m_error = CompileError{pos, std::move(message)};
-    return {};
 }
 
 // In lenient mode a line that does not lex is common (left-out text may be anything), so
 // the error is a value here and no exception is thrown for it.
-Token Lexer::take() {
+void Lexer::take(Token& token) {
     const SourcePos start = here();
     const bool first = m_at_line_start;
-    Token token = lex();
+    lex(token);
     if (!m_error)
-        return token;
+        return;
     CompileError error = std::move(*m_error);
     m_error.reset();
     if (!m_lenient)
         throw error;
     rest_of_line();
-    Token skipped;
-    skipped.kind = TokenKind::punct;
-    skipped.text = "?";
-    skipped.pos = start;
-    skipped.first_on_line = first;
-    return skipped;
+    token.kind = TokenKind::punct;
+    token.text = "?";
+    token.pos = start;
+    token.first_on_line = first;
 }
 
 bool Lexer::at_end_of_line() {
@@ -114,14 +123,12 @@ bool Lexer::at_end_of_line() {
     }
 }
 
-std::string Lexer::rest_of_line() {
+std::string_view Lexer::rest_of_line() {
     m_has_peeked = false;
-    std::string line;
-    while (m_pos < m_text.size() && current() != '\n') {
-        line += current();
+    const std::size_t start = m_pos;
+    while (m_pos < m_text.size() && current() != '\n')
         advance();
-    }
-    return line;
+    return m_text.substr(start, m_pos - start);
 }
 
 bool Lexer::skip_space_and_comments() {
@@ -151,43 +158,39 @@ bool Lexer::skip_space_and_comments() {
     }
 }
 
-Token Lexer::lex() {
-    Token token;
+void Lexer::lex(Token& token) {
+    token.kind = TokenKind::end;
+    token.text.clear();
+    token.value = 0;
     if (!skip_space_and_comments())
-        return token;
+        return;
     token.pos = here();
+    token.offset = m_pos;
     token.first_on_line = m_at_line_start;
     m_at_line_start = false;
     const char c = current();
     if (m_pos >= m_text.size()) {
-        token.kind = TokenKind::end;
         token.first_on_line = true;
-        return token;
+        return;
     }
     if (is_ident_start(c)) {
         token.kind = TokenKind::identifier;
-        while (is_ident_char(current())) {
-            token.text += current();
+        const std::size_t start = m_pos;
+        while (is_ident_char(current()))
             advance();
-        }
-        return token;
+        token.text = m_text.substr(start, m_pos - start);
+        return;
     }
-    if (is_digit(c)) {
-        Token number = lex_number();
-        number.first_on_line = token.first_on_line;
-        return number;
-    }
-    if (c == '"') {
-        Token string = lex_string();
-        string.first_on_line = token.first_on_line;
-        return string;
-    }
+    if (is_digit(c))
+        return lex_number(token);
+    if (c == '"')
+        return lex_string(token);
     static constexpr std::string_view punctuation = ",|+-~(){}#<>";
     if (punctuation.find(c) != std::string_view::npos) {
         token.kind = TokenKind::punct;
         token.text = c;
         advance();
-        return token;
+        return;
     }
     std::size_t pos = m_pos;
     const auto ch = res::decode_utf8(m_text, pos);
@@ -201,10 +204,8 @@ Token Lexer::lex() {
     return invalid(token.pos, buffer);
 }
 
-Token Lexer::lex_number() {
-    Token token;
+void Lexer::lex_number(Token& token) {
     token.kind = TokenKind::number;
-    token.pos = here();
     std::int64_t value = 0;
     bool too_large = false;
     const bool hex = current() == '0' && (ahead(1) == 'x' || ahead(1) == 'X');
@@ -236,13 +237,10 @@ Token Lexer::lex_number() {
     if (too_large)
         return invalid(token.pos, "number out of range");
     token.value = value;
-    return token;
 }
 
-Token Lexer::lex_string() {
-    Token token;
+void Lexer::lex_string(Token& token) {
     token.kind = TokenKind::string;
-    token.pos = here();
     advance();
     for (;;) {
         if (m_pos >= m_text.size() || current() == '\n')
@@ -251,7 +249,7 @@ Token Lexer::lex_string() {
         const char c = current();
         if (c == '"') {
             advance();
-            return token;
+            return;
         }
         if (c == '\\') {
             advance();

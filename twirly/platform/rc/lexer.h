@@ -19,17 +19,38 @@ struct Token {
     std::int64_t value = 0; // number
     SourcePos pos;
     bool first_on_line = false;
+    std::size_t offset = 0; // of its first character in the text it was lexed from
 };
 
-class Lexer {
+// Where a reader of tokens takes them from: a whole file, part of one, or the preprocessed
+// script. After the last token it gives a TokenKind::end token, again and again.
+class TokenSource {
   public:
-    Lexer(std::string_view text, const std::string* file);
+    virtual const Token& peek() = 0;
+    virtual Token next() = 0;
+    // Takes the token peek() gives without moving it anywhere.
+    virtual void skip() = 0;
 
-    const Token& peek();
-    Token next();
+  protected:
+    ~TokenSource() = default;
+};
+
+class Lexer final : public TokenSource {
+  public:
+    // A whole file, after its byte order mark if it has one.
+    Lexer(std::string_view text, const std::string* file);
+    // Part of a file that begins at `start`: the text of a constant.
+    Lexer(std::string_view text, const SourcePos& start);
+
+    const Token& peek() override;
+    Token next() override;
+    void skip() override;
+    // Where the lexer stands in its text: after the last token taken, unless one is peeked.
+    std::size_t offset() const { return m_pos; }
+    std::string_view text() const { return m_text; }
     // The raw text from the current position to the end of the line, consumed; for
     // #include <name>.
-    std::string rest_of_line();
+    std::string_view rest_of_line();
     // Whether only blanks and comments remain on the current line; for the end of a directive.
     // Looks at the text, not at a token, so nothing of the next line is lexed yet.
     bool at_end_of_line();
@@ -37,12 +58,14 @@ class Lexer {
     void set_lenient(bool lenient) { m_lenient = lenient; }
 
   private:
-    Token take();
-    Token lex();
-    Token invalid(const SourcePos& pos, std::string message);
+    // Tokens are lexed into a Token in place, mostly the peeked one, which keeps the
+    // capacity of its text from one token to the next.
+    void take(Token& token);
+    void lex(Token& token);
+    void invalid(const SourcePos& pos, std::string message);
     bool skip_space_and_comments();
-    Token lex_number();
-    Token lex_string();
+    void lex_number(Token& token);
+    void lex_string(Token& token);
     char current() const { return m_pos < m_text.size() ? m_text[m_pos] : '\0'; }
     char ahead(std::size_t n) const { return m_pos + n < m_text.size() ? m_text[m_pos + n] : '\0'; }
     void advance();

@@ -8,7 +8,7 @@ namespace {
 std::string listing(const std::map<std::string, std::string>& files) {
     const auto result = compile_in_memory(files);
     EXPECT_TRUE(result.ok) << result.error;
-    return pm::rc::list_resources(result.resources);
+    return listing_of(result.resources);
 }
 
 } // namespace
@@ -95,7 +95,7 @@ TEST(Compiler, StoresTextsInCodePage850AndListsThemInUtf8) {
     std::string error;
     ASSERT_TRUE(pm::res::read_menu(result.resources[0].bytes, menu, error)) << error;
     EXPECT_EQ(menu.items[0].text, "Caf\x82 \"x\\y\"");
-    EXPECT_EQ(pm::rc::list_resources(result.resources),
+    EXPECT_EQ(listing_of(result.resources),
               "MENU 1\n1 1 0x0001 \"Caf\xC3\xA9 \\\"x\\\\y\\\"\"\n");
 }
 
@@ -103,7 +103,7 @@ TEST(Compiler, GeneratesOneRegistrationPerResource) {
     const auto result =
         compile_text("MENU 1 { }\nDLGTEMPLATE 2 { DIALOG \"\", -1, 0, 0, 1, 1 { } }\n");
     ASSERT_TRUE(result.ok) << result.error;
-    const std::string source = pm::rc::generate_source(result.resources, "t.rc");
+    const std::string source = source_of(result.resources, "t.rc");
     EXPECT_NE(source.find("pm::res::register_resource(3, 1, resource_3_1);"), std::string::npos);
     EXPECT_NE(source.find("pm::res::register_resource(4, 2, resource_4_2);"), std::string::npos);
 }
