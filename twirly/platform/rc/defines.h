@@ -2,8 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include "diagnostic.h"
 
@@ -13,42 +14,50 @@ namespace pm::rc {
 // costs its name and a few words whatever its length. Names and values point into the text of
 // the files read, which the compilation keeps.
 struct Define {
-    std::string_view value; // empty for a name defined without a value
-    SourcePos pos;          // of the value's first token, or of the name when there is none
-    // The value as worked out (expression.h), and the Defines::changes() it holds for, plus
-    // one; 0 while it is not worked out.
-    mutable std::int64_t number = 0;
-    mutable std::uint64_t number_holds_for = 0;
+    std::string_view value() const { return {value_start, value_size}; }
+
+    const char* value_start = nullptr;
+    std::uint32_t value_size = 0; // 0 for a name defined without a value
+    // The Defines::changes() that `number` holds for, plus one; 0 while it is not worked out.
+    mutable std::uint32_t number_holds_for = 0;
+    SourcePos pos; // of the value's first token, or of the name when there is none
+    mutable std::int64_t number = 0; // the value as worked out (expression.h)
 };
 
+// A table of open addressing over entries that stay where they are: one script may define a
+// million names, each a few bytes of text, and the table must stay within a small multiple of
+// that and find a name without walking the heap.
 class Defines {
   public:
-    const Define* find(std::string_view name) const {
-        const auto it = m_defines.find(name);
-        return it == m_defines.end() ? nullptr : &it->second;
-    }
-    bool contains(std::string_view name) const { return m_defines.count(name) > 0; }
+    const Define* find(std::string_view name) const;
+    bool contains(std::string_view name) const { return find(name) != nullptr; }
 
-    void define(std::string_view name, const Define& define) {
-        const auto [it, added] = m_defines.try_emplace(name, define);
-        if (!added) {
-            it->second = define;
-            ++m_changes;
-        }
-    }
-    void undefine(std::string_view name) {
-        if (m_defines.erase(name) > 0)
-            ++m_changes;
-    }
+    void define(std::string_view name, const Define& define);
+    void undefine(std::string_view name);
 
     // How often a definition was replaced or removed: a value worked out from the
     // definitions holds as long as this stays the same. A new name changes no value, since
     // nothing could be worked out from it before.
-    std::uint64_t changes() const { return m_changes; }
+    std::uint32_t changes() const { return m_changes; }
 
   private:
-    std::unordered_map<std::string_view, Define> m_defines;
-    std::uint64_t m_changes = 0;
+    struct Entry {
+        const char* name;
+        std::uint32_t name_size;
+        bool defined; // an #undef leaves the entry, for the name's next #define
+        Define define;
+    };
+    struct Slot {
+        std::uint32_t hash;
+        std::uint32_t entry; // its index plus one; 0 for an empty slot
+    };
+
+    Entry* lookup(std::string_view name, std::uint32_t hash) const;
+    void grow();
+
+    std::deque<Entry> m_entries;
+    std::vector<Slot> m_slots; // a power of two of them, at most 70% used
+    std::uint32_t m_changes = 0;
 };
 
 } // namespace pm::rc

@@ -15,10 +15,10 @@ constexpr std::size_t max_constant_tokens = max_input_size;
 
 } // namespace
 
-// One expression over a token source: the script, or the value of a constant.
-class Evaluator::Expression {
+// One expression over the script, or over the value of a constant.
+template <class Tokens> class Evaluator::Expression {
   public:
-    Expression(Evaluator& evaluator, TokenSource& tokens, bool in_constant, int depth)
+    Expression(Evaluator& evaluator, Tokens& tokens, bool in_constant, int depth)
         : m_evaluator(evaluator), m_tokens(tokens), m_in_constant(in_constant), m_depth(depth) {}
 
     std::int64_t parse() {
@@ -109,15 +109,15 @@ class Evaluator::Expression {
         const Define* define = m_evaluator.m_defines.find(name.text);
         if (!define)
             fail(name.pos, "unknown constant '" + excerpt(name.text) + "'");
-        if (define->value.empty())
+        if (define->value_size == 0)
             fail(name.pos, "constant '" + excerpt(name.text) + "' has no value");
         // A constant that refers to itself never gets here twice: its evaluation runs into
         // the depth limit before it is stored.
-        const std::uint64_t now = m_evaluator.m_defines.changes() + 1;
+        const std::uint32_t now = m_evaluator.m_defines.changes() + 1;
         if (define->number_holds_for == now)
             return define->number;
-        Lexer lexer(define->value, define->pos);
-        Expression value(m_evaluator, lexer, true, m_depth);
+        Lexer lexer(define->value(), define->pos);
+        Expression<Lexer> value(m_evaluator, lexer, true, m_depth);
         const std::int64_t v = value.parse();
         if (const Token* rest = value.rest())
             fail(rest->pos, "constant '" + excerpt(name.text) + "' is not a number");
@@ -127,14 +127,14 @@ class Evaluator::Expression {
     }
 
     Evaluator& m_evaluator;
-    TokenSource& m_tokens;
+    Tokens& m_tokens;
     bool m_in_constant;
     int m_depth;
     SourcePos m_last;
 };
 
-std::int64_t Evaluator::evaluate(TokenSource& tokens) {
-    return Expression(*this, tokens, false, 0).parse();
+std::int64_t Evaluator::evaluate(Preprocessor& script) {
+    return Expression<Preprocessor>(*this, script, false, 0).parse();
 }
 
 } // namespace pm::rc

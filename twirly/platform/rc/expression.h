@@ -10,6 +10,8 @@
 
 namespace pm::rc {
 
+class Preprocessor;
+
 // Evaluates the expressions of one compilation. Each constant is worked out once, at its
 // first use, so that constants built from constants cost time in proportion to their text,
 // not to the number of paths through them; a definition replaced or removed makes them be
@@ -18,11 +20,12 @@ class Evaluator {
   public:
     explicit Evaluator(const Defines& defines) : m_defines(defines) {}
 
-    // Evaluates the expression that `tokens` stands at and takes it. Throws CompileError.
-    std::int64_t evaluate(TokenSource& tokens);
+    // Evaluates the expression that the script stands at and takes it. Throws CompileError.
+    std::int64_t evaluate(Preprocessor& script);
 
   private:
-    class Expression;
+    // Over the script, or over a Lexer of a constant's value.
+    template <class Tokens> class Expression;
     const Defines& m_defines;
     std::size_t m_constant_tokens = 0; // read in the values of constants so far
 };

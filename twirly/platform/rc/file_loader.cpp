@@ -95,7 +95,8 @@ SourceLoader file_loader(std::vector<std::string> include_dirs) {
                                             const std::string& from) -> LoadedSource {
         if (from.empty()) {
             LoadedSource script{SourceFile{name, {}, {}}, {}};
-            if (read_file(name, script.file->text, script.file->identity, script.failure) == ReadOutcome::read)
+            if (read_file(name, script.file->text, script.file->identity, script.failure) ==
+                ReadOutcome::read)
                 return script;
             return {{}, std::move(script.failure)};
         }

@@ -53,14 +53,6 @@ void Lexer::advance() {
     }
 }
 
-const Token& Lexer::peek() {
-    if (!m_has_peeked) {
-        take(m_peeked);
-        m_has_peeked = true;
-    }
-    return m_peeked;
-}
-
 Token Lexer::next() {
     if (m_has_peeked) {
         m_has_peeked = false;
@@ -69,13 +61,6 @@ Token Lexer::next() {
     Token token;
     take(token);
     return token;
-}
-
-void Lexer::skip() {
-    if (m_has_peeked)
-        m_has_peeked = false;
-    else
-        take(m_peeked);
 }
 
 void Lexer::invalid(const SourcePos& pos, std::string message) {
@@ -133,6 +118,9 @@ std::string_view Lexer::rest_of_line() {
 
 bool Lexer::skip_space_and_comments() {
     for (;;) {
+        if (m_pos < m_text.size() && static_cast<unsigned char>(m_text[m_pos]) > ' ' &&
+            m_text[m_pos] != '/')
+            return true;
         const char c = current();
         if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v') {
             advance();
@@ -177,7 +165,7 @@ void Lexer::lex(Token& token) {
         token.kind = TokenKind::identifier;
         const std::size_t start = m_pos;
         while (is_ident_char(current()))
-            advance();
+            advance_in_line();
         token.text = m_text.substr(start, m_pos - start);
         return;
     }
@@ -185,12 +173,25 @@ void Lexer::lex(Token& token) {
         return lex_number(token);
     if (c == '"')
         return lex_string(token);
-    static constexpr std::string_view punctuation = ",|+-~(){}#<>";
-    if (punctuation.find(c) != std::string_view::npos) {
+    switch (c) {
+    case ',':
+    case '|':
+    case '+':
+    case '-':
+    case '~':
+    case '(':
+    case ')':
+    case '{':
+    case '}':
+    case '#':
+    case '<':
+    case '>':
         token.kind = TokenKind::punct;
         token.text = c;
-        advance();
+        advance_in_line();
         return;
+    default:
+        break;
     }
     std::size_t pos = m_pos;
     const auto ch = res::decode_utf8(m_text, pos);
@@ -219,7 +220,7 @@ void Lexer::lex_number(Token& token) {
             too_large = too_large || value > max_literal;
             if (too_large)
                 value = 0;
-            advance();
+            advance_in_line();
         }
     } else {
         while (is_digit(current())) {
@@ -227,11 +228,11 @@ void Lexer::lex_number(Token& token) {
             too_large = too_large || value > max_literal;
             if (too_large)
                 value = 0;
-            advance();
+            advance_in_line();
         }
     }
     while (current() == 'L' || current() == 'l' || current() == 'U' || current() == 'u')
-        advance();
+        advance_in_line();
     if (is_ident_char(current()))
         return invalid(token.pos, "malformed number");
     if (too_large)

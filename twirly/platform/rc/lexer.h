@@ -22,29 +22,29 @@ struct Token {
     std::size_t offset = 0; // of its first character in the text it was lexed from
 };
 
-// Where a reader of tokens takes them from: a whole file, part of one, or the preprocessed
-// script. After the last token it gives a TokenKind::end token, again and again.
-class TokenSource {
-  public:
-    virtual const Token& peek() = 0;
-    virtual Token next() = 0;
-    // Takes the token peek() gives without moving it anywhere.
-    virtual void skip() = 0;
-
-  protected:
-    ~TokenSource() = default;
-};
-
-class Lexer final : public TokenSource {
+// After the last token, a lexer gives a TokenKind::end token again and again.
+class Lexer {
   public:
     // A whole file, after its byte order mark if it has one.
     Lexer(std::string_view text, const std::string* file);
     // Part of a file that begins at `start`: the text of a constant.
     Lexer(std::string_view text, const SourcePos& start);
 
-    const Token& peek() override;
-    Token next() override;
-    void skip() override;
+    const Token& peek() {
+        if (!m_has_peeked) {
+            take(m_peeked);
+            m_has_peeked = true;
+        }
+        return m_peeked;
+    }
+    Token next();
+    // Takes the token peek() gives without moving it anywhere.
+    void skip() {
+        if (m_has_peeked)
+            m_has_peeked = false;
+        else
+            take(m_peeked);
+    }
     // Where the lexer stands in its text: after the last token taken, unless one is peeked.
     std::size_t offset() const { return m_pos; }
     std::string_view text() const { return m_text; }
@@ -69,6 +69,11 @@ class Lexer final : public TokenSource {
     char current() const { return m_pos < m_text.size() ? m_text[m_pos] : '\0'; }
     char ahead(std::size_t n) const { return m_pos + n < m_text.size() ? m_text[m_pos + n] : '\0'; }
     void advance();
+    // Past a character known to be ASCII and not a line break.
+    void advance_in_line() {
+        ++m_pos;
+        ++m_column;
+    }
     SourcePos here() const { return {m_file, m_line, m_column}; }
 
     std::string_view m_text;

@@ -74,10 +74,11 @@ bool write_source(const std::string& output, const std::string& script,
         }
     }
     const std::string name = fs::path(script).filename().string();
-    if (!target || !pm::rc::write_output(
-                       *target, output,
-                       [&](std::ostream& out) { pm::rc::write_source(out, result.resources, name); },
-                       failure)) {
+    if (!target ||
+        !pm::rc::write_output(
+            *target, output,
+            [&](std::ostream& out) { pm::rc::write_source(out, result.resources, name); },
+            failure)) {
         std::cerr << failure << "\n";
         return false;
     }

@@ -13,10 +13,10 @@
 namespace pm::rc {
 
 struct OutputTarget {
-    std::string path;            // the name given, with its symbolic links followed
+    std::string path; // the name given, with its symbolic links followed
     bool exists = false;
-    bool write_through = false;  // a device or a FIFO
-    FileIdentity identity;       // when it exists
+    bool write_through = false; // a device or a FIFO
+    FileIdentity identity;      // when it exists
 };
 
 // Finds what `name` leads to. Fails, with the message, for a folder or a name that cannot be

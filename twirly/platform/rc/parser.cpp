@@ -284,7 +284,7 @@ class Parser {
 
     Preprocessor& m_in;
     Evaluator m_evaluator;
-    SourcePos m_resource_pos;       // of the resource being read
+    SourcePos m_resource_pos;        // of the resource being read
     std::size_t m_template_size = 0; // of its template so far
 };
 

@@ -192,7 +192,8 @@ void Preprocessor::define(const DirectiveLine& line) {
     if (name.kind != TokenKind::identifier)
         fail(name.pos, "expected a name after #define");
     const std::string_view text = lexer.text();
-    Define define{{}, name.pos};
+    Define define;
+    define.pos = name.pos;
     if (!lexer.at_end_of_line()) {
         const Token first = lexer.next();
         if (first.kind == TokenKind::punct && first.text == "(" &&
@@ -201,10 +202,11 @@ void Preprocessor::define(const DirectiveLine& line) {
         define.pos = first.pos;
         std::size_t end = lexer.offset();
         while (!lexer.at_end_of_line()) {
-            lexer.next();
+            lexer.skip();
             end = lexer.offset();
         }
-        define.value = text.substr(first.offset, end - first.offset);
+        define.value_start = text.data() + first.offset;
+        define.value_size = static_cast<std::uint32_t>(end - first.offset);
     }
     m_defines.define(text.substr(name.offset, name.text.size()), define);
 }
@@ -260,8 +262,8 @@ void Preprocessor::pragma(const DirectiveLine& line) {
 void Preprocessor::error(const DirectiveLine& line) {
     const std::string_view text = line.lexer.rest_of_line();
     const auto start = text.find_first_not_of(" \t");
-    fail(line.name.pos, "#error " + excerpt(start == std::string_view::npos ? ""
-                                                                           : text.substr(start)));
+    fail(line.name.pos,
+         "#error " + excerpt(start == std::string_view::npos ? "" : text.substr(start)));
 }
 
 } // namespace pm::rc

@@ -51,19 +51,21 @@ struct LoadedSource {
 using SourceLoader =
     std::function<LoadedSource(const std::string& name, bool angled, const std::string& from)>;
 
-// Reads a script with its #include files as one sequence of tokens, taken one at a time: a
+// Reads a script with its #include files as one sequence of tokens, taken one at a time as a
+// lexer's are: a
 // file is read only as far as the tokens taken so far, so that a compilation stops at its
 // first fault and holds only the files' text, the constants and the open conditionals.
-class Preprocessor final : public TokenSource {
+class Preprocessor {
   public:
     explicit Preprocessor(SourceLoader loader) : m_loader(std::move(loader)) {}
 
     // Opens the script. Throws CompileError, as do peek() and next(); the last token is the
     // script's TokenKind::end.
     void start(const std::string& script);
-    const Token& peek() override { return m_ready ? *m_ready : find_token(); }
-    Token next() override;
-    void skip() override;
+    const Token& peek() { return m_ready ? *m_ready : find_token(); }
+    Token next();
+    // Takes the token peek() gives without moving it anywhere.
+    void skip();
 
     const Defines& defines() const { return m_defines; }
     // Every file read, the script first, in the order read; for telling the output from
@@ -128,10 +130,10 @@ class Preprocessor final : public TokenSource {
     std::deque<std::string> m_files;
     std::deque<std::string> m_texts; // of the files read; constants point into them
     std::vector<InputFile> m_inputs;
-    std::deque<OpenFile> m_open;      // the script, and the #include files inside it
+    std::deque<OpenFile> m_open; // the script, and the #include files inside it
     std::vector<std::string> m_once;
     std::deque<Conditional> m_conditionals; // no copy of them all when they grow
-    std::size_t m_file_conditionals = 0; // how many of them the current file inherited
+    std::size_t m_file_conditionals = 0;    // how many of them the current file inherited
     Defines m_defines;
     const Token* m_ready = nullptr; // the token peek() found, until it is taken
     Token m_end;                    // once the script's end is reached

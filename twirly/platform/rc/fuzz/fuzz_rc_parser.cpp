@@ -13,8 +13,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (from.empty())
             return {pm::rc::SourceFile{"fuzz.rc", script, {}}, {}};
         if (name == "ids.h")
-            return {pm::rc::SourceFile{"ids.h", "#ifndef IDS_H\n#define IDS_H\n#define ONE 1\n"
-                                                "#define TWO (ONE + 1)\n#endif\n", {}},
+            return {pm::rc::SourceFile{"ids.h",
+                                       "#ifndef IDS_H\n#define IDS_H\n#define ONE 1\n"
+                                       "#define TWO (ONE + 1)\n#endif\n",
+                                       {}},
                     {}};
         return {};
     };

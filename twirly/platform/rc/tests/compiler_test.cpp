@@ -95,8 +95,7 @@ TEST(Compiler, StoresTextsInCodePage850AndListsThemInUtf8) {
     std::string error;
     ASSERT_TRUE(pm::res::read_menu(result.resources[0].bytes, menu, error)) << error;
     EXPECT_EQ(menu.items[0].text, "Caf\x82 \"x\\y\"");
-    EXPECT_EQ(listing_of(result.resources),
-              "MENU 1\n1 1 0x0001 \"Caf\xC3\xA9 \\\"x\\\\y\\\"\"\n");
+    EXPECT_EQ(listing_of(result.resources), "MENU 1\n1 1 0x0001 \"Caf\xC3\xA9 \\\"x\\\\y\\\"\"\n");
 }
 
 TEST(Compiler, GeneratesOneRegistrationPerResource) {

@@ -16,7 +16,8 @@ constexpr std::size_t program_base = 16 * mib;
 
 // A name of its own for each number, as short as names go.
 std::string name(std::size_t n) {
-    static constexpr std::string_view first = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz_";
+    static constexpr std::string_view first =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz_";
     static constexpr std::string_view rest =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz_0123456789";
     std::string out(1, first[n % first.size()]);
@@ -144,7 +145,8 @@ TEST(PmrcMemory, RunningOutIsOneMessageAndStatus1) {
 #endif
     ToolFolder folder;
     folder.write("app.rc", std::string(15 * mib, ' '));
-    const std::string prefix = "ulimit -v " + std::to_string((program_base / 2 + 4 * mib) / 1024) + " &&";
+    const std::string prefix =
+        "ulimit -v " + std::to_string((program_base / 2 + 4 * mib) / 1024) + " &&";
     EXPECT_EQ(folder.run("app.rc -o x.cpp", PMRC_PATH, prefix), 1);
     EXPECT_EQ(folder.read("err.txt"), "pmrc: out of memory\n");
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "x.cpp"));
