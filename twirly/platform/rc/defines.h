@@ -22,6 +22,9 @@ struct Define {
     mutable std::uint32_t number_holds_for = 0;
     SourcePos pos; // of the value's first token, or of the name when there is none
     mutable std::int64_t number = 0; // the value as worked out (expression.h)
+    // Worked out before, for definitions that changed since: working it out again costs
+    // time beyond the text read, which expression.cpp bounds.
+    mutable bool worked_out_before = false;
 };
 
 // A table of open addressing over entries that stay where they are: one script may define a

@@ -9,17 +9,20 @@ namespace {
 constexpr int max_expression_depth = 64;
 // Checked after every operation: far beyond any field, and far from overflowing 64 bits.
 constexpr std::int64_t max_magnitude = std::int64_t(1) << 40;
-// As many as the values of all constants of the largest input hold, so that only a script
-// that keeps changing the definitions its constants are built from reaches it.
-constexpr std::size_t max_constant_tokens = max_input_size;
+// The tokens read to work out constants again after a change of the definitions they are
+// built from: a few times what real scripts need, and a small part of a second. Working out
+// a definition the first time is bounded by its text.
+constexpr std::size_t max_tokens_worked_out_again = max_input_size / 4;
 
 } // namespace
 
 // One expression over the script, or over the value of a constant.
 template <class Tokens> class Evaluator::Expression {
   public:
-    Expression(Evaluator& evaluator, Tokens& tokens, bool in_constant, int depth)
-        : m_evaluator(evaluator), m_tokens(tokens), m_in_constant(in_constant), m_depth(depth) {}
+    // `again`: a constant's value worked out again, whose tokens count against the bound.
+    Expression(Evaluator& evaluator, Tokens& tokens, bool in_constant, bool again, int depth)
+        : m_evaluator(evaluator), m_tokens(tokens), m_in_constant(in_constant), m_again(again),
+          m_depth(depth) {}
 
     std::int64_t parse() {
         std::int64_t value = unary();
@@ -53,7 +56,7 @@ template <class Tokens> class Evaluator::Expression {
 
     void take() {
         const Token& t = m_tokens.peek();
-        if (m_in_constant && ++m_evaluator.m_constant_tokens > max_constant_tokens)
+        if (m_again && ++m_evaluator.m_tokens_worked_out_again > max_tokens_worked_out_again)
             fail(t.pos, "constants worked out again too often: the definitions they are built "
                         "from keep changing");
         m_last = t.pos;
@@ -117,24 +120,26 @@ template <class Tokens> class Evaluator::Expression {
         if (define->number_holds_for == now)
             return define->number;
         Lexer lexer(define->value(), define->pos);
-        Expression<Lexer> value(m_evaluator, lexer, true, m_depth);
+        Expression<Lexer> value(m_evaluator, lexer, true, define->worked_out_before, m_depth);
         const std::int64_t v = value.parse();
         if (const Token* rest = value.rest())
             fail(rest->pos, "constant '" + excerpt(name.text) + "' is not a number");
         define->number = v;
         define->number_holds_for = now;
+        define->worked_out_before = true;
         return v;
     }
 
     Evaluator& m_evaluator;
     Tokens& m_tokens;
     bool m_in_constant;
+    bool m_again;
     int m_depth;
     SourcePos m_last;
 };
 
 std::int64_t Evaluator::evaluate(Preprocessor& script) {
-    return Expression<Preprocessor>(*this, script, false, 0).parse();
+    return Expression<Preprocessor>(*this, script, false, false, 0).parse();
 }
 
 } // namespace pm::rc

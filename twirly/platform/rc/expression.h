@@ -27,7 +27,7 @@ class Evaluator {
     // Over the script, or over a Lexer of a constant's value.
     template <class Tokens> class Expression;
     const Defines& m_defines;
-    std::size_t m_constant_tokens = 0; // read in the values of constants so far
+    std::size_t m_tokens_worked_out_again = 0;
 };
 
 } // namespace pm::rc

@@ -63,8 +63,12 @@ Token Lexer::next() {
     return token;
 }
 
-void Lexer::invalid(const SourcePos& pos, std::string message) {
-    m_error = CompileError{pos, std::move(message)};
+// Left-out text may fail to lex on every line: the message keeps its capacity from one
+// failure to the next.
+void Lexer::invalid(const SourcePos& pos, std::string_view message) {
+    m_failed = true;
+    m_error.pos = pos;
+    m_error.message = message;
 }
 
 // In lenient mode a line that does not lex is common (left-out text may be anything), so
@@ -73,12 +77,11 @@ void Lexer::take(Token& token) {
     const SourcePos start = here();
     const bool first = m_at_line_start;
     lex(token);
-    if (!m_error)
+    if (!m_failed)
         return;
-    CompileError error = std::move(*m_error);
-    m_error.reset();
+    m_failed = false;
     if (!m_lenient)
-        throw error;
+        throw std::move(m_error);
     rest_of_line();
     token.kind = TokenKind::punct;
     token.text = "?";
@@ -99,7 +102,7 @@ bool Lexer::at_end_of_line() {
         } else if (c == '/' && ahead(1) == '*') {
             const int line = m_line;
             if (!skip_space_and_comments())
-                fail(m_error->pos, m_error->message);
+                throw std::move(m_error);
             if (m_line != line)
                 return true;
         } else {
@@ -193,6 +196,8 @@ void Lexer::lex(Token& token) {
     default:
         break;
     }
+    if (m_lenient)
+        return invalid(token.pos, "unexpected character");
     std::size_t pos = m_pos;
     const auto ch = res::decode_utf8(m_text, pos);
     char buffer[32];

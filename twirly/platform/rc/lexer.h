@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -62,7 +61,7 @@ class Lexer {
     // capacity of its text from one token to the next.
     void take(Token& token);
     void lex(Token& token);
-    void invalid(const SourcePos& pos, std::string message);
+    void invalid(const SourcePos& pos, std::string_view message);
     bool skip_space_and_comments();
     void lex_number(Token& token);
     void lex_string(Token& token);
@@ -85,7 +84,8 @@ class Lexer {
     bool m_has_peeked = false;
     bool m_lenient = false;
     Token m_peeked;
-    std::optional<CompileError> m_error; // of the token just lexed
+    bool m_failed = false; // to lex the token just taken
+    CompileError m_error;  // why
 };
 
 } // namespace pm::rc
