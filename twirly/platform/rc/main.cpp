@@ -23,7 +23,7 @@ constexpr const char* help_text =
     "the binary templates in the program's resource table.\n"
     "\n"
     "  -I DIR        look in DIR for #include files (also -IDIR); may be repeated\n"
-    "  -o FILE       write the C++ source to FILE\n"
+    "  -o FILE       write the C++ source to FILE (a device or FIFO is written through)\n"
     "  --list        write the compiled templates to standard output instead\n"
     "  --help        show this help and exit\n"
     "  --version     show the version and exit\n"

@@ -38,6 +38,14 @@ void PrintTo(const Target& t, std::ostream* os) {
 
 class OutputTargets : public testing::TestWithParam<Target> {};
 
+// The system's devices are written by an ordinary user, who may write them but not replace
+// them: a pmrc that replaced its output would fail here, not break the machine.
+std::string for_a_system_device(const std::string& output) {
+    return output.starts_with("/dev/") && geteuid() == 0
+               ? "setpriv --reuid=65534 --regid=65534 --clear-groups"
+               : "";
+}
+
 // The folder's entries, but the test's own standard output and error.
 std::set<std::string> entries(const ToolFolder& folder) {
     std::set<std::string> names;
@@ -64,7 +72,8 @@ TEST_P(OutputTargets, AreWrittenAsCompilersWriteThem) {
         reader = ::open((folder.path() / t.output).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         ASSERT_GE(reader, 0);
     }
-    EXPECT_EQ(folder.run("-o '" + t.output + "' app.rc"), t.status);
+    EXPECT_EQ(folder.run("-o '" + t.output + "' app.rc", PMRC_PATH, for_a_system_device(t.output)),
+              t.status);
     EXPECT_EQ(folder.read("err.txt"), t.error);
 
     const fs::path output =
