@@ -64,8 +64,9 @@ class TimingDriver final : public Driver {
     bool next_event(Event& event, bool wait) override {
         if (wait && m_cancel_posted) {
             m_cancel_posted = false;
+            // An event of no window's, which the loop takes and ignores.
             if (!m_real->next_event(event, false))
-                event = Event{.type = EventType::pictures_taken};
+                event = Event{.type = EventType::moved, .surface = no_surface};
             return true;
         }
         return m_real->next_event(event, wait);
