@@ -1,6 +1,7 @@
 // Times opening the drawing options dialog on a real display: from the menu's command
 // reaching the frame to the dialog's first painted frame on the screen, over many rounds.
 // Run it on a display, e.g. tests/xvfb/run.sh build/default/bench/dialog/bench_dialog 50
+// Exits 1 when the median misses its goal (50 ms), 0 otherwise.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -114,8 +115,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_dialog: the dialog never appeared\n");
         return 1;
     }
+    const double median = bench::median(t);
+    const bool met = median <= 50;
     std::printf("options dialog, command to first painted frame, %zu rounds\n", t.size());
-    std::printf("first %.2f ms, median %.2f ms, max %.2f ms (goal <= 50)\n", t.front(),
-                bench::median(t), *std::max_element(t.begin(), t.end()));
-    return 0;
+    std::printf("first %.2f ms, median %.2f ms, max %.2f ms (goal: median <= 50: %s)\n", t.front(),
+                median, *std::max_element(t.begin(), t.end()), met ? "met" : "NOT met");
+    return met ? 0 : 1;
 }
