@@ -80,7 +80,8 @@ measure() {
     cat "$run.err" >&2
     exit 1
   fi
-  awk '{ v[$1] = $2 } END { print v["first-frame"] / 1000, v["peak-rss-kb"], v["shared-objects"] }' \
+  awk '{ v[$1] = $2 }
+    END { print v["first-frame"] / 1000, v["peak-rss-kb"], v["shared-objects"] }' \
     "$run.out" >>"$work/$name"
 }
 
@@ -102,36 +103,7 @@ for ((round = 0; round <= rounds; round++)); do
 done
 
 name=$(basename "$1")
-awk -v name="$name" '
-  function median(a, n,   i, j, x) {
-    for (i = 2; i <= n; i++) { x = a[i]; for (j = i - 1; j > 0 && a[j] > x; j--) a[j + 1] = a[j]; a[j + 1] = x }
-    return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
-  }
-  FNR == 1 { file++ }
-  { t[file, FNR] = $1; m[file, FNR] = $2 / 1024; so[file, FNR] = $3; n = FNR }
-  END {
-    split("least xcb client (startup_least_xcb)|the same, with " name "\x27s libraries|" name, label, "|")
-    printf "%-40s %8s %8s %8s %10s %8s %8s\n", "program", "median", "min", "max", "RSS median", "max", "shared"
-    printf "%-40s %8s %8s %8s %10s %8s %8s\n", "", "ms", "ms", "ms", "MB", "MB", "objects"
-    for (f = 1; f <= 3; f++) {
-      most_mb[f] = 0; most_so = 0
-      for (r = 1; r <= n; r++) {
-        tt[r] = t[f, r]; mm[r] = m[f, r]
-        if (m[f, r] > most_mb[f]) most_mb[f] = m[f, r]
-        if (so[f, r] > most_so) most_so = so[f, r]
-      }
-      tmed[f] = median(tt, n)
-      printf "%-40s %8.1f %8.1f %8.1f %10.1f %8.1f %8d\n", label[f], tmed[f], tt[1], tt[n], median(mm, n), most_mb[f], most_so
-    }
-    # Ratios within a round compare starts made moments apart, under the same load.
-    for (r = 1; r <= n; r++) ratio[r] = t[3, r] / t[1, r]
-    ratio_median = median(ratio, n)
-    printf "%s first frame: median ratio of a round %.2f to the least client (%.2f to %.2f);" \
-      " median against median %.2f\n", name, ratio_median, ratio[1], ratio[n], tmed[3] / tmed[1]
-    printf "of the %.1f ms more, %.1f ms are the loading of its libraries (the linked client)," \
-      " %.1f ms its own start-up\n", tmed[3] - tmed[1], tmed[2] - tmed[1], tmed[3] - tmed[2]
-    frame_met = ratio_median <= 2.5; rss_met = most_mb[3] <= 8
-    printf "goals: first frame <= 2.5 x the least client: %s; peak RSS <= 8 MB: %s\n",
-      frame_met ? "met" : "NOT met", rss_met ? "met" : "NOT met"
-    exit !(frame_met && rss_met)
-  }' "$work/least" "$work/linked" "$work/command"
+awk -f "$root/bench/common/startup_summary.awk" \
+  -v labels="least xcb client (startup_least_xcb)|the same, with $name's libraries|$name" \
+  -v columns="shared objects" -v event="first frame" -v reference="the least client" \
+  -v ratio_goal=2.5 -v rss_goal_mb=8 "$work/least" "$work/linked" "$work/command"

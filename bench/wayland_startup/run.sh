@@ -19,12 +19,12 @@
 # libwayland 1.21) at the moment it is queued. The time is from the exec of the program, taken
 # on the same clock in first_commit's child just before the exec, to the first
 # wl_surface.commit of a surface with an xdg_surface role after a buffer is attached to it:
-# the first picture the compositor can show. (The compositor's own word, the IPC "new window"
-# event, comes with its next frame, 15 or 28 ms later, and hides the difference.) The log costs
-# each program one write to a pipe per message, about a hundred before the first commit for
-# twirly, sixty for the minimal client. Each program is left SETTLE seconds (default 0.3) after
-# its first commit; then its peak RSS (VmHWM), threads and shared objects are read from /proc
-# and it is ended with SIGTERM (SIGKILL after 2 s).
+# the first picture the compositor can show. (The compositor's IPC "new" window event, the
+# stamp used before, falls in two modes, 15 or 28 ms, that hide the difference.) The log costs
+# each program one write to a pipe per message, a few microseconds each: 79 before the first
+# commit for twirly, 63 for the minimal client. Each program is left SETTLE seconds (default
+# 0.3) after its first commit; then its peak RSS (VmHWM), threads and shared objects are read
+# from /proc and it is ended with SIGTERM (SIGKILL after 2 s).
 #
 # Goals: the median over the rounds of COMMAND's first commit over the minimal client's in the
 # same round at most 2.5; COMMAND's peak RSS at most 25 MB in every round. Exits 1 when a goal
@@ -111,37 +111,7 @@ for ((round = 0; round <= rounds; round++)); do
 done
 
 name=$(basename "$1")
-awk -v name="$name" '
-  function median(a, n,   i, j, x) {
-    for (i = 2; i <= n; i++) { x = a[i]; for (j = i - 1; j > 0 && a[j] > x; j--) a[j + 1] = a[j]; a[j + 1] = x }
-    return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
-  }
-  FNR == 1 { file++ }
-  { t[file, FNR] = $1; m[file, FNR] = $2 / 1024; th[file, FNR] = $3; so[file, FNR] = $4; n = FNR }
-  END {
-    split("minimal wl_shm client|the same, with " name "\x27s libraries|" name, label, "|")
-    printf "%-40s %8s %8s %8s %10s %8s %8s %8s\n", "program", "median", "min", "max", "RSS median", "max", "threads", "shared"
-    printf "%-40s %8s %8s %8s %10s %8s %8s %8s\n", "", "ms", "ms", "ms", "MB", "MB", "most", "objects"
-    for (f = 1; f <= 3; f++) {
-      most_mb[f] = 0; most_th = 0; most_so = 0
-      for (r = 1; r <= n; r++) {
-        tt[r] = t[f, r]; mm[r] = m[f, r]
-        if (m[f, r] > most_mb[f]) most_mb[f] = m[f, r]
-        if (th[f, r] > most_th) most_th = th[f, r]
-        if (so[f, r] > most_so) most_so = so[f, r]
-      }
-      tmed[f] = median(tt, n)
-      printf "%-40s %8.1f %8.1f %8.1f %10.1f %8.1f %8d %8d\n", label[f], tmed[f], tt[1], tt[n], median(mm, n), most_mb[f], most_th, most_so
-    }
-    # Ratios within a round compare starts made moments apart, under the same load.
-    for (r = 1; r <= n; r++) ratio[r] = t[3, r] / t[1, r]
-    ratio_median = median(ratio, n)
-    printf "%s first commit: median ratio of a round %.2f to the minimal client (%.2f to %.2f);" \
-      " median against median %.2f\n", name, ratio_median, ratio[1], ratio[n], tmed[3] / tmed[1]
-    printf "of the %.1f ms more, %.1f ms are the loading of its libraries (the linked client)," \
-      " %.1f ms its own start-up\n", tmed[3] - tmed[1], tmed[2] - tmed[1], tmed[3] - tmed[2]
-    commit_met = ratio_median <= 2.5; rss_met = most_mb[3] <= 25
-    printf "goals: first commit <= 2.5 x the minimal client: %s; peak RSS <= 25 MB: %s\n",
-      commit_met ? "met" : "NOT met", rss_met ? "met" : "NOT met"
-    exit !(commit_met && rss_met)
-  }' "$work/minimal" "$work/linked" "$work/command"
+awk -f "$root/bench/common/startup_summary.awk" \
+  -v labels="minimal wl_shm client|the same, with $name's libraries|$name" \
+  -v columns="threads|shared objects" -v event="first commit" -v reference="the minimal client" \
+  -v ratio_goal=2.5 -v rss_goal_mb=25 "$work/minimal" "$work/linked" "$work/command"
