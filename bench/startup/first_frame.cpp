@@ -1,6 +1,6 @@
-// first_frame SETTLE COMMAND [ARGS...]: runs COMMAND on the X display and times its start-up
-// from the X server's side, so that the program measured needs no hook of its own. The first
-// frame is the first drawing the server reports (DAMAGE on the root window, rectangle by
+// first_frame [--within SECONDS] SETTLE COMMAND [ARGS...]: runs COMMAND on the X display and times
+// its start-up from the X server's side, so that the program measured needs no hook of its own. The
+// first frame is the first drawing the server reports (DAMAGE on the root window, rectangle by
 // rectangle) inside a mapped top-level window created after the start. SETTLE seconds later
 // the program's figures are read from /proc and it is ended with SIGTERM (SIGKILL after 2 s).
 // Writes
@@ -9,7 +9,7 @@
 //   peak-rss-kb <the program's peak resident memory since its exec>
 //   shared-objects <the shared objects it has mapped, the dynamic loader included>
 //
-// and exits 1, with the reason on standard error, when no frame comes within 10 s.
+// and exits 1, with the reason on standard error, when no frame comes within SECONDS (10).
 #include "measured_program.h"
 
 #include <poll.h>
@@ -19,6 +19,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 
@@ -110,8 +111,14 @@ class FirstFrameWatch {
 } // namespace
 
 int main(int argc, char** argv) {
+    double within = 10;
+    if (argc > 2 && std::strcmp(argv[1], "--within") == 0) {
+        within = std::atof(argv[2]);
+        argc -= 2;
+        argv += 2;
+    }
     if (argc < 3) {
-        std::fprintf(stderr, "usage: first_frame SETTLE COMMAND [ARGS...]\n");
+        std::fprintf(stderr, "usage: first_frame [--within SECONDS] SETTLE COMMAND [ARGS...]\n");
         return 2;
     }
     const double settle = std::atof(argv[1]);
@@ -146,7 +153,7 @@ int main(int argc, char** argv) {
     }
     FirstFrameWatch watch(root, damage->first_event);
     long long frame_us = -1;
-    const long long deadline = bench::monotonic_us() + 10000000;
+    const long long deadline = bench::monotonic_us() + static_cast<long long>(within * 1e6);
     while (frame_us < 0 && bench::monotonic_us() < deadline && !xcb_connection_has_error(c)) {
         Event event(xcb_poll_for_event(c));
         if (!event) {
@@ -162,7 +169,7 @@ int main(int argc, char** argv) {
             frame_us = bench::monotonic_us();
     }
     if (frame_us < 0) {
-        std::fprintf(stderr, "first_frame: no frame from %s within 10 s\n", argv[2]);
+        std::fprintf(stderr, "first_frame: no frame from %s within %g s\n", argv[2], within);
         bench::end_program(program);
         return 1;
     }
