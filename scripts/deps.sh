@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev pkg-config python3-fonttools
   googletest libgtest-dev libgmock-dev
-  libsdl2-dev libx11-dev libxcb1-dev libxcb-damage0-dev libxss-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core zlib1g-dev
+  libsdl2-dev libx11-dev libxcb1-dev libxcb-damage0-dev libxss-dev libfreetype-dev fonts-dejavu-core zlib1g-dev
   xvfb xdotool x11-xserver-utils imagemagick valgrind strace dbus-daemon dbus-x11
   libwayland-dev libwayland-bin wayland-protocols libxkbcommon-dev xkb-data sway grim jq
   emscripten dpkg-dev chromium

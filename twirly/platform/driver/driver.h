@@ -107,9 +107,8 @@ enum class EventType {
     // The host began or stopped decorating the surface (host_decorates); width, height: the
     // size it gives the surface with the change, 0 when it leaves the size to the program.
     decorations,
-    density,        // dpi: the surface's density changed (see Driver::dots_per_inch)
-    pictures_taken, // no shown surface's picture waits for the host now (pictures_waiting)
-    quit,           // the host session ends
+    density, // dpi: the surface's density changed (see Driver::dots_per_inch)
+    quit,    // the host session ends
     // detail: why, in a few words. The display is gone (the server ended, or a surface was
     // destroyed behind the program's back). No other event follows; the driver touches the
     // host no more, and its calls do nothing from here on, so that windows can still be
@@ -177,10 +176,6 @@ class Driver {
     // paints into it, and present() shows the `dirty` part of it (see "Presenting").
     virtual Framebuffer& framebuffer(SurfaceId id) = 0;
     virtual void present(SurfaceId id, const Rect& dirty) = 0;
-    // Whether the picture of a shown surface still waits for the host to take it (a Wayland
-    // compositor first configures a new window); the driver reports `pictures_taken` when
-    // none waits any more. The window manager leaves what can wait until the pictures are up.
-    virtual bool pictures_waiting() const { return false; }
 
     // Decorations. Whether the host draws a frame surface's title bar, border and close
     // button; where it does not, the window manager draws its own inside the surface. Hosts

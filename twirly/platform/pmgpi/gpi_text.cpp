@@ -104,10 +104,6 @@ void set_font_dpi(int dpi) {
     Font::set_shared_dpi(dpi);
 }
 
-bool settle_font() {
-    return Font::settle_shared();
-}
-
 } // namespace pm::gpi
 
 LONG GpiQueryTextWidth(HPS hps, LONG count, PCSZ text) {

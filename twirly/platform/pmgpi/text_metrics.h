@@ -15,8 +15,5 @@ std::optional<LONG> text_width(std::string_view cp850);
 std::optional<FONTMETRICS> font_metrics();
 // The density text is drawn and measured at from now on (96 until set).
 void set_font_dpi(int dpi);
-// Text is drawn in the font the user's configuration selects from now on (see
-// Font::settle_shared); true when everything laid out and drawn so far must be done again.
-bool settle_font();
 
 } // namespace pm::gpi

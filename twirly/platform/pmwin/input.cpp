@@ -145,9 +145,6 @@ void WindowManager::translate(const driver::Event& event) {
     case EventType::quit:
         post(NULLHANDLE, WM_QUIT, MPVOID, MPVOID);
         break;
-    case EventType::pictures_taken:
-        // Nothing to translate: the loop comes round to what waited for the pictures.
-        break;
     }
 }
 

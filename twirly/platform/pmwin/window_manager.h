@@ -14,8 +14,8 @@
 #include "pmwin/presenter.h"
 
 // Sent to every window when the desktop's density has changed, before the windows take their
-// sizes at the new density, and when the font has changed: what a window lays out from the
-// font or the theme, it lays out again.
+// sizes at the new density: what a window lays out from the font or the theme, it lays out
+// again.
 #define PMM_DENSITYCHANGED 0x0F10
 // Sent to a top-level window when the host began or stopped decorating it: a frame adds or
 // takes away its own title bar and border. mp1 TRUE: the host gave the window its size with
@@ -77,10 +77,6 @@ class WindowManager {
     // set to, scaled from the density it was set at.
     int density() const { return m_dpi; }
     void set_density(int dpi);
-    // The font draws differently now (the one the user's configuration selects took the
-    // built-in one's place): every window lays out again (a frame at the size it has, a dialog
-    // as it would be made now), and all is painted again.
-    void font_changed();
 
     // Windows
     const Window* find(HWND hwnd) const;

@@ -183,7 +183,6 @@ int main() {
         case EventType::deactivated:
         case EventType::activated:
         case EventType::decorations:
-        case EventType::pictures_taken:
             break;
         }
     }
