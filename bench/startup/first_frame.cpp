@@ -129,13 +129,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     const xcb_query_extension_reply_t* damage = xcb_get_extension_data(c, &xcb_damage_id);
-    std::free(xcb_damage_query_version_reply(
-        c, xcb_damage_query_version(c, XCB_DAMAGE_MAJOR_VERSION, XCB_DAMAGE_MINOR_VERSION),
-        nullptr));
     if (!damage || !damage->present) {
         std::fprintf(stderr, "first_frame: the X server has no DAMAGE extension\n");
         return 2;
     }
+    std::free(xcb_damage_query_version_reply(
+        c, xcb_damage_query_version(c, XCB_DAMAGE_MAJOR_VERSION, XCB_DAMAGE_MINOR_VERSION),
+        nullptr));
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     const std::uint32_t events = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &events);
@@ -169,7 +169,11 @@ int main(int argc, char** argv) {
             frame_us = bench::monotonic_us();
     }
     if (frame_us < 0) {
-        std::fprintf(stderr, "first_frame: no frame from %s within %g s\n", argv[2], within);
+        if (xcb_connection_has_error(c))
+            std::fprintf(stderr, "first_frame: the X server went before a frame from %s\n",
+                         argv[2]);
+        else
+            std::fprintf(stderr, "first_frame: no frame from %s within %g s\n", argv[2], within);
         bench::end_program(program);
         return 1;
     }
