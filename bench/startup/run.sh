@@ -21,8 +21,10 @@
 # it is ended with SIGTERM (SIGKILL after 2 s).
 #
 # Goals: the median over the rounds of COMMAND's first frame over the least client's in the
-# same round at most 2.5; COMMAND's peak RSS at most 8 MB in every round. Exits 1 when a goal
-# is missed or a program shows no frame, 2 when the benchmark cannot run, 0 otherwise.
+# same round at most 2.5; COMMAND's peak RSS at most 8 MB in every round, at 96 dpi; at another
+# density that grows by the frame's extra pixels at four bytes each, as the least client's own
+# picture does. Exits 1 when a goal is missed or a program shows no frame, 2 when the benchmark
+# cannot run, 0 otherwise.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 self=$(cd "$(dirname "$0")" && pwd)/$(basename "$0")
@@ -56,6 +58,8 @@ if [ "$dpi" != 96 ]; then
   printf 'Xft.dpi:\t%s\n' "$dpi" | xrdb -merge
 fi
 least_size=("$((640 * dpi / 96))" "$((501 * dpi / 96))")
+rss_goal_mb=$(awk -v w="${least_size[0]}" -v h="${least_size[1]}" \
+  'BEGIN { printf "%.1f", 8 + (w * h - 640 * 501) * 4 / 1048576 }')
 
 least=$build/bench/startup/startup_least_xcb
 linked=$build/bench/startup/startup_least_xcb_linked
@@ -106,4 +110,4 @@ name=$(basename "$1")
 awk -f "$root/bench/common/startup_summary.awk" \
   -v labels="least xcb client (startup_least_xcb)|the same, with $name's libraries|$name" \
   -v columns="shared objects" -v event="first frame" -v reference="the least client" \
-  -v ratio_goal=2.5 -v rss_goal_mb=8 "$work/least" "$work/linked" "$work/command"
+  -v ratio_goal=2.5 -v rss_goal_mb="$rss_goal_mb" "$work/least" "$work/linked" "$work/command"
