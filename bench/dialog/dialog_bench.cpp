@@ -21,8 +21,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace pm::driver;
 
-// Passes everything to the real driver and notes the first present of each new dialog, then
-// cancels that dialog so the next round can begin.
+// Passes every call to the real driver (those with a default too, or the benchmark would time
+// another program) and notes the first present of each new dialog, then cancels that dialog so
+// the next round can begin.
 class TimingDriver final : public Driver {
   public:
     explicit TimingDriver(std::unique_ptr<Driver> real) : m_real(std::move(real)) {}
@@ -55,6 +56,14 @@ class TimingDriver final : public Driver {
             const HWND dialog = pm::win::manager().top_level_of_surface(id);
             WinPostMsg(dialog, WM_COMMAND, MPFROMSHORT(DID_CANCEL), MPVOID);
         }
+    }
+    bool host_decorates(SurfaceId id) const override { return m_real->host_decorates(id); }
+    void begin_move(SurfaceId id) override { m_real->begin_move(id); }
+    void begin_resize(SurfaceId id, std::uint8_t edges) override {
+        m_real->begin_resize(id, edges);
+    }
+    void show_resize_pointer(SurfaceId id, std::uint8_t edges) override {
+        m_real->show_resize_pointer(id, edges);
     }
     void set_focus(SurfaceId id) override { m_real->set_focus(id); }
     void capture_pointer(bool on) override { m_real->capture_pointer(on); }
