@@ -6,7 +6,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -23,10 +22,8 @@ using Clock = std::chrono::steady_clock;
 using namespace pm::driver;
 
 // Passes every call to the real driver (those with a default too, or the benchmark would time
-// another program) and notes the first present of each new dialog; then Escape sends that
-// dialog away, as the user would, so the next round can begin. The keys come as the host's
-// events: the program may be about to wait for one, and a message posted from inside a present
-// would not wake it.
+// another program) and notes the first present of each new dialog, then cancels that dialog so
+// the next round can begin.
 class TimingDriver final : public Driver {
   public:
     explicit TimingDriver(std::unique_ptr<Driver> real) : m_real(std::move(real)) {}
@@ -56,7 +53,8 @@ class TimingDriver final : public Driver {
             timing = false;
             times_ms.push_back(
                 std::chrono::duration<double, std::milli>(Clock::now() - command_sent).count());
-            m_escape = {EventType::key_down, EventType::key_up};
+            const HWND dialog = pm::win::manager().top_level_of_surface(id);
+            WinPostMsg(dialog, WM_COMMAND, MPFROMSHORT(DID_CANCEL), MPVOID);
         }
     }
     bool host_decorates(SurfaceId id) const override { return m_real->host_decorates(id); }
@@ -69,18 +67,11 @@ class TimingDriver final : public Driver {
     }
     void set_focus(SurfaceId id) override { m_real->set_focus(id); }
     void capture_pointer(bool on) override { m_real->capture_pointer(on); }
-    bool next_event(Event& event, bool wait) override {
-        if (m_escape.empty())
-            return m_real->next_event(event, wait);
-        event = Event{.type = m_escape.front(), .surface = m_dialog, .key = Key::escape};
-        m_escape.pop_front();
-        return true;
-    }
+    bool next_event(Event& event, bool wait) override { return m_real->next_event(event, wait); }
 
   private:
     std::unique_ptr<Driver> m_real;
     SurfaceId m_dialog = no_surface;
-    std::deque<EventType> m_escape;
 };
 
 } // namespace
