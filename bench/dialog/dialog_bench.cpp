@@ -1,6 +1,7 @@
 // Times opening the drawing options dialog on a real display: from the menu's command
 // reaching the frame to the dialog's first painted frame on the screen, over many rounds.
 // Run it on a display, e.g. tests/xvfb/run.sh build/default/bench/dialog/bench_dialog 50
+// Exits 1 when the median misses its goal (50 ms), 0 otherwise.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -20,8 +21,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace pm::driver;
 
-// Passes everything to the real driver and notes the first present of each new dialog, then
-// cancels that dialog so the next round can begin.
+// Passes every call to the real driver (those with a default too, or the benchmark would time
+// another program) and notes the first present of each new dialog, then cancels that dialog so
+// the next round can begin.
 class TimingDriver final : public Driver {
   public:
     explicit TimingDriver(std::unique_ptr<Driver> real) : m_real(std::move(real)) {}
@@ -55,6 +57,14 @@ class TimingDriver final : public Driver {
             WinPostMsg(dialog, WM_COMMAND, MPFROMSHORT(DID_CANCEL), MPVOID);
             m_cancel_posted = true;
         }
+    }
+    bool host_decorates(SurfaceId id) const override { return m_real->host_decorates(id); }
+    void begin_move(SurfaceId id) override { m_real->begin_move(id); }
+    void begin_resize(SurfaceId id, std::uint8_t edges) override {
+        m_real->begin_resize(id, edges);
+    }
+    void show_resize_pointer(SurfaceId id, std::uint8_t edges) override {
+        m_real->show_resize_pointer(id, edges);
     }
     void set_focus(SurfaceId id) override { m_real->set_focus(id); }
     void capture_pointer(bool on) override { m_real->capture_pointer(on); }
@@ -128,8 +138,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_dialog: the dialog never appeared\n");
         return 1;
     }
+    const double median = bench::median(t);
+    const bool met = median <= 50;
     std::printf("options dialog, command to first painted frame, %zu rounds\n", t.size());
-    std::printf("first %.2f ms, median %.2f ms, max %.2f ms (goal <= 50)\n", t.front(),
-                bench::median(t), *std::max_element(t.begin(), t.end()));
-    return 0;
+    std::printf("first %.2f ms, median %.2f ms, max %.2f ms (goal: median <= 50: %s)\n", t.front(),
+                median, *std::max_element(t.begin(), t.end()), met ? "met" : "NOT met");
+    return met ? 0 : 1;
 }
