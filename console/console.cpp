@@ -43,22 +43,29 @@ class StandardInput {
 };
 
 StandardInput standard_input;
-char input_buffer[block_size];
-LineReader<StandardInput> input{standard_input, input_buffer};
+// The lines take_plain_cycle hands out may be read LINE_SIZE bytes from their start; the bytes
+// behind the reader's part of the buffer make that safe at its end.
+char input_buffer[block_size + LINE_SIZE];
+LineReader<StandardInput> input{standard_input, std::span<char>(input_buffer, block_size)};
+
+// "%2d: " for 1 to MAX_ENTRIES, one after the other.
+constexpr std::size_t field_size = 4;
+constexpr auto all_prompts = [] {
+    std::array<char, field_size * MAX_ENTRIES> text{};
+    for (int k = 1; k <= MAX_ENTRIES; ++k) {
+        char* const field = text.data() + field_size * (k - 1);
+        field[0] = k < 10 ? ' ' : static_cast<char>('0' + k / 10);
+        field[1] = static_cast<char>('0' + k % 10);
+        field[2] = ':';
+        field[3] = ' ';
+    }
+    return text;
+}();
 
 // Always inlined: a call for each prompt and list line costs more than the four bytes it writes.
 [[gnu::always_inline]] inline void write_entry_number(int number) {
-    // Every prompt and list line starts with one of these, so they are made once: "%2d: ".
-    static constexpr auto fields = [] {
-        std::array<std::array<char, 4>, MAX_ENTRIES + 1> table{};
-        for (int k = 1; k <= MAX_ENTRIES; ++k) {
-            table[k] = {k < 10 ? ' ' : static_cast<char>('0' + k / 10),
-                        static_cast<char>('0' + k % 10), ':', ' '};
-        }
-        return table;
-    }();
     if (number >= 1 && number <= MAX_ENTRIES) {
-        output.write(std::string_view(fields[number].data(), fields[number].size()));
+        output.write(std::string_view(all_prompts.data() + field_size * (number - 1), field_size));
         return;
     }
     output.write_decimal(number, 2);
@@ -79,6 +86,20 @@ void write_line(std::string_view text) {
 bool read_entry(int number, char (&line)[LINE_SIZE]) {
     write_entry_number(number);
     return input.read_line(line);
+}
+
+int take_plain_cycle(std::span<PlainLine, MAX_ENTRIES> entries) {
+    const int count = input.take_plain_lines(entries);
+    if (count >= 0) {
+        const int prompts = count < MAX_ENTRIES ? count + 1 : MAX_ENTRIES;
+        output.write(std::string_view(all_prompts.data(), field_size * prompts));
+    }
+    return count;
+}
+
+void write_list_line(int number, const PlainLine& entry) {
+    write_entry_number(number);
+    output.write_line(entry.text, entry.length);
 }
 
 void write_list_line(int number, const char (&entry)[LINE_SIZE]) {

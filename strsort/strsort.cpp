@@ -21,48 +21,28 @@ struct Slot {
 Slot stringTable[MAX_ENTRIES];
 std::int16_t entryCount;
 
-// The order of the listing is that of strcmp, bytes taken as unsigned char. Eight bytes are
-// compared at a time, read with the first byte highest and with the bytes after a string's
-// terminating zero cleared (a slot keeps whatever an earlier, longer entry left behind it): the
-// first word that differs decides, and equal words that hold the terminator mean equal strings.
-std::uint64_t text_word(const char* text) {
+// The entries of the current cycle, wherever they stand: in stringTable, or in the input when
+// the whole cycle was at hand there. LINE_SIZE bytes from the start of each may be read.
+console::PlainLine cycleEntries[MAX_ENTRIES];
+
+// The order of the listing is that of strcmp, bytes taken as unsigned char; an entry holds no
+// zero byte, so that is the order of memcmp, a text before any longer one it begins.
+bool comes_before(const console::PlainLine& a, const console::PlainLine& b) {
+    const int order = std::memcmp(a.text, b.text, std::min(a.length, b.length));
+    return order != 0 ? order < 0 : a.length < b.length;
+}
+
+// The first seven bytes of an entry (fewer when it is shorter, the rest zero) with the first byte
+// highest, so that comparing the numbers compares the texts' beginnings as comes_before does; the
+// lowest byte is left zero.
+std::uint64_t prefix_of(const console::PlainLine& entry) {
     std::uint64_t word;
-    std::memcpy(&word, text, sizeof word);
+    std::memcpy(&word, entry.text, sizeof word);
     if constexpr (std::endian::native == std::endian::little) {
         word = __builtin_bswap64(word);
     }
-    return word;
-}
-
-// The bytes of word (first byte highest) before its first zero byte, and whether it has one.
-// The lowest marked bit of the classic zero test is exact in the byte order it is done in, so
-// the test runs on the byte-reversed word, where the first byte is lowest.
-std::uint64_t before_terminator(std::uint64_t word, bool& ended) {
-    constexpr std::uint64_t ones = 0x0101010101010101u;
-    constexpr std::uint64_t tops = 0x8080808080808080u;
-    const std::uint64_t reversed = __builtin_bswap64(word);
-    const std::uint64_t zeros = (reversed - ones) & ~reversed & tops;
-    ended = zeros != 0;
-    if (!ended) {
-        return word;
-    }
-    const int kept = std::countr_zero(zeros) / 8; // bytes before the zero
-    return kept == 0 ? 0 : word & ~(~std::uint64_t{0} >> (8 * kept));
-}
-
-bool comes_before(const Slot& a, const Slot& b) {
-    for (std::size_t offset = 0; offset < LINE_SIZE; offset += 8) {
-        bool a_ended = false, b_ended = false;
-        const std::uint64_t x = before_terminator(text_word(a.text + offset), a_ended);
-        const std::uint64_t y = before_terminator(text_word(b.text + offset), b_ended);
-        if (x != y) {
-            return x < y;
-        }
-        if (a_ended || b_ended) {
-            return false;
-        }
-    }
-    return false;
+    const std::size_t kept = std::min<std::size_t>(entry.length, 7);
+    return word & ~(~std::uint64_t{0} >> (8 * kept));
 }
 
 // A sorting network for MAX_ENTRIES lines: Batcher's odd-even merge sort for the next power of
@@ -112,26 +92,23 @@ void sort_keys(std::uint64_t (&keys)[MAX_ENTRIES]) {
     }
 }
 
-// The listing's order, as indexes into stringTable. Each entry is first sorted by one word: its
-// first seven bytes, taken as comes_before takes them, above its index. Sorting plain integers is
-// the cheap part; only entries whose seven bytes are equal and still hold no terminator (the last
-// of them is not zero) need the rest of their text compared.
+// The listing's order, as indexes into cycleEntries. Each entry is first sorted by one word: its
+// first seven bytes above its index. Sorting plain integers is the cheap part; only entries whose
+// seven bytes are equal and that are longer than that need the rest of their text compared.
 std::uint8_t listOrder[MAX_ENTRIES];
 
 void sort_entries() {
     std::uint64_t keys[MAX_ENTRIES];
     std::fill(std::begin(keys), std::end(keys), ~std::uint64_t{0});
     for (int k = 0; k < entryCount; ++k) {
-        bool ended = false;
-        const std::uint64_t prefix = before_terminator(text_word(stringTable[k].text), ended);
-        keys[k] = (prefix & ~std::uint64_t{0xff}) | static_cast<std::uint64_t>(k);
+        keys[k] = prefix_of(cycleEntries[k]) | static_cast<std::uint64_t>(k);
     }
     sort_keys(keys);
     for (int k = 0; k < entryCount; ++k) {
         listOrder[k] = static_cast<std::uint8_t>(keys[k]);
     }
     const auto by_text = [](std::uint8_t a, std::uint8_t b) {
-        return comes_before(stringTable[a], stringTable[b]);
+        return comes_before(cycleEntries[a], cycleEntries[b]);
     };
     for (int first = 0; first < entryCount;) {
         const std::uint64_t prefix = keys[first] >> 8;
@@ -146,19 +123,28 @@ void sort_entries() {
     }
 }
 
+// Reads the cycle's entries one by one into stringTable, as the dialogue asks for them.
+void read_cycle() {
+    for (entryCount = 0; entryCount < MAX_ENTRIES; ++entryCount) {
+        // End of input leaves the entry empty, so it ends the entry phase as an empty line does.
+        char(&text)[LINE_SIZE] = stringTable[entryCount].text;
+        console::read_entry(entryCount + 1, text);
+        if (text[0] == '\0') {
+            break;
+        }
+        cycleEntries[entryCount] = {text, std::strlen(text)};
+    }
+}
+
 } // namespace
 
 int main() {
     console::start();
     for (;;) {
         console::write_line("\nEnter strings to be sorted...");
-        for (entryCount = 0; entryCount < MAX_ENTRIES; ++entryCount) {
-            // End of input leaves the entry empty, so it ends the entry phase as an empty line
-            // does.
-            console::read_entry(entryCount + 1, stringTable[entryCount].text);
-            if (stringTable[entryCount].text[0] == '\0') {
-                break;
-            }
+        entryCount = static_cast<std::int16_t>(console::take_plain_cycle(cycleEntries));
+        if (entryCount < 0) {
+            read_cycle();
         }
         if (entryCount == 0) {
             break;
@@ -166,7 +152,7 @@ int main() {
         sort_entries();
         console::write_line("\nHere are the sorted strings...");
         for (int j = 0; j < entryCount; ++j) {
-            console::write_list_line(j + 1, stringTable[listOrder[j]].text);
+            console::write_list_line(j + 1, cycleEntries[listOrder[j]]);
         }
     }
     console::finish();

@@ -18,7 +18,8 @@
 namespace {
 
 int usage() {
-    std::fputs("usage: make_input text|numbers|short|signed LINES | make_input long BYTES\n", stderr);
+    std::fputs("usage: make_input text|numbers|short|signed LINES | make_input long BYTES\n",
+               stderr);
     return 2;
 }
 

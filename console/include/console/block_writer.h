@@ -26,21 +26,23 @@ class BlockWriter {
             write_past_buffer(text);
         }
     }
-    // Writes the zero-terminated text of line, then a line end. All of line may be read, so its
-    // text is moved with one copy of fixed size, which costs less than a copy of the text's own
-    // size; the bytes it takes beyond the text are overwritten by what follows.
-    void write_line(const char (&line)[LINE_SIZE]) {
-        const std::size_t length = text_length(line);
+    // Writes the zero-terminated text of line, then a line end.
+    void write_line(const char (&line)[LINE_SIZE]) { write_line(line, text_length(line)); }
+    // Writes the length bytes of text, fewer than LINE_SIZE, then a line end. LINE_SIZE bytes
+    // from text on may be read, so the text is moved with one copy of fixed size, which costs
+    // less than a copy of the text's own size; the bytes it takes beyond the text are
+    // overwritten by what follows.
+    void write_line(const char* text, std::size_t length) {
         if (m_buffer.size() - m_length <= LINE_SIZE) {
             flush();
             if (m_buffer.size() <= LINE_SIZE) {
-                write(std::string_view(line, length));
+                write(std::string_view(text, length));
                 write("\n");
                 return;
             }
         }
         char* const out = m_buffer.data() + m_length;
-        std::memcpy(out, line, LINE_SIZE);
+        std::memcpy(out, text, LINE_SIZE);
         out[length] = '\n';
         m_length += length + 1;
     }

@@ -14,6 +14,12 @@ namespace console {
 
 // Where a LineReader gets its bytes from. A read returns how many bytes it put into the buffer;
 // 0 means end of input, and is also what a source reports when it cannot be read.
+// A line as it stands in a LineReader's buffer: its bytes, without the line feed that ends it.
+struct PlainLine {
+    const char* text;
+    std::size_t length;
+};
+
 template <typename T>
 concept ByteSource = requires(T& source, std::span<char> buffer) {
     { source.read(buffer) } -> std::same_as<std::size_t>;
@@ -32,6 +38,14 @@ template <ByteSource Source> class LineReader {
     // Stores the next line, zero-terminated, in line. Returns false when the input ended before
     // any character of a line; line is then empty.
     bool read_line(char (&line)[LINE_SIZE]);
+
+    // Takes the next lines where they stand, when all of them are at hand in the buffer and plain:
+    // each ended by a line feed, shorter than LINE_SIZE and without a byte below 0x1b, so that no
+    // rule but the line feed applies to it. It takes as many lines as there are slots in lines,
+    // or fewer up to and including the first empty one, and returns how many non-empty lines it
+    // took. When one of them is not plain or not yet in the buffer it takes nothing and returns
+    // -1; read_line then reads them. The texts stay where they are until the next read.
+    int take_plain_lines(std::span<PlainLine> lines);
 
     bool at_end() const { return m_ended; }
 
@@ -153,6 +167,26 @@ template <ByteSource Source> bool LineReader<Source>::read_line(char (&line)[LIN
     store_held_return();
     line[length] = '\0';
     return any_character;
+}
+
+template <ByteSource Source> int LineReader<Source>::take_plain_lines(std::span<PlainLine> lines) {
+    const char* const data = m_buffer.data();
+    std::size_t position = m_position;
+    for (std::size_t count = 0; count < lines.size(); ++count) {
+        const std::size_t run = line_bytes::ordinary_run(data + position, m_end - position);
+        const std::size_t stop = position + run;
+        if (stop == m_end || data[stop] != line_bytes::line_feed || run >= LINE_SIZE) {
+            return -1;
+        }
+        position = stop + 1;
+        if (run == 0) {
+            m_position = position;
+            return static_cast<int>(count);
+        }
+        lines[count] = {data + stop - run, run};
+    }
+    m_position = position;
+    return static_cast<int>(lines.size());
 }
 
 } // namespace console
