@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <poll.h>
 #include <unistd.h>
@@ -104,6 +106,43 @@ void BlockWriter::write_decimal(int value, int width) {
     }
     std::memcpy(m_buffer.data() + m_length, first, field_limit);
     m_length += size;
+}
+
+void BlockWriter::write_number_line(std::int16_t value) {
+    // The magnitude, below 10^5, is made as five places, leading zeros included, the first in the
+    // lowest byte of a word; the count of digits shifts the leading zeros out, a sign and the line
+    // end go in around the rest, and the word is stored whole: no branch depends on the number.
+    const bool negative = value < 0;
+    const unsigned magnitude =
+        negative ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+    const unsigned high = magnitude / 10000u, low = magnitude % 10000u;
+    const char* const upper = &digit_pairs[low / 100u * 2];
+    const char* const lower = &digit_pairs[low % 100u * 2];
+    std::uint64_t places = static_cast<std::uint64_t>('0' + high) |
+                           static_cast<std::uint64_t>(static_cast<unsigned char>(upper[0])) << 8 |
+                           static_cast<std::uint64_t>(static_cast<unsigned char>(upper[1])) << 16 |
+                           static_cast<std::uint64_t>(static_cast<unsigned char>(lower[0])) << 24 |
+                           static_cast<std::uint64_t>(static_cast<unsigned char>(lower[1])) << 32;
+    const int digits =
+        1 + (magnitude >= 10u) + (magnitude >= 100u) + (magnitude >= 1000u) + (magnitude >= 10000u);
+    places >>= 8 * (5 - digits);
+    places = places << (8 * negative) | (negative ? std::uint64_t{'-'} : 0);
+    const int length = digits + negative;
+    places |= std::uint64_t{'\n'} << (8 * length);
+    if constexpr (std::endian::native == std::endian::big) {
+        places = __builtin_bswap64(places);
+    }
+    char bytes[sizeof places];
+    std::memcpy(bytes, &places, sizeof places);
+    if (m_buffer.size() - m_length < sizeof places) {
+        flush();
+    }
+    if (m_buffer.size() < sizeof places) {
+        write(std::string_view(bytes, static_cast<std::size_t>(length) + 1));
+        return;
+    }
+    std::memcpy(m_buffer.data() + m_length, bytes, sizeof places);
+    m_length += static_cast<std::size_t>(length) + 1;
 }
 
 void BlockWriter::flush() {

@@ -107,10 +107,9 @@ void write_list_line(int number, const char (&entry)[LINE_SIZE]) {
     output.write_line(entry);
 }
 
-void write_list_line(int number, int value) {
+void write_list_line(int number, std::int16_t value) {
     write_entry_number(number);
-    output.write_decimal(value, 0);
-    output.write("\n");
+    output.write_number_line(value);
 }
 
 void finish() {

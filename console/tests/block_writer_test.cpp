@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -46,6 +47,29 @@ TEST_F(PipeWriter, DecimalFieldsAsTheDialoguesWriteThem) {
     }
     writer.flush();
     EXPECT_EQ(drain(), " 1| 9|10|25|0|-5|123|32767|-32768|");
+}
+
+// Every value a number line can hold, at every place in buffers of several sizes, the last one
+// too small for the word the line is built in. The lines go to a file: they would fill a pipe.
+TEST(NumberLines, AsDecimalFieldsWriteThem) {
+    std::FILE* const file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    std::string expected;
+    for (std::size_t size : {std::size_t{4096}, std::size_t{13}, std::size_t{5}}) {
+        std::vector<char> buffer(size);
+        console::BlockWriter writer(fileno(file), buffer);
+        for (int value = -32768; value <= 32767; ++value) {
+            writer.write_number_line(static_cast<std::int16_t>(value));
+            expected += std::to_string(value) + "\n";
+        }
+        writer.flush();
+    }
+    std::string out(expected.size() + 1, '\0');
+    std::rewind(file);
+    out.resize(std::fread(out.data(), 1, out.size(), file));
+    std::fclose(file);
+    EXPECT_EQ(out.size(), expected.size());
+    EXPECT_TRUE(out == expected);
 }
 
 TEST_F(PipeWriter, HoldsOutputUntilFullOrFlushed) {

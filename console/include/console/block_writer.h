@@ -49,6 +49,8 @@ class BlockWriter {
     // Writes value in decimal, right-aligned in a field of width characters filled with blanks
     // on the left, with a '-' before a negative value; a longer number is written in full.
     void write_decimal(int value, int width);
+    // Writes value as write_decimal(value, 0) does, then a line end.
+    void write_number_line(std::int16_t value);
     void flush();
 
   private:

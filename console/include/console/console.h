@@ -3,6 +3,7 @@
 #include "console/limits.h"
 #include "console/line_reader.h"
 
+#include <cstdint>
 #include <span>
 
 #include <string_view>
@@ -35,7 +36,7 @@ void write_line(std::string_view text);
 // or a number in decimal, then a line end.
 void write_list_line(int number, const char (&entry)[LINE_SIZE]);
 void write_list_line(int number, const PlainLine& entry);
-void write_list_line(int number, int value);
+void write_list_line(int number, std::int16_t value);
 
 // Writes out what is still held; the program calls it before it ends.
 void finish();
