@@ -108,7 +108,7 @@ void BlockWriter::write_decimal(int value, int width) {
     m_length += size;
 }
 
-void BlockWriter::write_number_line(std::int16_t value) {
+std::size_t number_line(std::int16_t value, char (&bytes)[number_line_size]) {
     // The magnitude, below 10^5, is made as five places, leading zeros included, the first in the
     // lowest byte of a word; the count of digits shifts the leading zeros out, a sign and the line
     // end go in around the rest, and the word is stored whole: no branch depends on the number.
@@ -132,17 +132,31 @@ void BlockWriter::write_number_line(std::int16_t value) {
     if constexpr (std::endian::native == std::endian::big) {
         places = __builtin_bswap64(places);
     }
-    char bytes[sizeof places];
+    static_assert(sizeof places == number_line_size);
     std::memcpy(bytes, &places, sizeof places);
-    if (m_buffer.size() - m_length < sizeof places) {
+    return static_cast<std::size_t>(length) + 1;
+}
+
+void BlockWriter::write_number_line(std::int16_t value) {
+    char bytes[number_line_size];
+    const std::size_t size = number_line(value, bytes);
+    if (char* const out = room(number_line_size)) {
+        std::memcpy(out, bytes, number_line_size);
+        commit(out + size);
+    } else {
+        write(std::string_view(bytes, size));
+    }
+}
+
+char* BlockWriter::room(std::size_t size) {
+    if (m_buffer.size() - m_length < size) {
         flush();
     }
-    if (m_buffer.size() < sizeof places) {
-        write(std::string_view(bytes, static_cast<std::size_t>(length) + 1));
-        return;
-    }
-    std::memcpy(m_buffer.data() + m_length, bytes, sizeof places);
-    m_length += static_cast<std::size_t>(length) + 1;
+    return m_buffer.size() < size ? nullptr : m_buffer.data() + m_length;
+}
+
+void BlockWriter::commit(const char* end) {
+    m_length = static_cast<std::size_t>(end - m_buffer.data());
 }
 
 void BlockWriter::flush() {

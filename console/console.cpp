@@ -4,8 +4,10 @@
 #include "console/line_reader.h"
 
 #include <array>
+#include <cassert>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <poll.h>
 #include <unistd.h>
 
@@ -97,19 +99,35 @@ int take_plain_cycle(std::span<PlainLine, MAX_ENTRIES> entries) {
     return count;
 }
 
-void write_list_line(int number, const PlainLine& entry) {
-    write_entry_number(number);
-    output.write_line(entry.text, entry.length);
+// The whole list of a cycle is put in place at once, each line with copies of fixed size; the
+// bytes a copy takes beyond its line are overwritten by the next or lie past the end.
+void write_list(std::span<const PlainLine> entries) {
+    constexpr std::size_t line_room = field_size + LINE_SIZE;
+    assert(entries.size() <= MAX_ENTRIES && "a list has at most one line per entry");
+    char* out = output.room(entries.size() * line_room);
+    assert(out != nullptr && "the output buffer holds a whole list");
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        std::memcpy(out, all_prompts.data() + field_size * k, field_size);
+        std::memcpy(out + field_size, entries[k].text, LINE_SIZE);
+        out[field_size + entries[k].length] = '\n';
+        out += field_size + entries[k].length + 1;
+    }
+    output.commit(out);
 }
 
-void write_list_line(int number, const char (&entry)[LINE_SIZE]) {
-    write_entry_number(number);
-    output.write_line(entry);
-}
-
-void write_list_line(int number, std::int16_t value) {
-    write_entry_number(number);
-    output.write_number_line(value);
+void write_list(std::span<const std::int16_t> values) {
+    constexpr std::size_t line_room = field_size + number_line_size;
+    assert(values.size() <= MAX_ENTRIES && "a list has at most one line per entry");
+    char* out = output.room(values.size() * line_room);
+    assert(out != nullptr && "the output buffer holds a whole list");
+    for (std::size_t k = 0; k < values.size(); ++k) {
+        std::memcpy(out, all_prompts.data() + field_size * k, field_size);
+        char line[number_line_size];
+        const std::size_t size = number_line(values[k], line);
+        std::memcpy(out + field_size, line, number_line_size);
+        out += field_size + size;
+    }
+    output.commit(out);
 }
 
 void finish() {

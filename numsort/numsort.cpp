@@ -6,6 +6,7 @@
 #include "numsort/quicksort.h"
 
 #include <cstdint>
+#include <span>
 
 namespace {
 
@@ -45,9 +46,7 @@ int main() {
         }
         quicksort(0, static_cast<std::int16_t>(entryCount - 1));
         console::write_line("\nHere are the sorted numbers...");
-        for (int k = 0; k < entryCount; ++k) {
-            console::write_list_line(k + 1, numberTable[k]);
-        }
+        console::write_list(std::span<const std::int16_t>(numberTable, entryCount));
     }
     console::finish();
     return 0;

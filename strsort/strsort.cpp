@@ -8,6 +8,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <string_view>
 
 namespace {
@@ -107,6 +108,15 @@ void sort_entries() {
     for (int k = 0; k < entryCount; ++k) {
         listOrder[k] = static_cast<std::uint8_t>(keys[k]);
     }
+    // Neighbours with the same seven bytes, both longer than that, are rare; one pass without a
+    // branch on the data tells whether the cycle has any.
+    bool ties = false;
+    for (int k = 0; k + 1 < entryCount; ++k) {
+        ties |= (keys[k] >> 8 == keys[k + 1] >> 8) & ((keys[k] & 0xff00) != 0);
+    }
+    if (!ties) {
+        return;
+    }
     const auto by_text = [](std::uint8_t a, std::uint8_t b) {
         return comes_before(cycleEntries[a], cycleEntries[b]);
     };
@@ -151,9 +161,11 @@ int main() {
         }
         sort_entries();
         console::write_line("\nHere are the sorted strings...");
+        console::PlainLine listed[MAX_ENTRIES];
         for (int j = 0; j < entryCount; ++j) {
-            console::write_list_line(j + 1, cycleEntries[listOrder[j]]);
+            listed[j] = cycleEntries[listOrder[j]];
         }
+        console::write_list(std::span<const console::PlainLine>(listed, entryCount));
     }
     console::finish();
     return 0;

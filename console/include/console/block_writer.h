@@ -11,6 +11,12 @@
 
 namespace console {
 
+// A number line, value in decimal and a line end, is built in this many bytes.
+inline constexpr std::size_t number_line_size = 8;
+// Puts the line for value (as BlockWriter::write_decimal(value, 0) writes it, then a line end) at
+// the start of bytes, and returns its length; the bytes after it are undefined.
+std::size_t number_line(std::int16_t value, char (&bytes)[number_line_size]);
+
 // Collects output in a caller-supplied buffer and hands it to a file descriptor in large blocks.
 // A write that fails (closed pipe, closed descriptor, full disk) drops what it could not write;
 // the caller never hears of it.
@@ -51,6 +57,11 @@ class BlockWriter {
     void write_decimal(int value, int width);
     // Writes value as write_decimal(value, 0) does, then a line end.
     void write_number_line(std::int16_t value);
+    // Room for size bytes behind the held output, which is written out first when there is not
+    // enough; nullptr when the buffer is smaller than size. What is put there counts as written
+    // once commit is told where it ends.
+    char* room(std::size_t size);
+    void commit(const char* end);
     void flush();
 
   private:

@@ -32,11 +32,11 @@ int take_plain_cycle(std::span<PlainLine, MAX_ENTRIES> entries);
 
 // text followed by a line end
 void write_line(std::string_view text);
-// A line of a list: the entry's number as a prompt has it, then the entry as read_entry stored it
-// or a number in decimal, then a line end.
-void write_list_line(int number, const char (&entry)[LINE_SIZE]);
-void write_list_line(int number, const PlainLine& entry);
-void write_list_line(int number, std::int16_t value);
+// The lines of a cycle's list, one for each entry in the order given: its number from 1 on as a
+// prompt has it, then the entry's text or value in decimal, then a line end. At most MAX_ENTRIES;
+// LINE_SIZE bytes from the start of each text may be read.
+void write_list(std::span<const PlainLine> entries);
+void write_list(std::span<const std::int16_t> values);
 
 // Writes out what is still held; the program calls it before it ends.
 void finish();
