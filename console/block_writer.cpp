@@ -23,6 +23,16 @@ constexpr auto digit_pairs = [] {
     return pairs;
 }();
 
+// "0000" to "9999", each as four digit bytes in a word, the first in the lowest byte.
+constexpr auto four_digits = [] {
+    std::array<std::uint32_t, 10000> words{};
+    for (unsigned k = 0; k < words.size(); ++k) {
+        words[k] = ('0' + k / 1000) | ('0' + k / 100 % 10) << 8 | ('0' + k / 10 % 10) << 16 |
+                   ('0' + k % 10) << 24;
+    }
+    return words;
+}();
+
 // Writes all of data unless the descriptor refuses it; what is refused is dropped.
 void write_all(int fd, const char* data, std::size_t size) {
     while (size > 0) {
@@ -116,13 +126,8 @@ std::size_t number_line(std::int16_t value, char (&bytes)[number_line_size]) {
     const unsigned magnitude =
         negative ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
     const unsigned high = magnitude / 10000u, low = magnitude % 10000u;
-    const char* const upper = &digit_pairs[low / 100u * 2];
-    const char* const lower = &digit_pairs[low % 100u * 2];
-    std::uint64_t places = static_cast<std::uint64_t>('0' + high) |
-                           static_cast<std::uint64_t>(static_cast<unsigned char>(upper[0])) << 8 |
-                           static_cast<std::uint64_t>(static_cast<unsigned char>(upper[1])) << 16 |
-                           static_cast<std::uint64_t>(static_cast<unsigned char>(lower[0])) << 24 |
-                           static_cast<std::uint64_t>(static_cast<unsigned char>(lower[1])) << 32;
+    std::uint64_t places =
+        static_cast<std::uint64_t>('0' + high) | static_cast<std::uint64_t>(four_digits[low]) << 8;
     const int digits =
         1 + (magnitude >= 10u) + (magnitude >= 100u) + (magnitude >= 1000u) + (magnitude >= 10000u);
     places >>= 8 * (5 - digits);
