@@ -93,20 +93,26 @@ void sort_keys(std::uint64_t (&keys)[MAX_ENTRIES]) {
     }
 }
 
-// The listing's order, as indexes into cycleEntries. Each entry is first sorted by one word: its
-// first seven bytes above its index. Sorting plain integers is the cheap part; only entries whose
-// seven bytes are equal and that are longer than that need the rest of their text compared.
-std::uint8_t listOrder[MAX_ENTRIES];
+// The cycle's entries in the listing's order. Each entry is first sorted by one word: its first
+// seven bytes above its index. Sorting plain integers is the cheap part; only entries whose seven
+// bytes are equal and that are longer than that need the rest of their text compared.
+console::PlainLine listed[MAX_ENTRIES];
 
 void sort_entries() {
     std::uint64_t keys[MAX_ENTRIES];
     std::fill(std::begin(keys), std::end(keys), ~std::uint64_t{0});
+    // Whether any entry is longer than seven bytes: when none is, the words alone decide.
+    std::uint64_t seventh_bytes = 0;
     for (int k = 0; k < entryCount; ++k) {
         keys[k] = prefix_of(cycleEntries[k]) | static_cast<std::uint64_t>(k);
+        seventh_bytes |= keys[k];
     }
     sort_keys(keys);
     for (int k = 0; k < entryCount; ++k) {
-        listOrder[k] = static_cast<std::uint8_t>(keys[k]);
+        listed[k] = cycleEntries[keys[k] & 0xff];
+    }
+    if ((seventh_bytes & 0xff00) == 0) {
+        return;
     }
     // Neighbours with the same seven bytes, both longer than that, are rare; one pass without a
     // branch on the data tells whether the cycle has any.
@@ -117,9 +123,6 @@ void sort_entries() {
     if (!ties) {
         return;
     }
-    const auto by_text = [](std::uint8_t a, std::uint8_t b) {
-        return comes_before(cycleEntries[a], cycleEntries[b]);
-    };
     for (int first = 0; first < entryCount;) {
         const std::uint64_t prefix = keys[first] >> 8;
         int end = first + 1;
@@ -127,7 +130,7 @@ void sort_entries() {
             ++end;
         }
         if (end - first > 1 && (prefix & 0xff) != 0) {
-            std::sort(listOrder + first, listOrder + end, by_text);
+            std::sort(listed + first, listed + end, comes_before);
         }
         first = end;
     }
@@ -161,10 +164,6 @@ int main() {
         }
         sort_entries();
         console::write_line("\nHere are the sorted strings...");
-        console::PlainLine listed[MAX_ENTRIES];
-        for (int j = 0; j < entryCount; ++j) {
-            listed[j] = cycleEntries[listOrder[j]];
-        }
         console::write_list(std::span<const console::PlainLine>(listed, entryCount));
     }
     console::finish();
