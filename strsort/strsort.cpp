@@ -46,22 +46,23 @@ std::uint64_t prefix_of(const console::PlainLine& entry) {
     return word & ~(~std::uint64_t{0} >> (8 * kept));
 }
 
-// A sorting network for MAX_ENTRIES lines: Batcher's odd-even merge sort for the next power of
-// two, as the pairs of lines it compares in turn, less the comparisons with the lines beyond
-// MAX_ENTRIES (taken to hold the largest key, they never take part in an exchange). Its
-// comparisons do not depend on the data, so it takes no branch that the processor could
-// mispredict. Lines past the cycle's entries hold the largest key.
+// Sorting networks for up to MAX_ENTRIES lines: Batcher's odd-even merge sort for the next power
+// of two, as the pairs of lines it compares in turn, less the comparisons with the lines beyond
+// the count (taken to hold the largest key, they never take part in an exchange). Their
+// comparisons do not depend on the data, so they take no branch that the processor could
+// mispredict. Lines past the cycle's entries hold the largest key. A cycle of at most half the
+// entries is sorted by the network for that many, which has well under half the comparisons.
 struct Comparator {
     std::uint8_t low, high;
 };
 
-template <typename Visit> constexpr void visit_merge_network(Visit visit) {
-    const int lines = static_cast<int>(std::bit_ceil(static_cast<unsigned>(MAX_ENTRIES)));
+template <int Count, typename Visit> constexpr void visit_merge_network(Visit visit) {
+    const int lines = static_cast<int>(std::bit_ceil(static_cast<unsigned>(Count)));
     for (int p = 1; p < lines; p *= 2) {
         for (int k = p; k >= 1; k /= 2) {
             for (int j = k % p; j + k < lines; j += 2 * k) {
                 for (int i = 0; i < k && i + j + k < lines; ++i) {
-                    if ((i + j) / (2 * p) == (i + j + k) / (2 * p) && i + j + k < MAX_ENTRIES) {
+                    if ((i + j) / (2 * p) == (i + j + k) / (2 * p) && i + j + k < Count) {
                         visit(Comparator{static_cast<std::uint8_t>(i + j),
                                          static_cast<std::uint8_t>(i + j + k)});
                     }
@@ -71,27 +72,31 @@ template <typename Visit> constexpr void visit_merge_network(Visit visit) {
     }
 }
 
+template <int Count>
 constexpr auto merge_network = [] {
-    constexpr std::size_t count = [] {
+    constexpr std::size_t size = [] {
         std::size_t n = 0;
-        visit_merge_network([&](Comparator) { ++n; });
+        visit_merge_network<Count>([&](Comparator) { ++n; });
         return n;
     }();
-    std::array<Comparator, count> pairs{};
+    std::array<Comparator, size> pairs{};
     std::size_t k = 0;
-    visit_merge_network([&](Comparator c) { pairs[k++] = c; });
+    visit_merge_network<Count>([&](Comparator c) { pairs[k++] = c; });
     return pairs;
 }();
 
-void sort_keys(std::uint64_t (&keys)[MAX_ENTRIES]) {
+template <int Count> void sort_keys(std::uint64_t (&keys)[MAX_ENTRIES]) {
 #pragma GCC unroll 256
-    for (const Comparator c : merge_network) {
+    for (const Comparator c : merge_network<Count>) {
         const std::uint64_t a = keys[c.low];
         const std::uint64_t b = keys[c.high];
         keys[c.low] = a < b ? a : b;
         keys[c.high] = a < b ? b : a;
     }
 }
+
+constexpr int half_network =
+    static_cast<int>(std::bit_ceil(static_cast<unsigned>(MAX_ENTRIES))) / 2;
 
 // The cycle's entries in the listing's order. Each entry is first sorted by one word: its first
 // seven bytes above its index. Sorting plain integers is the cheap part; only entries whose seven
@@ -107,7 +112,11 @@ void sort_entries() {
         keys[k] = prefix_of(cycleEntries[k]) | static_cast<std::uint64_t>(k);
         seventh_bytes |= keys[k];
     }
-    sort_keys(keys);
+    if (entryCount <= half_network) {
+        sort_keys<half_network>(keys);
+    } else {
+        sort_keys<MAX_ENTRIES>(keys);
+    }
     for (int k = 0; k < entryCount; ++k) {
         listed[k] = cycleEntries[keys[k] & 0xff];
     }
