@@ -142,17 +142,6 @@ std::size_t number_line(std::int16_t value, char (&bytes)[number_line_size]) {
     return static_cast<std::size_t>(length) + 1;
 }
 
-void BlockWriter::write_number_line(std::int16_t value) {
-    char bytes[number_line_size];
-    const std::size_t size = number_line(value, bytes);
-    if (char* const out = room(number_line_size)) {
-        std::memcpy(out, bytes, number_line_size);
-        commit(out + size);
-    } else {
-        write(std::string_view(bytes, size));
-    }
-}
-
 char* BlockWriter::room(std::size_t size) {
     if (m_buffer.size() - m_length < size) {
         flush();

@@ -55,8 +55,6 @@ class BlockWriter {
     // Writes value in decimal, right-aligned in a field of width characters filled with blanks
     // on the left, with a '-' before a negative value; a longer number is written in full.
     void write_decimal(int value, int width);
-    // Writes value as write_decimal(value, 0) does, then a line end.
-    void write_number_line(std::int16_t value);
     // Room for size bytes behind the held output, which is written out first when there is not
     // enough; nullptr when the buffer is smaller than size. What is put there counts as written
     // once commit is told where it ends.

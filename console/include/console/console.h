@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <span>
-
 #include <string_view>
 
 // The console of the sorting dialogues: lines from standard input by the text-mode rules, text to

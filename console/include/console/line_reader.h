@@ -12,14 +12,14 @@
 
 namespace console {
 
-// Where a LineReader gets its bytes from. A read returns how many bytes it put into the buffer;
-// 0 means end of input, and is also what a source reports when it cannot be read.
 // A line as it stands in a LineReader's buffer: its bytes, without the line feed that ends it.
 struct PlainLine {
     const char* text;
     std::size_t length;
 };
 
+// Where a LineReader gets its bytes from. A read returns how many bytes it put into the buffer;
+// 0 means end of input, and is also what a source reports when it cannot be read.
 template <typename T>
 concept ByteSource = requires(T& source, std::span<char> buffer) {
     { source.read(buffer) } -> std::same_as<std::size_t>;
