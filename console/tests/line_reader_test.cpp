@@ -68,6 +68,8 @@ struct LineCase {
 
 const std::string x79(79, 'x');
 const std::string y79(79, 'y');
+const std::string x50(50, 'x');
+const std::string x61(61, 'x');
 
 const LineCase line_cases[] = {
     {"line_feed_ends_a_line", "ab\ncd\n", {"ab", "cd"}},
@@ -131,6 +133,16 @@ const PlainCase plain_cases[] = {
     {"as_many_as_there_are_slots", "a\nb\nc\nd\n", 3, {"a", "b", "c"}, {"d"}},
     {"empty_first_line", "\nnext\n", 0, {}, {"next"}},
     {"seventy_nine_bytes", x79 + "\n\n", 1, {x79}, {}},
+    {"lines_across_marked_blocks", x50 + "\n" + y79 + "\n\nnext\n", 2, {x50, y79}, {"next"}},
+    {"other_byte_after_the_cycle", "a\nb\n\nc\r\n", 2, {"a", "b"}, {"c"}},
+    {"carriage_return_then_more_blocks",
+     "a\r\n" + x79 + "\n" + y79 + "\n\n",
+     -1,
+     {},
+     {"a", x79, y79, ""}},
+    // The first line feed after the return lies in the next block of 64 bytes.
+    {"carriage_return_before_a_block_end", "a\r\n" + x61 + "\n\n", -1, {}, {"a", x61, ""}},
+    {"other_byte_in_a_later_block", "a\n\n" + x79 + "\r\n", 1, {"a"}, {x79}},
     {"bytes_above_ctrl_z", "\x1b\t\x7f\xff x\n\n", -1, {}, {"\x1b\t\x7f\xff x", ""}},
     {"eighty_bytes", "a\n" + x79 + "z\n\n", -1, {}, {"a", x79, ""}},
     {"carriage_return", "a\r\nb\n\n", -1, {}, {"a", "b", ""}},

@@ -10,6 +10,10 @@
 #include <cstring>
 #include <span>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace console {
 
 // A line as it stands in a LineReader's buffer: its bytes, without the line feed that ends it.
@@ -169,8 +173,75 @@ template <ByteSource Source> bool LineReader<Source>::read_line(char (&line)[LIN
     return any_character;
 }
 
+namespace line_bytes {
+
+#if defined(__SSE2__)
+// Which of 64 bytes are line feeds, and which are below 0x1b (line feeds included), as bits of
+// two words, byte k in bit k.
+inline void mark_block(const char* bytes, std::uint64_t& line_feeds, std::uint64_t& below) {
+    const __m128i feed = _mm_set1_epi8(line_feed);
+    const __m128i limit = _mm_set1_epi8(end_of_file);
+    line_feeds = 0;
+    below = 0;
+    for (int k = 0; k < 4; ++k) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes) + k);
+        const auto feeds = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, feed)));
+        const auto low =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, limit), v)));
+        line_feeds |= std::uint64_t{feeds} << (16 * k);
+        below |= std::uint64_t{low} << (16 * k);
+    }
+}
+#endif
+
+} // namespace line_bytes
+
 template <ByteSource Source> int LineReader<Source>::take_plain_lines(std::span<PlainLine> lines) {
     const char* const data = m_buffer.data();
+#if defined(__SSE2__)
+    // The buffer is marked 64 bytes at a time and the lines are found from the marks, so that
+    // where one line starts does not wait for the bytes of the one before it to be read.
+    constexpr std::size_t block = 64;
+    std::size_t start = m_position;
+    std::size_t count = 0;
+    for (std::size_t at = m_position; at < m_end; at += block) {
+        std::uint64_t line_feeds, below;
+        if (m_end - at >= block) {
+            line_bytes::mark_block(data + at, line_feeds, below);
+        } else {
+            // The last bytes, with ordinary ones behind them.
+            char tail[block];
+            std::memset(tail, ' ', sizeof tail);
+            std::memcpy(tail, data + at, m_end - at);
+            line_bytes::mark_block(tail, line_feeds, below);
+        }
+        // A byte below 0x1b that is not a line feed needs the rules of read_line: the lines up to
+        // it may still make the whole cycle.
+        const std::uint64_t other = below & ~line_feeds;
+        std::uint64_t ends = line_feeds & (other == 0 ? ~std::uint64_t{0} : (other & -other) - 1);
+        for (; ends != 0; ends &= ends - 1) {
+            const std::size_t end = at + static_cast<std::size_t>(std::countr_zero(ends));
+            const std::size_t length = end - start;
+            if (length == 0) {
+                m_position = end + 1;
+                return static_cast<int>(count);
+            }
+            if (length >= LINE_SIZE) {
+                return -1;
+            }
+            lines[count++] = {data + start, length};
+            start = end + 1;
+            if (count == lines.size()) {
+                m_position = start;
+                return static_cast<int>(count);
+            }
+        }
+        if (other != 0) {
+            return -1;
+        }
+    }
+    return -1;
+#else
     std::size_t position = m_position;
     for (std::size_t count = 0; count < lines.size(); ++count) {
         const std::size_t run = line_bytes::ordinary_run(data + position, m_end - position);
@@ -187,6 +258,7 @@ template <ByteSource Source> int LineReader<Source>::take_plain_lines(std::span<
     }
     m_position = position;
     return static_cast<int>(lines.size());
+#endif
 }
 
 } // namespace console
