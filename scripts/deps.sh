@@ -10,7 +10,7 @@ packages=(
   libsdl2-dev libx11-dev libxcb1-dev libxdamage-dev libxss-dev libfreetype-dev fonts-dejavu-core zlib1g-dev
   xvfb xdotool x11-xserver-utils imagemagick valgrind strace dbus-daemon dbus-x11
   libwayland-dev libwayland-bin wayland-protocols libxkbcommon-dev xkb-data sway grim jq
-  emscripten dpkg-dev chromium
+  emscripten dpkg-dev chromium brotli zopfli python3-brotli
   librsvg2-bin desktop-file-utils appstream lintian mandoc groff-base x11-utils debootstrap
 )
 

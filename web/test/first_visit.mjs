@@ -8,6 +8,7 @@ import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { startServer } from '../serve.mjs';
 import { launchBrowser } from './browser.mjs';
+import { firstVisit } from './visit.mjs';
 
 const budgets = [
   // [encoding the server should send, Accept-Encoding, most bytes]
@@ -24,44 +25,12 @@ if (!process.argv.includes('--site') || !site) {
 
 const kb = (n) => `${(n / 1000).toFixed(1)} KB`;
 
-// One first visit: every response from the site until the program has painted and is idle,
-// and the icon the page names (a browser fetches it; a headless one may not).
-async function visit(browser, url, acceptEncoding) {
-  const context = await browser.newContext({ viewport: { width: 800, height: 600 } });
-  await context.setExtraHTTPHeaders({ 'Accept-Encoding': acceptEncoding });
-  const page = await context.newPage();
-  const finished = [];
-  page.on('requestfinished', (request) => {
-    if (request.url().startsWith(url)) finished.push(request);
-  });
-  await page.goto(url);
-  await page.waitForFunction(() => window.twirlyFirstPaint !== undefined, null,
-                             { timeout: 10000 });
-  await page.waitForFunction(() => window.twirlyHost.waiting, null, { timeout: 5000 });
-  await page.evaluate(async () => {
-    const icon = document.querySelector('link[rel="icon"]');
-    const fetched = performance.getEntriesByType('resource').some((e) => e.name === icon.href);
-    if (!fetched) await (await fetch(icon.href)).arrayBuffer();
-  });
-  const files = [];
-  for (const request of finished) {
-    const response = await request.response();
-    const sizes = await request.sizes();
-    const path = new URL(request.url()).pathname.replace(/^\//, '') || 'index.html';
-    files.push({ path, encoding: (await response.allHeaders())['content-encoding'],
-                 body: sizes.responseBodySize, headers: sizes.responseHeadersSize,
-                 decoded: await response.body() });
-  }
-  await context.close();
-  return files;
-}
-
 let failed = 0;
 const server = await startServer(site);
 const browser = await launchBrowser();
 try {
   for (const [encoding, acceptEncoding, most] of budgets) {
-    const files = await visit(browser, server.url, acceptEncoding);
+    const files = await firstVisit(browser, server.url, acceptEncoding);
     const problems = [];
     // One of each: an icon counted twice would hide what the page itself costs.
     const paths = files.map((f) => f.path);
