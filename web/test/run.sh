@@ -50,3 +50,4 @@ node web/test/session.mjs --site build/web/site --reference "$out/reference" \
   --resized-reference "$out/reference-500x400" --probe-site build/web/probe-site \
   --probe-reference "$out/probe-reference" --dense-references "$out/dense" \
   --out "$out/screenshots"
+node web/test/first_visit.mjs --site build/web/site

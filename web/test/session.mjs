@@ -153,6 +153,83 @@ async function compareStep(page, stepName, expected, folder, ratio = 1) {
   return problems.join('; ');
 }
 
+// A colour of the program's colour table as [r, g, b].
+function programColour(index) {
+  const table = readFileSync(join(here, '..', '..', 'twirly', 'platform', 'pmgpi',
+                                  'colour_table.h'), 'utf8');
+  const rgb = Number(new RegExp(`{${index}, "[^"]*", (0x[0-9A-Fa-f]+)}`).exec(table)[1]);
+  return [rgb >> 16, (rgb >> 8) & 0xff, rgb & 0xff];
+}
+
+// The page after the program has ended: everything outside the notice is the program's pale
+// gray, the notice's text black on it, every glyph of it from the built-in font, which came
+// from the site. Empty when so.
+async function exitLook(page, fontResponses) {
+  const problems = [];
+  const paleGray = programColour('CLR_PALEGRAY');
+  const shot = (await page.screenshot()).toString('base64');
+  const seen = await page.evaluate(async ([shot, paleGray]) => {
+    const image = new Image();
+    image.src = `data:image/png;base64,${shot}`;
+    await image.decode();
+    const board = document.createElement('canvas');
+    board.width = image.width;
+    board.height = image.height;
+    const context = board.getContext('2d');
+    context.drawImage(image, 0, 0);
+    const pixels = context.getImageData(0, 0, board.width, board.height).data;
+    const notice = document.getElementById('notice');
+    const box = notice.getBoundingClientRect();
+    let strayOutside = 0, inkInside = 0, darkest = 255, firstStray;
+    for (let y = 0; y < board.height; y++) {
+      for (let x = 0; x < board.width; x++) {
+        const i = (y * board.width + x) * 4;
+        const gray = pixels[i] === paleGray[0] && pixels[i + 1] === paleGray[1] &&
+                     pixels[i + 2] === paleGray[2];
+        // Smoothed glyph edges may stand a pixel outside the text's box.
+        const inside = x >= box.left - 2 && x < box.right + 2 && y >= box.top - 2 &&
+                       y < box.bottom + 2;
+        if (!inside && !gray && !strayOutside++) firstStray = [x, y, box.bottom];
+        if (inside && !gray) inkInside++;
+        if (inside) darkest = Math.min(darkest, pixels[i], pixels[i + 1], pixels[i + 2]);
+      }
+    }
+    const style = getComputedStyle(notice);
+    return { strayOutside, firstStray, inkInside, darkest, colour: style.color, size: style.fontSize,
+             family: style.fontFamily };
+  }, [shot, paleGray]);
+  if (seen.strayOutside) problems.push(`${seen.strayOutside} pixels outside the notice are not ` +
+                                       `pale gray (${paleGray.join(', ')}), the first at ${seen.firstStray}`);
+  if (!seen.inkInside || seen.darkest !== 0) problems.push(`the notice's ink: ${seen.inkInside} ` +
+                                                           `pixels, the darkest ${seen.darkest}`);
+  if (seen.colour !== 'rgb(0, 0, 0)' || seen.size !== '12px')
+    problems.push(`the notice in ${seen.colour} at ${seen.size}, not black at 9pt`);
+  // What the browser drew each glyph with, as it tells its developer tools.
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send('DOM.enable');
+  await cdp.send('CSS.enable');
+  const { root } = await cdp.send('DOM.getDocument');
+  for (const selector of ['#notice', '#notice a']) {
+    const { nodeId } = await cdp.send('DOM.querySelector', { nodeId: root.nodeId, selector });
+    const { fonts } = await cdp.send('CSS.getPlatformFontsForNode', { nodeId });
+    const others = fonts.filter((f) => !f.isCustomFont);
+    if (!fonts.length || others.length)
+      problems.push(`${selector} drawn in ${JSON.stringify(fonts)}, not only the page's own font`);
+  }
+  await cdp.detach();
+  if (fontResponses.length !== 1) {
+    problems.push(`${fontResponses.length} fonts fetched, not one`);
+  } else {
+    const [font] = fontResponses;
+    const file = join(site, new URL(font.url()).pathname);
+    const type = (await font.allHeaders())['content-type'];
+    if (font.status() !== 200 || type !== 'font/woff2' ||
+        !(await font.body()).equals(readFileSync(file)))
+      problems.push(`the font came as ${font.status()} ${type}, not the site's ${file}`);
+  }
+  return problems.join('; ');
+}
+
 const server = await startServer(site);
 const probeServer = await startServer(options['probe-site']);
 const browser = await launchBrowser();
@@ -360,6 +437,8 @@ try {
   {
     const page = await context.newPage();
     await openStarted(page, server.url);
+    const fonts = [];
+    page.on('response', (r) => { if (r.url().endsWith('.woff2')) fonts.push(r); });
     await page.keyboard.press('Alt+o');
     await page.keyboard.press('x');
     const shown = await page
@@ -372,6 +451,8 @@ try {
     check('Exit: the page says that Twirly has ended and how to start it again',
           shown === notice && canvases === 0
             ? '' : `the page shows ${JSON.stringify(shown)} and ${canvases} canvases`);
+    check("Exit: the notice in the program's pale gray, drawn in its own font sent with the page",
+          await exitLook(page, fonts));
     // As the notice says: its link loads the page again.
     await Promise.all([page.waitForNavigation(), page.click('#notice a')]).catch(() => {});
     await page.waitForFunction(() => window.twirlyFirstPaint !== undefined, null,
