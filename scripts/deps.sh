@@ -12,6 +12,7 @@ packages=(
   libwayland-dev libwayland-bin wayland-protocols libxkbcommon-dev xkb-data sway grim jq
   emscripten dpkg-dev chromium
   librsvg2-bin desktop-file-utils appstream lintian mandoc groff-base x11-utils debootstrap
+  openbox wmctrl
 )
 
 missing=()
