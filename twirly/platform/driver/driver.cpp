@@ -6,6 +6,7 @@
 #else
 #include "driver/sdl/sdl_driver.h"
 #include "driver/wayland/wayland_driver.h"
+#include "driver/x11/x11_driver.h"
 
 #include <cstdlib>
 #endif
@@ -32,7 +33,7 @@ std::unique_ptr<Driver> make_desktop_driver(std::string& error) {
         if (auto driver = make_wayland_driver(wayland_error))
             return driver;
     }
-    if (auto driver = make_sdl_driver(error))
+    if (auto driver = make_x11_driver(error))
         return driver;
     error = wayland_error + "; " + error;
     return nullptr;
@@ -50,6 +51,8 @@ std::unique_ptr<Driver> make_driver(std::string_view name, std::string& error) {
 #else
     if (name == "sdl")
         return make_sdl_driver(error);
+    if (name == "x11")
+        return make_x11_driver(error);
     if (name == "wayland")
         return make_wayland_driver(error);
     if (name == "desktop")

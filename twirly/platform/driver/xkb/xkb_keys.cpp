@@ -1,8 +1,8 @@
-#include "driver/wayland/wayland_keys.h"
+#include "driver/xkb/xkb_keys.h"
 
 #include <xkbcommon/xkbcommon-keysyms.h>
 
-namespace pm::driver::wayland {
+namespace pm::driver::xkb {
 
 Key translate_keysym(xkb_keysym_t base, xkb_keysym_t effective) {
     // Printable keys are named by their unshifted ASCII character, which is the keysym's value.
@@ -84,4 +84,30 @@ bool is_command_text(char32_t ch, Key key, std::uint8_t mods) {
     return lower == static_cast<char32_t>(key);
 }
 
-} // namespace pm::driver::wayland
+std::uint8_t modifiers_of(xkb_state* state) {
+    std::uint8_t mods = mod_none;
+    if (xkb_state_mod_name_is_active(state, XKB_MOD_NAME_SHIFT, XKB_STATE_MODS_EFFECTIVE) > 0)
+        mods |= mod_shift;
+    if (xkb_state_mod_name_is_active(state, XKB_MOD_NAME_CTRL, XKB_STATE_MODS_EFFECTIVE) > 0)
+        mods |= mod_ctrl;
+    if (xkb_state_mod_name_is_active(state, XKB_MOD_NAME_ALT, XKB_STATE_MODS_EFFECTIVE) > 0)
+        mods |= mod_alt;
+    return mods;
+}
+
+KeyMeaning meaning_of(xkb_state* state, xkb_keycode_t keycode) {
+    xkb_keymap* keymap = xkb_state_get_keymap(state);
+    const xkb_layout_index_t layout = xkb_state_key_get_layout(state, keycode);
+    const xkb_keysym_t* base_syms = nullptr;
+    const int base_count = xkb_keymap_key_get_syms_by_level(keymap, keycode, layout, 0, &base_syms);
+    const xkb_keysym_t base = base_count > 0 ? base_syms[0] : XKB_KEY_NoSymbol;
+    KeyMeaning meaning;
+    meaning.key = translate_keysym(base, xkb_state_key_get_one_sym(state, keycode));
+    meaning.mods = modifiers_of(state);
+    const char32_t ch = xkb_state_key_get_utf32(state, keycode);
+    if (ch >= 0x20 && ch != 0x7F && !is_command_text(ch, meaning.key, meaning.mods))
+        meaning.text = ch;
+    return meaning;
+}
+
+} // namespace pm::driver::xkb
