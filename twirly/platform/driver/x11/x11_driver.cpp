@@ -305,6 +305,11 @@ void X11Driver::set_up_keyboard() {
             XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, &event_base, nullptr))
         return;
     m_xkb.reset(xkb_context_new(XKB_CONTEXT_NO_ENVIRONMENT_NAMES));
+    // The library would write its own lines to standard error, e.g. when the display goes
+    // while it fetches the keymap; the program reports that loss itself, in one line.
+    if (m_xkb)
+        xkb_context_set_log_fn(m_xkb.get(),
+                               [](xkb_context*, xkb_log_level, const char*, va_list) {});
     m_keyboard.device = xkb_x11_get_core_keyboard_device_id(c);
     if (!m_xkb || m_keyboard.device < 0)
         return;
