@@ -15,8 +15,8 @@
 # The -cut ways run on the display tests/xvfb/run.sh provides (x11-cut) or one test
 # compositor (wayland-cut) through connection_cut_proxy, which cuts the connection after an
 # exact byte: first one start-up passes whole to count its bytes up to the first picture,
-# then POINTS cut points are spread over each direction (requests and replies or events),
-# with the first bytes of each (the connection's set-up) taken one by one.
+# then about POINTS cut points are spread over each direction (requests and replies or
+# events), with the first 40 bytes of each (the connection's set-up) taken one by one.
 # The summary line gives the trials, the endings and the lines seen.
 set -euo pipefail
 twirly=$1
@@ -304,7 +304,13 @@ case $how in
       total=${!total}
       cuts=()
       for ((n = 0; n < 40 && n < total; n++)); do cuts+=("$n"); done
-      for ((i = 0; i < points; i++)); do cuts+=($((40 + i * (total - 40) / points))); done
+      # Half the points evenly over the bytes, half at even ratios from the 40th: most
+      # requests and replies are small and come early, a picture's bytes are many.
+      while read -r n; do cuts+=("$n"); done < <(awk -v total="$total" -v points="$points" 'BEGIN {
+        half = int(points / 2)
+        for (i = 0; i < half; i++) print int(40 + i * (total - 40) / half)
+        for (i = 0; i < points - half; i++) print int(40 * (total / 40) ^ (i / (points - half)))
+      }' | sort -nu)
       for n in "${cuts[@]}"; do
         start_proxy "--$direction" "$n"
         start_program

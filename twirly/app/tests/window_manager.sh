@@ -54,8 +54,12 @@ expect_prop() { # WINDOW NAME EXTENDED-REGEX WHAT
   grep -Eq -- "$3" <<<"$line" || xvfb_fail "$4: $2 is \"$(head -n 3 <<<"$line" | tr '\n' ' ')\", wanted /$3/"
 }
 
+# Not set: xprop says "not found", or "no such atom" when no client has named it.
 expect_no_prop() { # WINDOW NAME WHAT
-  [ "$(prop "$1" "$2")" = "$2:  not found." ] || xvfb_fail "$3: has $(prop "$1" "$2")"
+  case $(prop "$1" "$2") in
+    "$2:  not found." | "$2:  no such atom on any window.") ;;
+    *) xvfb_fail "$3: has $(prop "$1" "$2")" ;;
+  esac
 }
 
 # The window's id in xprop's spelling (0x...), to compare with WINDOW-typed properties.
@@ -174,7 +178,15 @@ case $what in
   placement)
     "$twirly" 2>"$work/second-stderr" &
     second_pid=$!
-    second=$(xvfb_find_window_of_pid "$second_pid")
+    # xdotool may answer the second process's search with the first's window too.
+    second=
+    for _ in $(seq 200); do
+      second=$(xdotool search --onlyvisible --pid "$second_pid" --name . 2>/dev/null |
+        grep -vx "$window" | head -n 1) || true
+      [ -n "$second" ] && break
+      sleep 0.05
+    done
+    [ -n "$second" ] || xvfb_fail "the second program's window did not appear"
     read -r ax ay aw ah <<<"$(geometry "$window")"
     read -r bx by bw bh <<<"$(geometry "$second")"
     if [ "$ax" -lt $((bx + bw)) ] && [ "$bx" -lt $((ax + aw)) ] &&
