@@ -125,7 +125,7 @@ start_xvfb() {
   server_pid=$!
   display=
   for _ in $(seq 1000); do
-    read -r display <"$work/display" 2>/dev/null && [ -n "$display" ] && return 0
+    read -r display 2>/dev/null <"$work/display" && [ -n "$display" ] && return 0
     kill -0 "$server_pid" 2>/dev/null || break
     sleep 0.01
   done
@@ -159,7 +159,7 @@ start_compositor() {
   exec {compositor_in}>"$work/in"
   socket=
   for _ in $(seq 1000); do
-    read -r ready socket <"$work/out" 2>/dev/null && [ "$ready" = ready ] && return 0
+    read -r ready socket 2>/dev/null <"$work/out" && [ "$ready" = ready ] && return 0
     kill -0 "$server_pid" 2>/dev/null || break
     sleep 0.01
   done
