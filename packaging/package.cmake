@@ -26,9 +26,6 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# twirly finds DejaVu Sans through fontconfig; without it, it draws with the characters it
-# carries.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-dejavu-core)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "two console sorters and a window of nested, turning boxes")
 # The synopsis line is the summary; this is the long description under it.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Three small demonstration programs.

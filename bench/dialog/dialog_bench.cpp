@@ -53,15 +53,29 @@ class TimingDriver final : public Driver {
                 std::chrono::duration<double, std::milli>(Clock::now() - command_sent).count());
             const HWND dialog = pm::win::manager().top_level_of_surface(id);
             WinPostMsg(dialog, WM_COMMAND, MPFROMSHORT(DID_CANCEL), MPVOID);
+            m_cancel_posted = true;
         }
     }
     void set_focus(SurfaceId id) override { m_real->set_focus(id); }
     void capture_pointer(bool on) override { m_real->capture_pointer(on); }
-    bool next_event(Event& event, bool wait) override { return m_real->next_event(event, wait); }
+    // The cancel is posted from within the loop's presents, after which the loop waits for
+    // the host; a host that has nothing more to say (the X11 driver drops exposes a picture
+    // answered) would leave the cancel waiting with it, so the wait ends at once then.
+    bool next_event(Event& event, bool wait) override {
+        if (wait && m_cancel_posted) {
+            m_cancel_posted = false;
+            // An event of no window's, which the loop takes and ignores.
+            if (!m_real->next_event(event, false))
+                event = Event{.type = EventType::moved, .surface = no_surface};
+            return true;
+        }
+        return m_real->next_event(event, wait);
+    }
 
   private:
     std::unique_ptr<Driver> m_real;
     SurfaceId m_dialog = no_surface;
+    bool m_cancel_posted = false;
 };
 
 } // namespace
@@ -69,7 +83,7 @@ class TimingDriver final : public Driver {
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 30;
     std::string error;
-    auto real = make_driver("sdl", error);
+    auto real = make_driver("x11", error);
     if (!real) {
         std::fprintf(stderr, "bench_dialog: cannot open a display: %s\n", error.c_str());
         return 1;

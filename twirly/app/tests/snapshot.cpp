@@ -1,12 +1,10 @@
 // Plays a keyboard session on the headless driver and writes the main window as a PNG: the
 // reference a real window must match after the same keys.
 //
-//   twirly_snapshot [--dpi N] [--own-decorations] [--font-first] OUT.png [KEY...]
+//   twirly_snapshot [--dpi N] [--own-decorations] OUT.png [KEY...]
 //
 // --dpi sets the desktop's density (96 without it). --own-decorations plays a host that leaves
 // the main window's decoration to the program: it draws its own title bar and border.
-// --font-first finds the font the configuration selects before the program starts, instead
-// of after its first pictures: the pictures of a program that never drew in another font.
 // OUT.png is the main window; when a dialog or message box is open at the end, the newest one
 // is written beside it as OUT.png.top.png.
 // Each KEY is pressed when the program is idle, in xdotool's notation: a letter or digit,
@@ -32,7 +30,6 @@
 #include <vector>
 
 #include "model/twirly_model.h"
-#include "pmgpi/text_metrics.h"
 #include "pmwin/menu.h"
 #include "pmwin/window_manager.h"
 #include "session.h"
@@ -174,16 +171,13 @@ int main(int argc, char** argv) {
         } else if (argc > first && std::string(argv[first]) == "--own-decorations") {
             own_decorations = true;
             ++first;
-        } else if (argc > first && std::string(argv[first]) == "--font-first") {
-            pm::gpi::settle_font();
-            ++first;
         } else {
             break;
         }
     }
     if (argc <= first || dpi <= 0) {
-        std::fprintf(stderr, "usage: twirly_snapshot [--dpi N] [--own-decorations] [--font-first] "
-                             "OUT.png [KEY...]\n");
+        std::fprintf(stderr, "usage: twirly_snapshot [--dpi N] [--own-decorations] OUT.png "
+                             "[KEY...]\n");
         return 2;
     }
     const std::string out = argv[first];

@@ -4,7 +4,6 @@
 #ifdef __EMSCRIPTEN__
 #include "driver/web/web_driver.h"
 #else
-#include "driver/sdl/sdl_driver.h"
 #include "driver/wayland/wayland_driver.h"
 #include "driver/x11/x11_driver.h"
 
@@ -24,8 +23,8 @@ std::string_view default_driver_name() {
 #ifndef __EMSCRIPTEN__
 namespace {
 
-// A Wayland compositor when the environment names one and it answers, else an X server
-// through SDL; the message names what was tried.
+// A Wayland compositor when the environment names one and it answers, else an X server;
+// the message names what was tried.
 std::unique_ptr<Driver> make_desktop_driver(std::string& error) {
     const char* wayland_display = std::getenv("WAYLAND_DISPLAY");
     std::string wayland_error = "WAYLAND_DISPLAY is not set";
@@ -49,8 +48,6 @@ std::unique_ptr<Driver> make_driver(std::string_view name, std::string& error) {
     if (name == "web")
         return make_web_driver(error);
 #else
-    if (name == "sdl")
-        return make_sdl_driver(error);
     if (name == "x11")
         return make_x11_driver(error);
     if (name == "wayland")

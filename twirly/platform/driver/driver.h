@@ -107,9 +107,8 @@ enum class EventType {
     // The host began or stopped decorating the surface (host_decorates); width, height: the
     // size it gives the surface with the change, 0 when it leaves the size to the program.
     decorations,
-    density,        // dpi: the surface's density changed (see Driver::dots_per_inch)
-    pictures_taken, // no shown surface's picture waits for the host now (pictures_waiting)
-    quit,           // the host session ends
+    density, // dpi: the surface's density changed (see Driver::dots_per_inch)
+    quit,    // the host session ends
     // detail: why, in a few words. The display is gone (the server ended, or a surface was
     // destroyed behind the program's back). No other event follows; the driver touches the
     // host no more, and its calls do nothing from here on, so that windows can still be
@@ -128,8 +127,7 @@ struct Event {
     int width = 0, height = 0;
     std::string detail = {};
     int dpi = 0;
-    // key_down: the host repeats a key that is held. On X11 SDL also takes a release and a
-    // press of one key that share a time stamp (keys a program sends) for such a repeat.
+    // key_down: the host repeats a key that is held.
     bool repeat = false;
 };
 
@@ -177,10 +175,6 @@ class Driver {
     // paints into it, and present() shows the `dirty` part of it (see "Presenting").
     virtual Framebuffer& framebuffer(SurfaceId id) = 0;
     virtual void present(SurfaceId id, const Rect& dirty) = 0;
-    // Whether the picture of a shown surface still waits for the host to take it (a Wayland
-    // compositor first configures a new window); the driver reports `pictures_taken` when
-    // none waits any more. The window manager leaves what can wait until the pictures are up.
-    virtual bool pictures_waiting() const { return false; }
 
     // Decorations. Whether the host draws a frame surface's title bar, border and close
     // button; where it does not, the window manager draws its own inside the surface. Hosts
@@ -207,7 +201,7 @@ class Driver {
     virtual bool next_event(Event& event, bool wait) = 0;
 };
 
-// Makes the driver named by `name` ("wayland" or "sdl" for real windows, "desktop" for the
+// Makes the driver named by `name` ("wayland" or "x11" for real windows, "desktop" for the
 // first of those whose display is reachable, "web" for the browser page in the web build,
 // "headless" for tests); on failure returns null and says why in `error`.
 std::unique_ptr<Driver> make_driver(std::string_view name, std::string& error);

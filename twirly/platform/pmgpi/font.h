@@ -1,5 +1,5 @@
-// The one font all text is drawn in: found through fontconfig, rasterised by FreeType at the
-// device size, glyphs cached as they are first drawn.
+// The one font all text is drawn in: DejaVu Sans cut to code page 850 and compiled into the
+// program, rasterised by FreeType at the device size, glyphs cached as they are first drawn.
 #pragma once
 
 #include <cstdint>
@@ -28,35 +28,24 @@ struct DeviceFontMetrics {
 
 class Font {
   public:
-    // The font of every presentation space, loaded on first use; null if none was found.
-    // Until settle_shared() it is the built-in face, so that the first picture does not wait
-    // for fontconfig's reading of the whole configuration.
+    // The built-in font of every presentation space, loaded on first use; null if FreeType
+    // cannot load it.
     static Font* shared();
-    // The shared font becomes the one the user's configuration selects (as load() finds it).
-    // True when that draws differently from what was drawn until now: different metrics, or
-    // any glyph drawn so far different; everything laid out and drawn must then be done
-    // again. Later calls do nothing and return false.
-    static bool settle_shared();
 
     // The density the shared font is drawn at from its next use on: text is always rendered
     // at the device's resolution, never enlarged afterwards.
     static void set_shared_dpi(int dpi);
 
-    // `pattern` is a fontconfig pattern such as "DejaVu Sans". The font fontconfig picks for
-    // it; the built-in font when it picks none or one that FreeType cannot load.
-    static std::unique_ptr<Font> load(const std::string& pattern, int points, int dpi);
-    // The font in `file`; null if FreeType cannot load it.
-    static std::unique_ptr<Font> from_file(const std::string& file, int points, int dpi);
-    // DejaVu Sans with the characters of code page 850, compiled into the program; file() is
-    // built_in_name.
+    // DejaVu Sans with the characters of code page 850, compiled into the program.
     static std::unique_ptr<Font> built_in(int points, int dpi);
-    static constexpr const char* built_in_name = "(built in) DejaVu Sans, code page 850";
+    // The font in `file`, rasterised as the built-in one is (the whole font it is cut from
+    // must draw the same); null if FreeType cannot load it.
+    static std::unique_ptr<Font> from_file(const std::string& file, int points, int dpi);
 
     ~Font();
     Font(const Font&) = delete;
     Font& operator=(const Font&) = delete;
 
-    const std::string& file() const { return m_file; }
     int dpi() const { return m_dpi; }
     // The same face and size in points at another density; false if FreeType refuses it.
     bool set_dpi(int dpi);
@@ -64,20 +53,16 @@ class Font {
     // Null when the font cannot render the character; a character it lacks gives its
     // missing-glyph box.
     const Glyph* glyph(char32_t ch);
-    // Whether `other` draws every glyph drawn in this font so far exactly as this font drew
-    // it, with the same metrics.
-    bool draws_as_so_far(Font& other) const;
 
     struct FreeType;
     class Passkey {
         friend class Font;
         Passkey() = default;
     };
-    Font(Passkey, std::unique_ptr<FreeType> freetype, std::string file, int points);
+    Font(Passkey, std::unique_ptr<FreeType> freetype, int points);
 
   private:
     std::unique_ptr<FreeType> m_freetype;
-    std::string m_file;
     int m_points = 0;
     int m_dpi = 0;
     DeviceFontMetrics m_metrics;

@@ -1,6 +1,5 @@
 // The desktop's density: the font and the theme follow it, and when it changes every window
 // keeps its size on the screen, while dialogs are laid out again from what they are made of.
-// A change of font is laid out the same way, frames at the same sizes.
 #include <cassert>
 #include <cstdint>
 #include <vector>
@@ -69,16 +68,6 @@ void WindowManager::set_density(int dpi) {
                   Origin::density);
         }
     }
-    for (HWND top : std::vector<HWND>(m_top_levels))
-        invalidate(top, nullptr, true);
-}
-
-void WindowManager::font_changed() {
-    tell_every_window(*this, m_top_levels);
-    // At the size they have: a frame lays out its children again on WM_SIZE.
-    for (HWND top : std::vector<HWND>(m_top_levels))
-        if (const Window* w = find(top))
-            send(top, WM_SIZE, MPFROM2SHORT(w->cx, w->cy), MPFROM2SHORT(w->cx, w->cy));
     for (HWND top : std::vector<HWND>(m_top_levels))
         invalidate(top, nullptr, true);
 }

@@ -97,8 +97,8 @@ std::vector<DialogItemSpec> items_of(const res::DialogTemplate& dt, const Dialog
     return items;
 }
 
-// The density or the font changed: the dialog and its items take the layout they would be
-// made with now, about the dialog's centre.
+// The density changed: the dialog and its items take the layout they would be made with now,
+// about the dialog's centre.
 void lay_out_again(HWND dialog) {
     WindowManager& wm = manager();
     DialogData* data = dialog_data(dialog);

@@ -63,8 +63,8 @@ struct DialogData : WindowExtra {
 
 // Makes a hidden dialog window laid out by `lay_out`, centred over the owner's top-level
 // window (the screen without one), with `proc` as its procedure and the items as children,
-// and sends it WM_INITDLG. Null if the window could not be made. When the density or the
-// font changes, the dialog is laid out again by `lay_out`, about the same centre.
+// and sends it WM_INITDLG. Null if the window could not be made. When the density changes,
+// the dialog is laid out again by `lay_out`, about the same centre.
 HWND create_dialog(HWND owner, PFNWP proc, ULONG style, const std::string& title,
                    LayDialogOut lay_out, PVOID create_params);
 // Shows the dialog, gives it the focus, blocks the owner's top-level window and runs the

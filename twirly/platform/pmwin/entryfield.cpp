@@ -154,8 +154,8 @@ MRESULT EXPENTRY entryfield_proc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) 
         return nullptr;
     case WM_SIZE:
     case PMM_DENSITYCHANGED:
-        // The scroll is in pixels of the text as it was drawn at the old size or in the old
-        // font: the caret is brought into view again as the text draws now.
+        // The scroll is in pixels of the text as it was drawn at the old size or density: the
+        // caret is brought into view again as the text draws now.
         if (data) {
             data->scroll = 0;
             keep_caret_visible(hwnd, *data);

@@ -145,9 +145,6 @@ void WindowManager::translate(const driver::Event& event) {
     case EventType::quit:
         post(NULLHANDLE, WM_QUIT, MPVOID, MPVOID);
         break;
-    case EventType::pictures_taken:
-        // Nothing to translate: the loop comes round to what waited for the pictures.
-        break;
     }
 }
 
@@ -166,6 +163,10 @@ void WindowManager::translate_pointer(const driver::Event& event) {
     const HWND top = top_level_of_surface(event.surface);
     if (top == NULLHANDLE)
         return;
+    const driver::Rect from = m_driver->surface_rect(event.surface);
+    const ScreenPoint at{from.x + event.x, from.y + event.y};
+    const bool moved = at != m_pointer_at;
+    m_pointer_at = at;
     HWND target = m_capture;
     int device_x = event.x, device_y = event.y;
     if (target != NULLHANDLE) {
@@ -173,7 +174,6 @@ void WindowManager::translate_pointer(const driver::Event& event) {
         const Window* capture_top = find(top_level(target));
         if (!capture_top)
             return;
-        const driver::Rect from = m_driver->surface_rect(event.surface);
         const driver::Rect to = m_driver->surface_rect(capture_top->surface);
         device_x += from.x - to.x;
         device_y += from.y - to.y;
@@ -191,6 +191,12 @@ void WindowManager::translate_pointer(const driver::Event& event) {
             return;
         }
     }
+    // Hosts report the resting pointer again when a window appears under it (a pull-down, a
+    // dialog). That is no movement: the capture (a menu that the keyboard steers, say) does
+    // not hear of it, and other windows only when the pointer is new to them.
+    if (event.type == driver::EventType::pointer_move && !moved &&
+        (m_capture != NULLHANDLE || target == m_pointer_window))
+        return;
     const POINTL p = window_point(target, device_x, device_y);
     if (event.type == driver::EventType::pointer_move && target != m_pointer_window) {
         // Each window the pointer comes to starts from the arrow; a frame's sizing border

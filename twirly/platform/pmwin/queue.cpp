@@ -1,6 +1,5 @@
 // Messages: sending, posting, dispatching, and the next message for the program, with the
 // paint messages made when nothing else is waiting.
-#include "pmgpi/text_metrics.h"
 #include "pmwin/failure.h"
 #include "pmwin/rects.h"
 #include "pmwin/window_manager.h"
@@ -62,12 +61,6 @@ bool WindowManager::get_message(QMSG& qmsg) {
         if (next_paint(qmsg))
             return true;
         m_presenter.present_changes();
-        // The first pictures are up: the font the user's configuration selects is found now
-        // rather than before them.
-        if (!m_driver->pictures_waiting() && gpi::settle_font()) {
-            font_changed();
-            continue;
-        }
         if (m_driver->next_event(event, true))
             translate(event);
         else

@@ -5,6 +5,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -14,8 +15,8 @@
 #include "pmwin/presenter.h"
 
 // Sent to every window when the desktop's density has changed, before the windows take their
-// sizes at the new density, and when the font has changed: what a window lays out from the
-// font or the theme, it lays out again.
+// sizes at the new density: what a window lays out from the font or the theme, it lays out
+// again.
 #define PMM_DENSITYCHANGED 0x0F10
 // Sent to a top-level window when the host began or stopped decorating it: a frame adds or
 // takes away its own title bar and border. mp1 TRUE: the host gave the window its size with
@@ -77,10 +78,6 @@ class WindowManager {
     // set to, scaled from the density it was set at.
     int density() const { return m_dpi; }
     void set_density(int dpi);
-    // The font draws differently now (the one the user's configuration selects took the
-    // built-in one's place): every window lays out again (a frame at the size it has, a dialog
-    // as it would be made now), and all is painted again.
-    void font_changed();
 
     // Windows
     const Window* find(HWND hwnd) const;
@@ -197,7 +194,14 @@ class WindowManager {
     HWND m_capture = NULLHANDLE;
     bool m_program_active = true;
     HWND m_pointer_window = NULLHANDLE; // where the latest pointer move went
-    HWND m_shown_active = NULLHANDLE;   // the active window as its title bar shows it
+    // Where the latest pointer event found the pointer, in screen device pixels; none before
+    // the first.
+    struct ScreenPoint {
+        int x = 0, y = 0;
+        friend bool operator==(const ScreenPoint&, const ScreenPoint&) = default;
+    };
+    std::optional<ScreenPoint> m_pointer_at;
+    HWND m_shown_active = NULLHANDLE; // the active window as its title bar shows it
     bool m_display_lost = false;
     int m_dpi = 0;
 };
@@ -212,7 +216,7 @@ bool connect();
 void disconnect();
 
 // Tests and other programs may choose the driver before WinInitialize; without one,
-// WinInitialize opens the real display ("sdl").
+// WinInitialize opens the real display ("desktop").
 void use_driver(std::unique_ptr<driver::Driver> driver);
 // A message hook for the window manager the next WinInitialize makes (for tests that record
 // every message from the start).

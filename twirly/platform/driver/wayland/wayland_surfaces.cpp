@@ -325,20 +325,10 @@ void WaylandDriver::on_configure(SurfaceId id, std::uint32_t serial) {
         return;
     }
     // The first picture goes up whole; later configures only need the commit.
-    if (surface->presented && !surface->attached && painted_at_scale(*surface)) {
+    if (surface->presented && !surface->attached && painted_at_scale(*surface))
         attach(*surface, Rect{0, 0, picture.width, picture.height});
-        if (!pictures_waiting())
-            push(Event{.type = EventType::pictures_taken});
-    } else {
+    else
         wl_surface_commit(surface->surface.get());
-    }
-}
-
-bool WaylandDriver::pictures_waiting() const {
-    return std::any_of(m_surfaces.begin(), m_surfaces.end(), [](const auto& entry) {
-        const Surface& surface = entry.second;
-        return surface.visible && surface.presented && !surface.attached;
-    });
 }
 
 void WaylandDriver::on_close(SurfaceId id) {

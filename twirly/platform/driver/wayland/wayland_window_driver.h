@@ -125,7 +125,6 @@ class WaylandDriver final : public Driver {
 
     Framebuffer& framebuffer(SurfaceId id) override;
     void present(SurfaceId id, const Rect& dirty) override;
-    bool pictures_waiting() const override;
 
     void set_focus(SurfaceId id) override { m_focus = id; }
     void capture_pointer(bool) override {}

@@ -94,6 +94,8 @@ void X11Driver::translate(const xcb_generic_event_t* event) {
         if (!surface || !surface->visible || surface->mapped)
             break;
         surface->mapped = true;
+        if (surface->reparented)
+            follow_position(surface_of(map->window));
         if (surface->picture_waiting) {
             surface->picture_waiting = false;
             put(*surface, {0, 0, surface->framebuffer.width, surface->framebuffer.height});
@@ -182,6 +184,10 @@ void X11Driver::on_key(const xcb_key_press_event_t* event, bool pressed) {
     // Detectable auto-repeat: a key held down comes as further presses, without releases.
     const bool repeat = pressed && m_keyboard.down[keycode];
     m_keyboard.down[keycode] = pressed;
+    // The key's own change of the modifiers holds from its event on; XKB's notice of it,
+    // which may come later, then says the same.
+    if (!repeat)
+        xkb_state_update_key(m_keyboard.state.get(), keycode, pressed ? XKB_KEY_DOWN : XKB_KEY_UP);
     const xkb::KeyMeaning meaning = xkb::meaning_of(m_keyboard.state.get(), keycode);
     m_mods = meaning.mods;
     // Keys go out even without a surface of ours: the window manager routes them by its own
@@ -268,6 +274,8 @@ void X11Driver::on_configure(const xcb_configure_notify_event_t* event) {
             rect.y = event->y;
             push(Event{.type = EventType::moved, .surface = id, .x = rect.x, .y = rect.y});
         }
+    } else {
+        follow_position(id);
     }
     // Only a frame's size is the host's to change.
     if (surface->spec.kind != SurfaceKind::frame || synthetic)
@@ -324,10 +332,11 @@ void X11Driver::on_property(const xcb_property_notify_event_t* event) {
 }
 
 void X11Driver::on_focus_out(const xcb_focus_out_event_t* event) {
-    // Grabs (a global hot key, our own menu mode) and moves inside the window say nothing of
-    // the program.
-    if (surface_of(event->event) == no_surface || event->mode != XCB_NOTIFY_MODE_NORMAL ||
-        event->detail == XCB_NOTIFY_DETAIL_INFERIOR || event->detail == XCB_NOTIFY_DETAIL_POINTER)
+    // Grabs taken and let go (a global hot key, our own menu mode) and moves inside the
+    // window say nothing of the program; a change of focus while a grab is on does.
+    if (surface_of(event->event) == no_surface || event->mode == XCB_NOTIFY_MODE_GRAB ||
+        event->mode == XCB_NOTIFY_MODE_UNGRAB || event->detail == XCB_NOTIFY_DETAIL_INFERIOR ||
+        event->detail == XCB_NOTIFY_DETAIL_POINTER)
         return;
     if (m_x_focus == surface_of(event->event))
         m_x_focus = no_surface;
@@ -354,7 +363,29 @@ void X11Driver::check_focus_left() {
         return;
     }
     m_away = true;
+    // Keys held as the keyboard went come back without their releases.
+    m_keyboard.down.reset();
     push(Event{.type = EventType::deactivated});
+}
+
+// Where the window stands on the screen inside the window manager's frame, which its own
+// notices of a resize do not tell.
+void X11Driver::follow_position(SurfaceId id) {
+    Surface* surface = find(id);
+    if (!surface)
+        return;
+    xcb_connection_t* c = m_connection.get();
+    xcb_translate_coordinates_reply_t* reply = xcb_translate_coordinates_reply(
+        c, xcb_translate_coordinates(c, surface->window, m_screen->root, 0, 0), nullptr);
+    if (!reply)
+        return;
+    Rect& rect = surface->spec.rect;
+    if (reply->dst_x != rect.x || reply->dst_y != rect.y) {
+        rect.x = reply->dst_x;
+        rect.y = reply->dst_y;
+        push(Event{.type = EventType::moved, .surface = id, .x = rect.x, .y = rect.y});
+    }
+    std::free(reply);
 }
 
 // Reads the server's events, in order, until it has done reading the surface's segment.

@@ -17,7 +17,7 @@ constexpr std::size_t put_image_header = 24;
 
 std::vector<Rect> put_image_strips(const Rect& part, std::size_t max_request_bytes) {
     std::vector<Rect> strips;
-    if (part.empty() || max_request_bytes <= put_image_header + 4)
+    if (part.empty() || max_request_bytes < put_image_header + 4)
         return strips;
     const std::size_t pixels_per_request = (max_request_bytes - put_image_header) / 4;
     const auto width = static_cast<std::size_t>(part.width);

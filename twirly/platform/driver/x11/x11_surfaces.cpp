@@ -10,6 +10,8 @@
 #include <cassert>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <map>
 #include <vector>
 
 #include <xcb/shm.h>
@@ -256,7 +258,10 @@ void X11Driver::destroy_surface(SurfaceId id) {
     }
     if (m_drag && m_drag->surface == id)
         m_drag.reset();
+    const bool popup = surface->spec.kind == SurfaceKind::popup;
     m_surfaces.erase(id);
+    if (popup && !lost())
+        follow_menu_mode();
     // The last window is gone once the server says so: a server that goes meanwhile is a
     // display lost like any other.
     if (m_surfaces.empty() && !lost())
@@ -279,6 +284,8 @@ void X11Driver::show_surface(SurfaceId id, bool visible) {
         hand_back_focus(id);
         xcb_unmap_window(c, surface->window);
         surface->mapped = false;
+        if (surface->spec.kind == SurfaceKind::popup)
+            follow_menu_mode();
         return;
     }
     if (surface->spec.kind == SurfaceKind::dialog)
@@ -293,7 +300,9 @@ void X11Driver::show_surface(SurfaceId id, bool visible) {
     }
     // A pull-down leaves the keyboard where it is; a window given the focus while hidden
     // takes it now.
-    if (surface->spec.kind != SurfaceKind::popup && m_focus == id)
+    if (surface->spec.kind == SurfaceKind::popup)
+        follow_menu_mode();
+    else if (m_focus == id)
         activate(*surface);
 }
 
@@ -490,29 +499,42 @@ void X11Driver::capture_pointer(bool on) {
     m_captured = on;
     if (!on) {
         xcb_ungrab_pointer(c, XCB_CURRENT_TIME);
-        if (m_keyboard_grabbed)
-            xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);
-        m_keyboard_grabbed = false;
+        follow_menu_mode();
         return;
     }
-    const Surface* surface = find(m_focus);
-    if (!surface || !surface->visible)
-        surface = find(m_x_focus);
-    if (!surface || !surface->visible)
+    const Surface* surface = grab_window();
+    if (!surface)
         return;
     // Every pointer event for the one window, in its coordinates, wherever the pointer is.
     xcb_grab_pointer(
         c, 0, surface->window,
         XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION,
         XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME);
-    // In menu mode the keys belong to the menu whatever the window manager does meanwhile.
+    follow_menu_mode();
+}
+
+const X11Driver::Surface* X11Driver::grab_window() const {
+    const Surface* surface = find(m_focus);
+    if (!surface || !surface->visible)
+        surface = find(m_x_focus);
+    return surface && surface->visible ? surface : nullptr;
+}
+
+// Menu mode is the capture with a pull-down shown: the keys belong to the menu then, whatever
+// the window manager or another program does meanwhile.
+void X11Driver::follow_menu_mode() {
     const bool menu_open = std::any_of(m_surfaces.begin(), m_surfaces.end(), [](const auto& s) {
         return s.second.visible && s.second.spec.kind == SurfaceKind::popup;
     });
-    if (menu_open) {
+    xcb_connection_t* c = m_connection.get();
+    const Surface* surface = grab_window();
+    if (m_captured && menu_open && surface && !m_keyboard_grabbed) {
         xcb_grab_keyboard(c, 1, surface->window, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC,
                           XCB_GRAB_MODE_ASYNC);
         m_keyboard_grabbed = true;
+    } else if (m_keyboard_grabbed && !(m_captured && menu_open)) {
+        xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);
+        m_keyboard_grabbed = false;
     }
 }
 
@@ -565,6 +587,26 @@ void X11Driver::begin_drag(SurfaceId id, std::uint8_t edges) {
                   .start_x = m_press_root_x,
                   .start_y = m_press_root_y,
                   .start = surface->spec.rect};
+    // What the pointer did since the press, read already, is the drag's too: on the screen,
+    // from where each window stood before the drag moved any.
+    std::map<SurfaceId, Rect> stood;
+    for (const auto& [other_id, other] : m_surfaces)
+        stood[other_id] = other.spec.rect;
+    std::deque<Event> queued;
+    queued.swap(m_pending);
+    for (const Event& event : queued) {
+        const auto at = stood.find(event.surface);
+        const bool pointer =
+            event.type == EventType::pointer_move || event.type == EventType::pointer_up;
+        if (!m_drag || !pointer || at == stood.end()) {
+            push(event);
+            continue;
+        }
+        if (event.type == EventType::pointer_up)
+            m_drag.reset();
+        else
+            follow_drag(at->second.x + event.x, at->second.y + event.y);
+    }
 }
 
 void X11Driver::follow_drag(int root_x, int root_y) {

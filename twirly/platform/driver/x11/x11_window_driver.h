@@ -126,6 +126,9 @@ class X11Driver final : public Driver {
     std::uint32_t put_core(Surface& surface, const Rect& part);
     void wait_for_shm(Surface& surface);
     void hand_back_focus(SurfaceId leaving);
+    // The window that a capture grabs the pointer and keyboard for: the focus's.
+    const Surface* grab_window() const;
+    void follow_menu_mode();
     void activate(const Surface& surface);
     void begin_drag(SurfaceId id, std::uint8_t edges);
     void follow_drag(int root_x, int root_y);
@@ -143,6 +146,7 @@ class X11Driver final : public Driver {
     void on_property(const xcb_property_notify_event_t* event);
     void on_focus_out(const xcb_focus_out_event_t* event);
     void check_focus_left();
+    void follow_position(SurfaceId id);
     void reload_keymap();
 
     // Density (x11_driver.cpp).

@@ -1,10 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -48,6 +46,25 @@ TEST(GpiQueryFontMetrics, NinePointDejaVuSans) {
     EXPECT_GE(metrics.lAveCharWidth, 6);
     EXPECT_LE(metrics.lAveCharWidth, 7);
     EXPECT_FALSE(GpiQueryFontMetrics(NULLHANDLE, sizeof metrics, &metrics));
+}
+
+// What text_ink tells is what drawing covers: the rows above and below the baseline.
+TEST(TextInk, TellsTheRowsTheDrawnTextCovers) {
+    // Capitals, an ascender and a descender, a sign that stands above the baseline, an accent.
+    for (const char* text : {"OK", "Esc=Cancel", "Hg", "=", "\x90"}) {
+        SCOPED_TRACE(text);
+        Canvas canvas(120, 40);
+        POINTL at{5, 15};
+        ASSERT_EQ(GpiCharStringAt(canvas.hps(), &at, static_cast<LONG>(std::strlen(text)), text),
+                  GPI_OK);
+        const Ink drawn = ink(canvas, 120, 40);
+        const auto told = text_ink(text);
+        ASSERT_TRUE(told.has_value());
+        EXPECT_EQ(drawn.y_max, 15 + told->above - 1);
+        EXPECT_EQ(drawn.y_min, 15 - told->below);
+    }
+    EXPECT_FALSE(text_ink("").has_value());
+    EXPECT_FALSE(text_ink(" ").has_value());
 }
 
 TEST(GpiCharStringAt, DrawsWithinItsBoxAndMovesToItsEnd) {
@@ -132,7 +149,7 @@ TEST(GpiCharStringAt, BadArgumentsDrawNothing) {
 // FreeType reads FREETYPE_PROPERTIES when a library starts; the glyphs must not change.
 TEST(Font, IgnoresFreetypeProperties) {
     auto glyphs = [] {
-        std::unique_ptr<Font> font = Font::load("DejaVu Sans", 9, 96);
+        std::unique_ptr<Font> font = Font::built_in(9, 96);
         EXPECT_NE(font, nullptr);
         std::vector<std::uint8_t> all;
         if (font == nullptr)
@@ -160,13 +177,6 @@ TEST(Font, IgnoresFreetypeProperties) {
     EXPECT_EQ(v35, plain);
 }
 
-TEST(Font, UnknownPatternStillFindsAFont) {
-    // fontconfig substitutes for a family it lacks, and the built-in font stands behind it.
-    std::unique_ptr<Font> font = Font::load("No Such Family Anywhere", 9, 96);
-    ASSERT_NE(font, nullptr);
-    EXPECT_FALSE(font->file().empty());
-}
-
 bool same_glyph(const Glyph& a, const Glyph& b) {
     return a.left == b.left && a.top == b.top && a.width == b.width && a.rows == b.rows &&
            a.advance == b.advance && a.coverage == b.coverage;
@@ -182,7 +192,6 @@ TEST(Font, BuiltInDrawsAsTheWholeFont) {
         std::unique_ptr<Font> built_in = Font::built_in(9, dpi);
         ASSERT_NE(whole, nullptr);
         ASSERT_NE(built_in, nullptr);
-        EXPECT_EQ(built_in->file(), Font::built_in_name);
         EXPECT_EQ(built_in->metrics().ascender, whole->metrics().ascender);
         EXPECT_EQ(built_in->metrics().descender, whole->metrics().descender);
         EXPECT_EQ(built_in->metrics().line_height, whole->metrics().line_height);
@@ -209,100 +218,6 @@ TEST(Font, BuiltInDrawsAsTheWholeFont) {
             << "the missing-glyph box is drawn";
         EXPECT_TRUE(same_glyph(*missing, *whole->glyph(U'\uFFFF')));
     }
-}
-
-TEST(Font, FromFileRefusesWhatIsNoFont) {
-    const std::string not_a_font = ::testing::TempDir() + "pm_gpi_not_a_font.ttf";
-    {
-        std::ofstream out(not_a_font);
-        out << "This is a text file, not a font.\n";
-    }
-    EXPECT_EQ(Font::from_file(not_a_font, 9, 96), nullptr);
-    EXPECT_EQ(Font::from_file(::testing::TempDir() + "pm_gpi_no_such_file.ttf", 9, 96), nullptr);
-    EXPECT_EQ(Font::from_file("", 9, 96), nullptr);
-    std::remove(not_a_font.c_str());
-}
-
-// Exit status 0 if, under the fontconfig configuration `config` (none: the system's), the
-// shared font is the built-in one until it settles and `expected_file` after, settling tells
-// whether what was drawn before must be drawn again (`redraw`), and text is drawn and measured
-// in the settled font.
-int text_under_configuration(const std::string& config, const std::string& expected_file,
-                             bool redraw) {
-    if (config.empty())
-        ::unsetenv("FONTCONFIG_FILE");
-    else
-        ::setenv("FONTCONFIG_FILE", config.c_str(), 1);
-    Canvas canvas(40, 20);
-    POINTL at{2, 5};
-    const Font* font = Font::shared();
-    if (font == nullptr || font->file() != Font::built_in_name)
-        return 1;
-    if (GpiCharStringAt(canvas.hps(), &at, 3, "abc") != GPI_OK)
-        return 2;
-    if (Font::settle_shared() != redraw || Font::settle_shared())
-        return 3;
-    font = Font::shared();
-    if (font == nullptr || font->file() != expected_file)
-        return 4;
-    FONTMETRICS metrics{};
-    const bool drawn = GpiCharStringAt(canvas.hps(), &at, 3, "abc") == GPI_OK &&
-                       GpiQueryTextWidth(canvas.hps(), 3, "abc") > 10 &&
-                       GpiQueryFontMetrics(canvas.hps(), sizeof metrics, &metrics) &&
-                       metrics.lMaxBaselineExt == 14 && ink(canvas, 40, 20).count > 20;
-    return drawn ? 0 : 5;
-}
-
-// What fontconfig offers decides the font: the system's DejaVu Sans when it finds it (drawn
-// as the built-in face drew it), another face when the configuration prefers one (everything
-// drawn again), the built-in one when it finds no font, cannot read the configuration, or
-// names a file that is not one. The font is loaded once per process, so each case runs in a
-// fresh one.
-TEST(GpiCharStringAtDeathTest, FontOfEachConfiguration) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const std::string folder = ::testing::TempDir();
-    const std::string not_a_font = folder + "pm_gpi_named_not_a_font.ttf";
-    {
-        std::ofstream out(not_a_font);
-        out << "This is a text file, not a font.\n";
-    }
-    const std::string system_font = PM_BUILT_IN_FONT_SOURCE;
-    const std::string serif_font =
-        system_font.substr(0, system_font.rfind('/') + 1) + "DejaVuSerif.ttf";
-    const struct {
-        const char* name;
-        std::string configuration; // empty: the system's own
-        std::string expected_file;
-        bool redraw;
-    } cases[] = {
-        {"system", "", system_font, false},
-        {"serif",
-         "<fontconfig><include ignore_missing=\"yes\">/etc/fonts/fonts.conf</include>"
-         "<match target=\"pattern\"><edit name=\"family\" mode=\"prepend\" "
-         "binding=\"strong\"><string>DejaVu Serif</string></edit></match></fontconfig>",
-         serif_font, true},
-        {"no_font", "<fontconfig></fontconfig>", Font::built_in_name, false},
-        {"unreadable", "<fontconfig><dir>/usr/share/fonts", Font::built_in_name, false},
-        {"not_a_font",
-         "<fontconfig><include ignore_missing=\"yes\">/etc/fonts/fonts.conf</include>"
-         "<match target=\"font\"><edit name=\"file\" mode=\"assign\"><string>" +
-             not_a_font + "</string></edit></match></fontconfig>",
-         Font::built_in_name, false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::string config;
-        if (!c.configuration.empty()) {
-            config = folder + "pm_gpi_" + c.name + ".conf";
-            std::ofstream out(config);
-            out << "<?xml version=\"1.0\"?>\n" << c.configuration << "\n";
-        }
-        EXPECT_EXIT(std::exit(text_under_configuration(config, c.expected_file, c.redraw)),
-                    ::testing::ExitedWithCode(0), "");
-        if (!config.empty())
-            std::remove(config.c_str());
-    }
-    std::remove(not_a_font.c_str());
 }
 
 } // namespace

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# The SDL driver on a real X display: sdl_probe's windows stand where they were asked to, show
+# The X11 driver on a real X display: x11_probe's windows stand where they were asked to, show
 # the pixels it painted (again after a resize and after being unmapped), and the keys, typed
 # text, clicks and close that xdotool makes come back as the driver's events.
 #
-#   probe_test.sh SDL_PROBE X11_CLOSE_REQUEST      (run under tests/xvfb/run.sh)
+#   probe_test.sh X11_PROBE X11_CLOSE_REQUEST      (run under tests/xvfb/run.sh)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../../../../../tests/xvfb/lib.sh"
@@ -37,9 +37,9 @@ check_pixels() { # window picture-name "x y colour"...
 
 "$probe" >"$work/events" 2>"$work/errors" &
 probe_pid=$!
-frame=$(xvfb_find_window '^sdl-probe$')
-dialog=$(xvfb_find_window '^sdl-probe-dialog$')
-popup=$(xvfb_find_window '^sdl-probe-popup$')
+frame=$(xvfb_find_window '^x11-probe$')
+dialog=$(xvfb_find_window '^x11-probe-dialog$')
+popup=$(xvfb_find_window '^x11-probe-popup$')
 xvfb_wait_for_line "$work/events" '^ready'
 
 # No window manager here: every window stands exactly where it was asked to, and the
@@ -110,6 +110,26 @@ xvfb_wait_for_line "$work/events" '^pointer_up s1 20 30 '
 check "exposures reported after the map" yes \
   "$([ "$(grep -c '^exposed s1' "$work/events" || true)" -gt "$exposures" ] && echo yes || echo no)"
 check_pixels "$frame" remapped "0 0 FF0000" "239 179 123456"
+
+# With no window manager to do it, the driver itself moves the dialog by a press on it, and
+# resizes it by a right press, following the pointer until the release; the release is the
+# move's, not the program's.
+# Clear of the frame and the pull-down, which would hide part of it from the picture.
+xdotool mousemove --window "$dialog" 10 10 mousedown 1 mousemove_relative 40 30 \
+  mousemove_relative 10 5 mouseup 1
+xvfb_wait_for_line "$work/events" '^moved s2 350 135'
+check "dialog geometry after the move" "350 135 120 80" "$(xvfb_geometry "$dialog")"
+xdotool mousemove --window "$dialog" 110 70 mousedown 3 mousemove_relative 25 15 mouseup 3
+xvfb_wait_for_line "$work/events" '^resized s2 145 95'
+check "dialog geometry after the resize" "350 135 145 95" "$(xvfb_geometry "$dialog")"
+# The probe paints the new size in its own time.
+for _ in $(seq 40); do
+  xvfb_screenshot "$dialog" "$work/dialog-resized.png"
+  [ "$(xvfb_pixel "$work/dialog-resized.png" 144 94)" = ABCDEF ] &&
+    [ "$(xvfb_pixel "$work/dialog-resized.png" 0 0)" = ABCDEF ] && break
+  sleep 0.05
+done
+check_pixels "$dialog" dialog-resized "0 0 ABCDEF" "144 94 ABCDEF"
 
 # The host's close button: a close request for the dialog, then one for the frame, whereupon
 # the probe ends.

@@ -1,9 +1,11 @@
-// A small program on the SDL driver alone, for the real-window tests: a frame, a dialog and a
+// A small program on the X11 driver alone, for the real-window tests: a frame, a dialog and a
 // pull-down filled with known colours, and one line on standard output for each event that
 // arrives (pointer motion only where it lies outside its surface). F2 captures the pointer, F3
-// releases it; the frame's close button ends the program.
+// releases it; a left press on the dialog moves it and a right press resizes it by its
+// bottom-right corner, as the dialog's own title bar and border would; the frame's close button
+// ends the program.
 #include "driver/driver.h"
-#include "driver/sdl/sdl_driver.h"
+#include "driver/x11/x11_driver.h"
 
 #include <cstdio>
 #include <string>
@@ -100,20 +102,20 @@ std::string mods_text(std::uint8_t mods) {
 int main() {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::string error;
-    auto driver = make_sdl_driver(error);
+    auto driver = make_x11_driver(error);
     if (!driver) {
-        std::fprintf(stderr, "sdl_probe: cannot open a display: %s\n", error.c_str());
+        std::fprintf(stderr, "x11_probe: cannot open a display: %s\n", error.c_str());
         return 1;
     }
 
     const SurfaceId frame =
-        driver->create_surface({SurfaceKind::frame, "sdl-probe", {50, 60, 200, 150}});
+        driver->create_surface({SurfaceKind::frame, "x11-probe", {50, 60, 200, 150}});
     const SurfaceId dialog = driver->create_surface(
-        {SurfaceKind::dialog, "sdl-probe-dialog", {300, 100, 120, 80}, frame});
+        {SurfaceKind::dialog, "x11-probe-dialog", {300, 100, 120, 80}, frame});
     const SurfaceId popup =
-        driver->create_surface({SurfaceKind::popup, "sdl-probe-popup", {400, 300, 80, 60}, frame});
+        driver->create_surface({SurfaceKind::popup, "x11-probe-popup", {400, 300, 80, 60}, frame});
     if (frame == no_surface || dialog == no_surface || popup == no_surface) {
-        std::fprintf(stderr, "sdl_probe: cannot create the windows\n");
+        std::fprintf(stderr, "x11_probe: cannot create the windows\n");
         return 1;
     }
     paint_frame(driver->framebuffer(frame));
@@ -138,6 +140,11 @@ int main() {
             break;
         }
         case EventType::pointer_down:
+            if (event.surface == dialog && event.button == 1)
+                driver->begin_move(dialog);
+            else if (event.surface == dialog && event.button == 3)
+                driver->begin_resize(dialog, edge_bottom | edge_right);
+            [[fallthrough]];
         case EventType::pointer_up:
             std::printf("%s s%u %d %d b%d%s\n",
                         event.type == EventType::pointer_down ? "pointer_down" : "pointer_up", s,
@@ -154,7 +161,10 @@ int main() {
             std::printf("text s%u U+%04X\n", s, unsigned(event.ch));
             break;
         case EventType::resized:
-            paint_frame(driver->framebuffer(event.surface));
+            if (event.surface == dialog)
+                fill(driver->framebuffer(dialog), dialog_colour);
+            else
+                paint_frame(driver->framebuffer(event.surface));
             present_all(*driver, event.surface);
             std::printf("resized s%u %d %d\n", s, event.width, event.height);
             break;
@@ -180,10 +190,11 @@ int main() {
             std::printf("display_lost %s\n", event.detail.c_str());
             return 1;
         case EventType::moved:
+            std::printf("moved s%u %d %d\n", s, event.x, event.y);
+            break;
         case EventType::deactivated:
         case EventType::activated:
         case EventType::decorations:
-        case EventType::pictures_taken:
             break;
         }
     }
