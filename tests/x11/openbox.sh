@@ -2,15 +2,22 @@
 # Runs a command under the window manager openbox on the display tests/xvfb/run.sh provides,
 # and takes the window manager down afterwards.
 #
-#   tests/x11/openbox.sh X11_WM_TOOL command [args...]
+#   tests/x11/openbox.sh [--no-click-focus] X11_WM_TOOL command [args...]
 #
+# --no-click-focus leaves a click inside a window to the program alone: the window manager
+# neither focuses nor raises it then.
 # openbox reads only the configuration beside this script and keeps its files in a folder of
 # its own; the command starts once it manages the screen (it owns WM_S0 and has set
 # _NET_SUPPORTING_WM_CHECK) and sees OPENBOX_PID. Exits 77 (the skip status the tests
 # register with ctest) when openbox is not installed, 2 when it does not come up.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-[ $# -gt 1 ] || { echo "usage: $0 X11_WM_TOOL command [args...]" >&2; exit 2; }
+click_focus=yes
+if [ "${1:-}" = --no-click-focus ]; then
+  click_focus=no
+  shift
+fi
+[ $# -gt 1 ] || { echo "usage: $0 [--no-click-focus] X11_WM_TOOL command [args...]" >&2; exit 2; }
 wm_tool=$1
 shift
 [ -n "${DISPLAY:-}" ] || { echo "openbox: DISPLAY is not set; run under tests/xvfb/run.sh" >&2; exit 2; }
@@ -22,7 +29,11 @@ fi
 workdir=$(mktemp -d "${TMPDIR:-/tmp}/openbox.XXXXXX")
 # openbox looks for the menu file in its configuration folder.
 mkdir "$workdir/openbox"
-cp "$here/openbox-rc.xml" "$workdir/"
+if [ "$click_focus" = yes ]; then
+  cp "$here/openbox-rc.xml" "$workdir/"
+else
+  sed '/<context name="Client">/,/<\/context>/d' "$here/openbox-rc.xml" >"$workdir/openbox-rc.xml"
+fi
 cp "$here/openbox-menu.xml" "$workdir/openbox/"
 openbox_pid=
 command_pid=
