@@ -313,7 +313,10 @@ void X11Driver::set_up_keyboard() {
             c, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
             XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, &event_base, nullptr))
         return;
-    m_xkb.reset(xkb_context_new(XKB_CONTEXT_NO_ENVIRONMENT_NAMES));
+    // The server's keymap comes whole: no rules or include files are read, nor the
+    // environment's names for them.
+    m_xkb.reset(xkb_context_new(static_cast<xkb_context_flags>(XKB_CONTEXT_NO_ENVIRONMENT_NAMES |
+                                                               XKB_CONTEXT_NO_DEFAULT_INCLUDES)));
     // The library would write its own lines to standard error, e.g. when the display goes
     // while it fetches the keymap; the program reports that loss itself, in one line.
     if (m_xkb)
