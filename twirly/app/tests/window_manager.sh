@@ -12,8 +12,8 @@
 #                  type, modal, titled; a click on the frame while one is open activates it
 #     message-box  the message box, transient and modal for the dialog, dragged by its own
 #                  title bar, moves
-#     pull-down    a pull-down closed by a click on the root window; the keyboard then works
-#                  the frame as before
+#     pull-down    a pull-down, an override-redirect drop-down menu, closed by a click on the
+#                  root window; the keyboard then works the frame as before
 #     close        the window manager's close request (wmctrl) ends the program with status 0
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -164,6 +164,7 @@ case $what in
     expect_prop "$window" WM_PROTOCOLS 'protocols .*WM_DELETE_WINDOW' "frame"
     expect_prop "$window" WM_PROTOCOLS 'protocols .*_NET_WM_PING' "frame"
     expect_prop "$window" WM_HINTS 'Client accepts input or input focus: True' "frame"
+    expect_prop "$window" WM_HINTS 'Initial state is Normal State' "frame"
     expect_prop "$window" WM_NORMAL_HINTS '^WM_NORMAL_HINTS\(WM_SIZE_HINTS\):' "frame"
     hints=$(xprop -id "$window" WM_NORMAL_HINTS)
     ! grep -Eq 'user specified location|program specified location' <<<"$hints" ||
@@ -274,6 +275,10 @@ case $what in
     xvfb_focus "$window"
     keys alt+b
     wait_for_visible_windows 2 "Background opened"
+    pulldown=$(xdotool search --onlyvisible --pid "$pid" --name . | grep -vx "$window" | head -n 1)
+    expect_prop "$pulldown" _NET_WM_WINDOW_TYPE '_NET_WM_WINDOW_TYPE_DROPDOWN_MENU' "pull-down"
+    xwininfo -id "$pulldown" | grep -q 'Override Redirect State: yes' ||
+      xvfb_fail "pull-down: the window manager may manage it (not override-redirect)"
     read -r fx fy fw fh <<<"$(geometry "$window")"
     # The screen's far corner (run.sh's screen is 1280x1024), clear of the frame.
     [ $((fx + fw)) -lt 1270 ] || [ $((fy + fh)) -lt 1014 ] ||
