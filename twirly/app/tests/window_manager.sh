@@ -219,12 +219,12 @@ case $what in
       dialog=$(xvfb_focused_window_besides "$window")
       expect_dialog "$dialog" "$window" Twirly "$name"
       # Another program takes the keyboard; then a click on the frame, which the dialog
-      # disables, activates the dialog, as the frame's owner would.
+      # disables, brings back the dialog, not the frame.
       "$wm_tool" window >"$work/other" &
       other_pid=$!
       xvfb_wait_for_line "$work/other" '^0x'
       wait_until_active $(($(head -n 1 "$work/other"))) "$name: the other program mapped"
-      read -r _ _ width height <<<"$(geometry "$window")"
+      read -r _ _ _ height <<<"$(geometry "$window")"
       xvfb_click "$window" 40 $((height - 30))
       wait_until_active "$dialog" "$name: a click on the frame"
       echo "$name: a click on the frame activates it"
