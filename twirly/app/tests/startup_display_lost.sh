@@ -5,13 +5,16 @@
 #
 #   startup_display_lost.sh TWIRLY x11-kill TRIALS MAX_MS
 #   startup_display_lost.sh TWIRLY wayland-kill TRIALS MAX_MS COMPOSITOR
+#   startup_display_lost.sh TWIRLY sway-kill TRIALS MAX_MS WAYLAND_RUN
 #   startup_display_lost.sh TWIRLY x11-cut POINTS PROXY
 #   startup_display_lost.sh TWIRLY wayland-cut POINTS PROXY COMPOSITOR
 #
 # x11-kill starts an Xvfb of its own for each trial and kills it (SIGKILL and SIGTERM in
 # turn) a delay after the program starts, the delays spread over 0..MAX_MS; wayland-kill the
-# same with the test compositor (tests/wayland/scale_compositor.cpp). Both add trials with
-# the server stopped before the program starts and killed once the program has connected.
+# same with the test compositor (tests/wayland/scale_compositor.cpp), sway-kill with a
+# headless sway that tests/wayland/run.sh (WAYLAND_RUN) starts for each trial. Each adds
+# trials with the server stopped before the program starts and killed once the program has
+# connected.
 # The -cut ways run on the display tests/xvfb/run.sh provides (x11-cut) or one test
 # compositor (wayland-cut) through connection_cut_proxy, which cuts the connection after an
 # exact byte: first one start-up passes whole to count its bytes up to the first picture,
@@ -28,10 +31,13 @@ chmod 0700 "$work"
 pid=
 server_pid=
 proxy_pid=
+sway_run_pid=
+runtime=$work
 finish() {
   [ -z "$pid" ] || kill -9 "$pid" 2>/dev/null || true
   [ -z "$proxy_pid" ] || kill "$proxy_pid" 2>/dev/null || true
   [ -z "$server_pid" ] || kill -9 "$server_pid" 2>/dev/null || true
+  [ -z "$sway_run_pid" ] || kill "$sway_run_pid" 2>/dev/null || true
   wait 2>/dev/null || true
   rm -rf "$work"
 }
@@ -173,22 +179,55 @@ end_compositor() { # SIGNAL
 }
 
 start_wayland_program() { # SOCKET
-  env -u DISPLAY XDG_RUNTIME_DIR="$work" WAYLAND_DISPLAY="$1" "$twirly" 2>"$work/stderr" \
+  env -u DISPLAY XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY="$1" "$twirly" 2>"$work/stderr" \
     </dev/null &
   pid=$!
 }
 
+# sway through run.sh, which hands over its socket, folder and process and then waits.
+start_sway() {
+  rm -f "$work/sway"
+  # shellcheck disable=SC2016 # expanded by the shell run.sh starts
+  "$wayland_run" bash -c 'echo "$WAYLAND_DISPLAY $XDG_RUNTIME_DIR $WAYLAND_SWAY_PID" >"$1"
+    exec sleep 60' sway-trial "$work/sway" >"$work/sway.log" 2>&1 &
+  sway_run_pid=$!
+  server_pid=
+  for _ in $(seq 1000); do
+    read -r socket runtime server_pid 2>/dev/null <"$work/sway" && [ -n "$server_pid" ] && return 0
+    kill -0 "$sway_run_pid" 2>/dev/null || break
+    sleep 0.01
+  done
+  fail "sway did not come up: $(cat "$work/sway.log")"
+}
+
+end_sway() { # SIGNAL
+  kill "-$1" "$server_pid" 2>/dev/null || true
+  kill -CONT "$server_pid" 2>/dev/null || true
+  server_pid=
+  kill "$sway_run_pid" 2>/dev/null || true
+  wait "$sway_run_pid" 2>/dev/null || true
+  sway_run_pid=
+}
+
 case $how in
-  x11-kill | wayland-kill)
+  x11-kill | wayland-kill | sway-kill)
     count=$1
     max_ms=$2
-    if [ "$how" = x11-kill ]; then
-      need Xvfb
-      start=start_xvfb end=end_server program=start_x11_program
-    else
-      compositor=$3
-      start=start_compositor end=end_compositor program=start_wayland_program
-    fi
+    case $how in
+      x11-kill)
+        need Xvfb
+        start=start_xvfb end=end_server program=start_x11_program
+        ;;
+      wayland-kill)
+        compositor=$3
+        start=start_compositor end=end_compositor program=start_wayland_program
+        ;;
+      sway-kill)
+        need sway
+        wayland_run=$3
+        start=start_sway end=end_sway program=start_wayland_program
+        ;;
+    esac
     for ((i = 0; i < count; i++)); do
       delay=$(delay_of "$i" "$count" "$max_ms")
       signal=KILL
