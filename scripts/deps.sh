@@ -13,6 +13,7 @@ packages=(
   libwayland-dev libwayland-bin wayland-protocols libxkbcommon-dev xkb-data sway grim jq
   emscripten dpkg-dev chromium brotli zopfli python3-brotli
   librsvg2-bin desktop-file-utils appstream lintian mandoc groff-base x11-utils debootstrap
+  openbox wmctrl
 )
 
 missing=()
