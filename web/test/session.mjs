@@ -54,12 +54,33 @@ function check(name, problem) {
   }
 }
 
+// Waits for a state of the page (`test` true), for as long as a loaded machine may take;
+// when it never comes, the error says what was waited for.
+const waitSeconds = 30;
+async function waitFor(page, what, test, arg = null) {
+  try {
+    await page.waitForFunction(test, arg, { timeout: waitSeconds * 1000, polling: 10 });
+  } catch (e) {
+    throw new Error(`timed out after ${waitSeconds} s waiting for ${what}: ${e.message.split('\n')[0]}`);
+  }
+}
+
+// The same, as a check's problem: empty when the state came.
+async function problemWaiting(page, what, test, arg = null) {
+  return waitFor(page, what, test, arg).then(() => '', (e) => e.message);
+}
+
 // Idle: every recorded input taken and the program waiting for more.
 async function idle(page) {
-  await page.waitForFunction(() => {
+  await waitFor(page, 'the program to take every input and wait for more', () => {
     const host = window.twirlyHost;
     return host && host.waiting && host.queue.length === 0;
-  }, null, { timeout: 5000, polling: 10 });
+  });
+}
+
+async function firstPaint(page) {
+  await waitFor(page, "the program's first complete picture",
+                () => window.twirlyFirstPaint !== undefined);
 }
 
 // Opens the program's page at `url` and waits for its first complete picture and for it to be
@@ -67,8 +88,7 @@ async function idle(page) {
 async function openStarted(page, url) {
   page.on('pageerror', (e) => errors.push(e.message));
   await page.goto(url);
-  await page.waitForFunction(() => window.twirlyFirstPaint !== undefined, null,
-                             { timeout: 10000 });
+  await firstPaint(page);
   await idle(page);
 }
 
@@ -243,8 +263,7 @@ try {
   await page.goto(server.url);
   let painted = '';
   try {
-    await page.waitForFunction(() => window.twirlyFirstPaint !== undefined, null,
-                               { timeout: 10000 });
+    await firstPaint(page);
     await idle(page);
   } catch (e) {
     painted = `no first paint: ${e.message.split('\n')[0]}; ${errors.join('; ')}`;
@@ -313,10 +332,10 @@ try {
 
     // The browser window changes size: the frame follows, drawn for the new size.
     await page.setViewportSize({ width: 500, height: 400 });
-    await page.waitForFunction(() => {
+    const resizing = await problemWaiting(page, "the frame's canvas to take 500x400", () => {
       const c = document.querySelector('canvas.pm-frame');
       return c && c.width === 500 && c.height === 400;
-    }, null, { timeout: 5000 }).catch(() => {});
+    });
     await idle(page);
     await page.screenshot({ path: join(out, 'resized.png') });
     const resized = JSON.parse(readFileSync(join(resizedReference, 'manifest.json'), 'utf8'));
@@ -326,7 +345,7 @@ try {
     const want = resized.steps[0].surfaces.find((s) => s.kind === 'frame');
     check('frame follows the window size',
           frame && frame.width === want.width && frame.height === want.height
-            ? '' : `frame ${frame?.width}x${frame?.height}, expected ${want.width}x${want.height}`);
+            ? '' : `${resizing}; frame ${frame?.width}x${frame?.height}, expected ${want.width}x${want.height}`);
   }
 
   // A fresh page at 500x400 from the start: the first picture matches the reference.
@@ -334,8 +353,7 @@ try {
     const page = await context.newPage();
     await page.setViewportSize({ width: 500, height: 400 });
     await page.goto(server.url);
-    await page.waitForFunction(() => window.twirlyFirstPaint !== undefined, null,
-                               { timeout: 10000 });
+    await firstPaint(page);
     await idle(page);
     const resized = JSON.parse(readFileSync(join(resizedReference, 'manifest.json'), 'utf8'));
     check('first paint at 500x400', await compareStep(page, 'start', resized.steps[0],
@@ -393,13 +411,18 @@ try {
     const cdp = await context.newCDPSession(page);
     await cdp.send('Emulation.setDeviceMetricsOverride',
                    { width: 400, height: 300, deviceScaleFactor: 2, mobile: false });
-    await page.waitForFunction(() => window.twirlyHost.wakeups > 0, null, { timeout: 5000 })
-      .catch(() => {});
+    // The page hears of the new ratio in its own time; the frame's canvas keeps its device
+    // pixels and takes half the CSS size once the program has laid itself out again.
+    const zooming = await problemWaiting(page, "the frame's canvas to take 400px by 300px", () => {
+      const c = document.querySelector('canvas.pm-frame');
+      return window.devicePixelRatio === 2 && c && c.style.width === '400px' &&
+             c.style.height === '300px';
+    });
     await idle(page);
     const folder = join(options['dense-references'], 'twirly-2');
     const manifest = JSON.parse(readFileSync(join(folder, 'manifest.json'), 'utf8'));
     check('zoomed from 100% to 200% while running: as if started at a ratio of 2',
-          await compareStep(page, 'start', manifest.steps[0], folder, 2));
+          zooming || await compareStep(page, 'start', manifest.steps[0], folder, 2));
     await page.close();
   }
   // Text: the glyphs FreeType rasterises in the browser are the native build's.
@@ -419,8 +442,7 @@ try {
   {
     const page = await context.newPage();
     await page.goto(server.url);
-    await page.waitForFunction(() => window.twirlyFirstPaint !== undefined, null,
-                               { timeout: 10000 });
+    await firstPaint(page);
     await page.evaluate(() => {
       window.keysSeen = [];
       window.addEventListener('keydown', (e) => window.keysSeen.push([e.key, e.defaultPrevented]));
@@ -441,10 +463,10 @@ try {
     page.on('response', (r) => { if (r.url().endsWith('.woff2')) fonts.push(r); });
     await page.keyboard.press('Alt+o');
     await page.keyboard.press('x');
-    const shown = await page
-      .waitForFunction(() => document.getElementById('notice') && document.body.innerText.trim(),
-                       null, { timeout: 5000 })
-      .then((text) => text.jsonValue(), () => '');
+    const ending = await problemWaiting(
+      page, 'the notice that Twirly has ended',
+      () => document.getElementById('notice') && document.body.innerText.trim());
+    const shown = ending || await page.evaluate(() => document.body.innerText.trim());
     const canvases = await page.evaluate(() => document.querySelectorAll('canvas').length);
     await page.screenshot({ path: join(out, 'exited.png') });
     const notice = 'Twirly has ended. Reload the page to start it again.';
@@ -454,9 +476,8 @@ try {
     check("Exit: the notice in the program's pale gray, drawn in its own font sent with the page",
           await exitLook(page, fonts));
     // As the notice says: its link loads the page again.
-    await Promise.all([page.waitForNavigation(), page.click('#notice a')]).catch(() => {});
-    await page.waitForFunction(() => window.twirlyFirstPaint !== undefined, null,
-                               { timeout: 10000 });
+    await Promise.all([page.waitForNavigation(), page.click('#notice a')]);
+    await firstPaint(page);
     await idle(page);
     const manifest = JSON.parse(readFileSync(join(reference, 'manifest.json'), 'utf8'));
     check("Exit: the notice's link starts Twirly again",
