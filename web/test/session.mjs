@@ -18,6 +18,7 @@ import { fileURLToPath } from 'node:url';
 import { startServer } from '../serve.mjs';
 import { launchBrowser, openDense } from './browser.mjs';
 import { canvasPixels, pictureDifference, readPpm } from './pixels.mjs';
+import { parseSession } from './session_file.mjs';
 import { playTouchSession } from './touch.mjs';
 
 const options = {};
@@ -33,18 +34,6 @@ const { site, reference, out } = options;
 const resizedReference = options['resized-reference'];
 mkdirSync(out, { recursive: true });
 const here = fileURLToPath(new URL('.', import.meta.url));
-
-function parseSession(text) {
-  const steps = [];
-  for (const raw of text.split('\n')) {
-    const line = raw.trim();
-    if (!line || line.startsWith('#')) continue;
-    const colon = line.indexOf(':');
-    steps.push({ name: line.slice(0, colon).trim(),
-                 keys: line.slice(colon + 1).trim().split(/\s+/).filter(Boolean) });
-  }
-  return steps;
-}
 
 let passed = 0, failed = 0;
 function check(name, problem) {

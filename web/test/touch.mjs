@@ -6,22 +6,10 @@
 // compared, not the screenshot's.
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
+import { parseSession } from './session_file.mjs';
 
 export const phone = { width: 390, height: 844, ratio: 3 };
 const fingerTarget = 24; // CSS pixels
-
-// What a step's actions are, as touch_session.txt writes them.
-function parseSession(text) {
-  const steps = [];
-  for (const raw of text.split('\n')) {
-    const line = raw.trim();
-    if (!line || line.startsWith('#')) continue;
-    const colon = line.indexOf(':');
-    steps.push({ name: line.slice(0, colon).trim(),
-                 actions: line.slice(colon + 1).trim().split(/\s+/).filter(Boolean) });
-  }
-  return steps;
-}
 
 // Empty when the page's focus is as the program's is: on the numeric editable element while
 // an entry field has the focus, elsewhere otherwise.
@@ -100,7 +88,7 @@ export async function playTouchSession({ browser, url, reference, sessionFile, o
       }
       const taps = [...(expected.taps || [])];
       let problem = '';
-      for (const action of step.actions) {
+      for (const action of step.keys) {
         const tap = /^tap\((.*)\)$/.exec(action);
         const insert = /^insert\((.*)\)$/.exec(action);
         const resize = /^resize\((\d+),(\d+)\)$/.exec(action);
@@ -150,7 +138,7 @@ export async function playTouchSession({ browser, url, reference, sessionFile, o
         if (fit.width !== fit.inner[0] || fit.height !== fit.inner[1])
           problem = `the frame is ${fit.width}x${fit.height} CSS px on a page of ${fit.inner}`;
       }
-      check(`phone: step ${step.name} [${step.actions.join(' ')}]`, problem);
+      check(`phone: step ${step.name} [${step.keys.join(' ')}]`, problem);
     }
     // Menu titles, menu items and push buttons are a finger's height; entry fields are told
     // as measured.

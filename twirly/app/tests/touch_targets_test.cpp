@@ -117,16 +117,22 @@ double css(int device_pixels, double ratio) {
     return device_pixels / ratio;
 }
 
+// The lowest targets at a ratio and density, in CSS pixels, printed for the record.
+Lowest measured(double ratio, bool coarse) {
+    const int dpi = page_density(ratio, coarse);
+    const Lowest lowest = lowest_targets(dpi);
+    std::printf("ratio %.3g, %s pointer, %d dpi: lowest bar title %.1f, pull-down item %.1f, "
+                "button %.1f CSS px\n",
+                ratio, coarse ? "coarse" : "fine", dpi, css(lowest.bar_title, ratio),
+                css(lowest.pulldown_item, ratio), css(lowest.button, ratio));
+    return lowest;
+}
+
 } // namespace
 
 TEST(TouchTargets, EveryMenuItemAndButtonIsAFingersHeightOnACoarsePointer) {
     for (double ratio : {1.0, 1.5, 2.0, 2.625, 3.0, 3.5}) {
-        const int dpi = page_density(ratio, true);
-        const Lowest lowest = lowest_targets(dpi);
-        std::printf("ratio %.3g, coarse pointer, %d dpi: lowest bar title %.1f, pull-down item "
-                    "%.1f, button %.1f CSS px\n",
-                    ratio, dpi, css(lowest.bar_title, ratio), css(lowest.pulldown_item, ratio),
-                    css(lowest.button, ratio));
+        const Lowest lowest = measured(ratio, true);
         EXPECT_GE(css(lowest.bar_title, ratio), finger_target_css) << "ratio " << ratio;
         EXPECT_GE(css(lowest.pulldown_item, ratio), finger_target_css) << "ratio " << ratio;
         EXPECT_GE(css(lowest.button, ratio), finger_target_css) << "ratio " << ratio;
@@ -135,13 +141,8 @@ TEST(TouchTargets, EveryMenuItemAndButtonIsAFingersHeightOnACoarsePointer) {
 
 TEST(TouchTargets, AFinePointerKeepsThePlainDensityWhosePullDownItemsAreTooLowForAFinger) {
     for (double ratio : {1.0, 2.0, 3.0}) {
-        const int dpi = page_density(ratio, false);
-        EXPECT_EQ(dpi, static_cast<int>(96 * ratio));
-        const Lowest lowest = lowest_targets(dpi);
-        std::printf("ratio %.3g, fine pointer, %d dpi: lowest bar title %.1f, pull-down item "
-                    "%.1f, button %.1f CSS px\n",
-                    ratio, dpi, css(lowest.bar_title, ratio), css(lowest.pulldown_item, ratio),
-                    css(lowest.button, ratio));
+        EXPECT_EQ(page_density(ratio, false), static_cast<int>(96 * ratio));
+        const Lowest lowest = measured(ratio, false);
         EXPECT_LT(css(lowest.pulldown_item, ratio), finger_target_css) << "ratio " << ratio;
     }
 }
