@@ -25,12 +25,13 @@
 //                  there is one
 //   first          the same numbers of the first window's first picture (its size when the
 //                  compositor first showed it)
-//   touch X Y [frame|top|popup]
-//                  a finger down at X Y (the compositor's units) of that window, as `picture`
-//                  chooses it: "ok SERIAL" (the down event's serial), "none" without one
-//   touch-move X Y the finger moves to X Y of the window it went down on: "ok"
-//   touch-up       the finger lifts: "ok"
-//   touch-cancel   the compositor takes the touch for itself: "ok"
+//   touch F X Y [frame|top|popup]
+//                  finger F (from 0) down at X Y (the compositor's units) of that window, as
+//                  `picture` chooses it: "ok SERIAL" (the down event's serial), "none" without
+//                  one
+//   touch-move F X Y  finger F moves to X Y of the window it went down on: "ok"
+//   touch-up F     finger F lifts: "ok"
+//   touch-cancel   the compositor takes every finger down for itself: "ok"
 //   moved          "ok SERIAL": the serial of the latest xdg_toplevel.move; "none" before one
 //   quit           (as does the end of standard input)
 #include <sys/mman.h>
@@ -41,6 +42,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <list>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -130,9 +132,9 @@ struct Compositor {
     std::list<Positioner> positioners;
     std::vector<wl_resource*> keyboards;
     std::vector<wl_resource*> touches;
-    bool touch_screen = false;               // the seat offers one
-    const struct Surface* touched = nullptr; // where the finger is down
-    std::uint32_t move_serial = 0;           // of the latest move request, 0 for none
+    bool touch_screen = false;             // the seat offers one
+    std::map<int, const Surface*> touched; // where each finger down is
+    std::uint32_t move_serial = 0;         // of the latest move request, 0 for none
     Surface* focus = nullptr;
     std::unique_ptr<KeyPresses> keys;
     std::vector<std::unique_ptr<Output>> outputs;
@@ -284,8 +286,7 @@ void surface_destroyed(wl_resource* resource) {
             wl_resource_set_user_data(addon, nullptr);
     if (g.focus == &*it)
         focus_newest(&*it);
-    if (g.touched == &*it)
-        g.touched = nullptr;
+    std::erase_if(g.touched, [&](const auto& finger) { return finger.second == &*it; });
     if (it->pending_buffer)
         wl_list_remove(&it->buffer_gone.link);
     g.surfaces.erase(it);
@@ -678,40 +679,47 @@ std::string run(const std::string& line) {
             answer += " " + std::to_string(chosen->popup_x) + " " + std::to_string(chosen->popup_y);
         return answer;
     }
-    if (command == "touch" || command == "touch-move") {
+    if (command == "touch" || command == "touch-move" || command == "touch-up") {
+        int finger = -1;
         double x = 0, y = 0;
         std::string which = "frame";
-        if (!(words >> x >> y))
-            return "error: no point";
+        if (!(words >> finger) || finger < 0 || (command != "touch-up" && !(words >> x >> y)))
+            return "error: no finger or no point";
         words >> which;
-        const Surface* surface = command == "touch" ? chosen_surface(which) : g.touched;
-        if (!surface || !g.touch_screen)
-            return command == "touch" ? "none" : "error: no finger down";
+        const auto down = g.touched.find(finger);
+        if (!g.touch_screen || (command == "touch") != (down == g.touched.end()))
+            return command == "touch" ? "none"
+                                      : "error: finger " + std::to_string(finger) + " is not down";
         const wl_fixed_t fx = wl_fixed_from_double(x), fy = wl_fixed_from_double(y);
         if (command == "touch-move") {
-            to_touches(*surface,
-                       [&](wl_resource* t) { wl_touch_send_motion(t, touch_time(), 0, fx, fy); });
+            to_touches(*down->second, [&](wl_resource* t) {
+                wl_touch_send_motion(t, touch_time(), finger, fx, fy);
+            });
             return "ok";
         }
-        g.touched = surface;
+        if (command == "touch-up") {
+            to_touches(*down->second, [&](wl_resource* t) {
+                wl_touch_send_up(t, wl_display_next_serial(g.display), touch_time(), finger);
+            });
+            g.touched.erase(down);
+            return "ok";
+        }
+        const Surface* surface = chosen_surface(which);
+        if (!surface)
+            return "none";
+        g.touched[finger] = surface;
         const std::uint32_t serial = wl_display_next_serial(g.display);
         to_touches(*surface, [&](wl_resource* t) {
-            wl_touch_send_down(t, serial, touch_time(), surface->resource, 0, fx, fy);
+            wl_touch_send_down(t, serial, touch_time(), surface->resource, finger, fx, fy);
         });
         return "ok " + std::to_string(serial);
     }
-    if (command == "touch-up" || command == "touch-cancel") {
-        if (!g.touched)
-            return "error: no finger down";
-        if (command == "touch-up")
-            to_touches(*g.touched, [](wl_resource* t) {
-                wl_touch_send_up(t, wl_display_next_serial(g.display), touch_time(), 0);
-            });
-        else
+    if (command == "touch-cancel") {
+        for (const auto& [finger, surface] : g.touched)
             for (wl_resource* t : g.touches)
-                if (wl_resource_get_client(t) == wl_resource_get_client(g.touched->resource))
+                if (wl_resource_get_client(t) == wl_resource_get_client(surface->resource))
                     wl_touch_send_cancel(t);
-        g.touched = nullptr;
+        g.touched.clear();
         return "ok";
     }
     if (command == "moved")

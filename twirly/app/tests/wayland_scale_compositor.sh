@@ -238,8 +238,8 @@ spot() {
 }
 # tap WINDOW X Y: a finger down and up at X Y of the window.
 tap() {
-  [ "$(ask touch "$2" "$3" "$1")" != none ] || fail "$setup: no $1 window to touch"
-  ask touch-up >/dev/null
+  [ "$(ask touch 0 "$2" "$3" "$1")" != none ] || fail "$setup: no $1 window to touch"
+  ask touch-up 0 >/dev/null
 }
 start --touch 2
 expect 240 0 "shown with a touch screen" frame 192 dpi=192
@@ -255,22 +255,29 @@ ask key 7 >/dev/null
 # A touch the compositor takes over is a release away from every window: the pressed button
 # takes the focus, as a press does, and does nothing.
 read -r x y < <(spot control 2 menu:0 menu:0:0)
-ask touch "$x" "$y" top >/dev/null
+ask touch 0 "$x" "$y" top >/dev/null
 ask touch-cancel >/dev/null
 expect 240 0 "7 typed, a touch on Esc=Cancel cancelled" top 192 dpi=192 menu:0 menu:0:0 7 \
   control-cancel:2
+# Only the first finger counts: a second one that taps Esc=Cancel while the first is down on OK
+# does nothing, and OK is pressed when the first lifts.
 read -r x y < <(spot control 1 menu:0 menu:0:0)
-tap top "$x" "$y"
-expect 240 0 "OK touched" frame 192 dpi=192 menu:0 menu:0:0 7 control-cancel:2 control:1
+read -r x2 y2 < <(spot control 2 menu:0 menu:0:0)
+ask touch 0 "$x" "$y" top >/dev/null
+ask touch 1 "$x2" "$y2" top >/dev/null
+ask touch-up 1 >/dev/null
+ask touch-up 0 >/dev/null
+expect 240 0 "OK touched, and a second finger on Esc=Cancel" frame 192 dpi=192 menu:0 menu:0:0 \
+  7 control-cancel:2 control:1
 # The program's own title bar moves the window by the touch's serial.
 read -r x y < <(spot titlebar "")
-read -r _ serial < <(ask touch "$x" "$y" frame)
+read -r _ serial < <(ask touch 0 "$x" "$y" frame)
 for _ in $(seq 100); do
   [ "$(ask moved)" != "ok $serial" ] || break
   sleep 0.05
 done
 [ "$(ask moved)" = "ok $serial" ] ||
   fail "$setup: a touch on the title bar (serial $serial) made no move by it: $(ask moved)"
-ask touch-up >/dev/null
+ask touch-up 0 >/dev/null
 echo "$setup: a touch on the title bar moved the window by its serial $serial"
 stop
