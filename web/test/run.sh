@@ -62,11 +62,15 @@ for ratio in 1.25 1.5 2 3; do
     $(size 640 200) "$dpi"
 done
 
+# A phone: 390x844 CSS pixels at a device pixel ratio of 3, a coarse pointer (touch.mjs).
+"$reference" web/test/touch_session.txt "$out/touch" 1170 2532 coarse:3
+
 if [ -n "$build" ] && [ ! -d web/node_modules/playwright-core ]; then
   (cd web && npm ci --no-audit --no-fund --loglevel=error)
 fi
 node web/test/session.mjs --site build/web/site --reference "$out/reference" \
   --resized-reference "$out/reference-500x400" --probe-site build/web/probe-site \
   --probe-reference "$out/probe-reference" --dense-references "$out/dense" \
+  --touch-reference "$out/touch" \
   --out "$out/screenshots"
 node web/test/first_visit.mjs --site build/web/site
