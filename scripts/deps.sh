@@ -1,18 +1,43 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, when they are missing. The browser
-# test also needs Node.js 20 or later with npm (it takes playwright-core from npm).
+# Installs the Debian packages that are missing for what is asked, without their recommends:
+#
+#   deps.sh twirly   building and running twirly (and the sorters, which need no more)
+#   deps.sh all      that, and every test, benchmark, the web build and the package's checks
+#
 # As root it runs apt-get itself; otherwise it prints the one command to run and fails.
 set -euo pipefail
 
-packages=(
-  cmake ninja-build g++ clang libclang-rt-14-dev pkg-config python3-fonttools
-  googletest libgtest-dev libgmock-dev
-  libsdl2-dev libx11-dev libxcb1-dev libxdamage-dev libxss-dev libfreetype-dev fonts-dejavu-core zlib1g-dev
-  xvfb xdotool x11-xserver-utils imagemagick valgrind strace dbus-daemon dbus-x11
-  libwayland-dev libwayland-bin wayland-protocols libxkbcommon-dev xkb-data sway grim jq
-  emscripten dpkg-dev chromium
-  librsvg2-bin desktop-file-utils appstream lintian mandoc groff-base x11-utils debootstrap
+# Configuring the project and building its programs.
+build=(
+  cmake ninja-build g++ pkg-config python3-fonttools
 )
+# twirly's libraries, its font and the tools that draw its icons.
+twirly=(
+  libsdl2-dev libx11-dev libxcb1-dev libfreetype-dev fonts-dejavu-core
+  libwayland-dev libwayland-bin wayland-protocols libxkbcommon-dev
+  librsvg2-bin imagemagick
+)
+# The tests, the benchmarks, the sanitizer and fuzz builds, the browser test (Debian's own
+# Node.js, npm fetches playwright-core) and the package's checks.
+tests=(
+  clang libclang-rt-14-dev
+  googletest libgtest-dev libgmock-dev
+  libxdamage-dev libxss-dev zlib1g-dev
+  xvfb xdotool x11-xserver-utils valgrind strace dbus-daemon dbus-x11
+  xkb-data sway grim jq
+  emscripten dpkg-dev chromium nodejs npm
+  desktop-file-utils appstream lintian mandoc groff-base x11-utils debootstrap
+  devscripts binutils
+)
+
+case "${1:-}" in
+  twirly) packages=("${build[@]}" "${twirly[@]}") ;;
+  all) packages=("${build[@]}" "${twirly[@]}" "${tests[@]}") ;;
+  *)
+    echo "usage: deps.sh twirly|all" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
@@ -26,6 +51,6 @@ if [ "$(id -u)" -eq 0 ]; then
   apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends "${missing[@]}"
 else
   echo "missing packages; run as root:" >&2
-  echo "  apt-get update && apt-get install -y ${missing[*]}" >&2
+  echo "  apt-get update && apt-get install -y --no-install-recommends ${missing[*]}" >&2
   exit 1
 fi
