@@ -28,8 +28,8 @@ if [ -n "${NODE_EXTRA_CA_CERTS:-}" ] && [ -f "$NODE_EXTRA_CA_CERTS" ]; then
 fi
 # Builds keep to eight jobs: other work shares this machine.
 in_project() {
-  in_root env "${extra_ca[@]}" CMAKE_BUILD_PARALLEL_LEVEL=8 "$@" \
-    sh -c 'cd /root/demos && exec "$@"' sh
+  in_root env "${extra_ca[@]}" CMAKE_BUILD_PARALLEL_LEVEL=8 \
+    sh -c 'cd /root/demos && exec "$@"' sh "$@"
 }
 installed() { in_root dpkg-query -W -f '${db:Status-Status}\n' | grep -cx installed; }
 # What a command installed, and how long it took: "N packages, M MB, S s".
@@ -60,7 +60,13 @@ before=$(installed)
 start=$SECONDS
 in_project env DISPLAY="$display" scripts/run.sh >"$debian_root/run.log" 2>&1 &
 run=$!
-window=$(DISPLAY=$display timeout 900 xdotool search --sync --name '^Twirly$' | head -n 1) ||
+# It installs and builds first: up to 20 minutes for the window, while run.sh goes on.
+window=
+while [ -z "$window" ] && [ $((SECONDS - start)) -lt 1200 ] && kill -0 "$run" 2>/dev/null; do
+  window=$(DISPLAY=$display xdotool search --name '^Twirly$' 2>/dev/null | head -n 1 || true)
+  [ -n "$window" ] || sleep 0.5
+done
+[ -n "$window" ] ||
   { tail -30 "$debian_root/run.log" >&2; fail "scripts/run.sh opened no window 'Twirly'"; }
 seconds=$((SECONDS - start))
 DISPLAY=$display xdotool windowfocus --sync "$window"
