@@ -62,4 +62,10 @@ if(BUILD_TESTING)
            COMMAND ${CMAKE_CURRENT_LIST_DIR}/tests/package_test.sh ${CMAKE_BINARY_DIR}
                    ${PROJECT_VERSION})
   set_tests_properties(demos_package PROPERTIES TIMEOUT 300)
+  if(DEMOS_DEBIAN_BUILD_FLAGS)
+    add_test(NAME demos_reproducible_build
+             COMMAND ${CMAKE_CURRENT_LIST_DIR}/tests/reproducible_test.sh ${PROJECT_SOURCE_DIR}
+                     ${CMAKE_BINARY_DIR})
+    set_tests_properties(demos_reproducible_build PROPERTIES TIMEOUT 600)
+  endif()
 endif()

@@ -34,7 +34,8 @@ in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "/tmp/$(basenam
   >"$log.apt" 2>&1 || { tail -30 "$log.apt" >&2; exit 1; }
 newly=$(newly_installed "$log.apt")
 failed=0
-[ "$newly" = 1 ] || { echo "clean_install: the sorters brought $newly packages" >&2; failed=1; }
+echo "clean_install: the sorters brought $newly package(s)"
+[ "$newly" = 1 ] || { echo "clean_install: the sorters brought more than themselves" >&2; failed=1; }
 in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "/tmp/$(basename "$twirly_deb")" \
   >"$log.apt" 2>&1 || { tail -30 "$log.apt" >&2; exit 1; }
 echo "clean_install: twirly brought $(newly_installed "$log.apt") packages" \
