@@ -1,12 +1,15 @@
-// Writes resource scripts of about SIZE bytes each into FOLDER, one per shape that costs the
+// Writes resource scripts of at most SIZE bytes each into FOLDER, one per shape that costs the
 // compiler most for its size: constants built from constants, many resources, left-out text
-// that does not lex, dense expressions, long words.
+// that does not lex, dense expressions, long words, a fault at the first character, names
+// without values, definitions that keep changing under the constants built from them.
 //   pmrc_make_scripts FOLDER [SIZE]    (SIZE default 1000000)
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -71,6 +74,48 @@ std::string long_text(std::size_t size) {
     return "MENU 1 { MENUITEM \"" + std::string(size, 't') + "\", 1 }\n";
 }
 
+std::string commas(std::size_t size) {
+    return std::string(size, ',');
+}
+
+std::string long_constant(std::size_t size) {
+    std::string script = "#define A 1";
+    while (script.size() + 40 < size)
+        script += "+1-1";
+    return script + "\nMENU 1 { MENUITEM \"a\", A }\n";
+}
+
+// Names as short as they go, each of its own.
+std::string short_name(std::size_t n) {
+    static constexpr std::string_view letters =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz_";
+    std::string out;
+    do {
+        out += letters[n % letters.size()];
+        n /= letters.size();
+    } while (n > 0);
+    return out;
+}
+
+std::string names_without_values(std::size_t size) {
+    std::string script;
+    for (std::size_t i = 0; script.size() + 32 < size; ++i)
+        script += "#define " + short_name(i) + "\n";
+    return script + "MENU 1 { }\n";
+}
+
+// A wide constant built on one that is defined again before each use, so that each use
+// works it out again.
+std::string changing_definitions(std::size_t size) {
+    std::string script = "#define Z 0\n#define W Z";
+    while (script.size() < size / 2)
+        script += "+Z-Z";
+    script += "\n";
+    for (int id = 1; id <= 65535 && script.size() + 60 < size; ++id)
+        script += "#undef Z\n#define Z 1\nMENU " + std::to_string(id) + " { MENUITEM \"\", W }\n";
+    return script;
+}
+
 std::string deep_parentheses(std::size_t size) {
     return "MENU " + std::string(size / 2, '(') + "1" + std::string(size / 2, ')') + " { }\n";
 }
@@ -105,10 +150,20 @@ int main(int argc, char** argv) {
         {"long_text", long_text},
         {"deep_parentheses", deep_parentheses},
         {"nested_conditionals", nested_conditionals},
+        {"commas", commas},
+        {"long_constant", long_constant},
+        {"names_without_values", names_without_values},
+        {"changing_definitions", changing_definitions},
     };
     for (const auto& [name, make] : shapes) {
         std::ofstream out(folder + "/" + name + ".rc", std::ios::binary);
-        out << make(size);
+        // A shape may go past the size it is given by a line or so.
+        const std::string script = make(size - std::min<std::size_t>(size, 64));
+        if (script.size() > size) {
+            std::fprintf(stderr, "%s: %zu bytes, more than %zu\n", name, script.size(), size);
+            return 1;
+        }
+        out << script;
         if (!out) {
             std::fprintf(stderr, "cannot write %s/%s.rc\n", folder.c_str(), name);
             return 1;

@@ -368,6 +368,139 @@ TEST_F(MenuTest, ColoursPickedWithTheKeyboard) {
     }
 }
 
+// Where an item of the open pull-down stands on the screen, in device pixels.
+bool screen_spot(Session& s, int bar, int item, pm::driver::Rect& spot) {
+    SurfaceId surface;
+    int x, y;
+    if (!item_spot(s, bar, item, surface, x, y))
+        return false;
+    const pm::driver::Rect r = s.driver().surface_rect(surface);
+    spot = {r.x + x, r.y + y, 1, 1};
+    return true;
+}
+
+// The host reports the pointer at a screen spot over the pull-down that is open, or else
+// over the frame.
+void pointer_over_top(Session& s, const pm::driver::Rect& spot) {
+    const auto popups = open_pulldowns(s);
+    const SurfaceId surface = popups.empty() ? s.frame_surface() : popups.front();
+    const pm::driver::Rect r = s.driver().surface_rect(surface);
+    s.driver().pointer_move(surface, spot.x - r.x, spot.y - r.y);
+}
+
+struct RestingPointerCase {
+    const char* name;
+    int dpi;
+    int bar, item; // the pointer rests where this item stands when its pull-down is open
+    // One group of keys a step; before each later group, the host reports the resting pointer
+    // over the window that appeared under it, as hosts do.
+    std::vector<std::vector<Stroke>> groups;
+    bool moves; // before the last group the pointer moves one pixel, within the item
+    USHORT bg, fg;
+};
+
+TEST_F(MenuTest, APullDownOpenedByKeyboardIgnoresARestingPointerUntilItMoves) {
+    using pm::driver::mod_alt;
+    const Stroke alt_b{Key('b'), mod_alt}, alt_f{Key('f'), mod_alt}, f10{Key::f10}, left{Key::left},
+        right{Key::right}, down{Key::down}, enter{Key::enter}, esc{Key::escape};
+    const RestingPointerCase cases[] = {
+        {"Alt+B over Pink", 96, background_menu, 3, {{alt_b}, {enter}}, false, 16, 32},
+        {"Alt+B over Dark Green", 144, background_menu, 12, {{alt_b}, {enter}}, false, 16, 32},
+        {"Alt+B over the checked White",
+         120,
+         background_menu,
+         7,
+         {{alt_b}, {enter}},
+         false,
+         16,
+         32},
+        {"F10, Right, Down over Pink",
+         96,
+         background_menu,
+         3,
+         {{f10, right}, {down}, {enter}},
+         false,
+         16,
+         32},
+        {"F10, Right, Down over Dark Green",
+         192,
+         background_menu,
+         12,
+         {{f10, right}, {down}, {enter}},
+         false,
+         16,
+         32},
+        {"the keyboard's Down over Foreground's Pink",
+         96,
+         foreground_menu,
+         3,
+         {{alt_f}, {down, enter}},
+         false,
+         23,
+         33},
+        {"Left opens Background under the pointer",
+         144,
+         background_menu,
+         3,
+         {{alt_f}, {left}, {enter}},
+         false,
+         16,
+         32},
+        {"Esc, then Down opens it again under the pointer",
+         96,
+         background_menu,
+         12,
+         {{alt_b}, {esc}, {down}, {enter}},
+         false,
+         16,
+         32},
+        {"a move hovers Pink", 96, background_menu, 3, {{alt_b}, {enter}}, true, 19, 32},
+        {"a move hovers Dark Green", 144, background_menu, 12, {{alt_b}, {enter}}, true, 28, 32},
+        {"a move after keys hovers Foreground's Pink",
+         192,
+         foreground_menu,
+         3,
+         {{alt_f}, {down}, {enter}},
+         true,
+         23,
+         35},
+    };
+    const Stroke opens[] = {{Key('o'), mod_alt}, alt_b, alt_f};
+    for (const RestingPointerCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_drawing_state();
+        Session s;
+        s.driver().set_dots_per_inch(c.dpi);
+        Outcome out;
+        pm::driver::Rect rest{};
+        bool found = false;
+        s.then([&](Session& s) { s.driver().key_press(opens[c.bar].key, opens[c.bar].mods); });
+        s.then([&](Session& s) {
+            found = screen_spot(s, c.bar, c.item, rest);
+            s.driver().key_press(Key::escape);
+            s.driver().key_press(Key::escape);
+        });
+        s.then([&](Session& s) { pointer_over_top(s, rest); });
+        for (std::size_t g = 0; g < c.groups.size(); ++g)
+            s.then([&, g](Session& s) {
+                if (g > 0)
+                    pointer_over_top(s, rest);
+                if (c.moves && g + 1 == c.groups.size())
+                    pointer_over_top(s, pm::driver::Rect{rest.x + 1, rest.y, 1, 1});
+                for (const Stroke& k : c.groups[g])
+                    s.driver().key_press(k.key, k.mods);
+            });
+        finish(s, out);
+        EXPECT_EQ(s.run(), 0);
+        EXPECT_TRUE(found);
+        EXPECT_EQ(out.bg, c.bg);
+        EXPECT_EQ(out.fg, c.fg);
+        EXPECT_EQ(out.checked, (std::vector<int>{c.bg, c.fg}));
+        EXPECT_EQ(out.pulldowns, 0u);
+        EXPECT_EQ(out.picture, "");
+    }
+}
+
 TEST_F(MenuTest, ExitEndsTheProgramWithoutACommandToTheClient) {
     struct ExitCase {
         const char* name;

@@ -90,6 +90,23 @@ std::optional<LONG> text_width(std::string_view cp850) {
     return measure(*font, decode_cp850(cp850));
 }
 
+std::optional<TextInk> text_ink(std::string_view cp850) {
+    Font* font = Font::shared();
+    if (font == nullptr)
+        return std::nullopt;
+    std::optional<TextInk> ink;
+    for (char32_t ch : decode_cp850(cp850)) {
+        const Glyph* glyph = is_control(ch) ? nullptr : font->glyph(ch);
+        if (glyph == nullptr || glyph->rows == 0 || glyph->width == 0)
+            continue;
+        const TextInk of_glyph{glyph->top, glyph->rows - glyph->top};
+        ink = ink ? TextInk{std::max(ink->above, of_glyph.above),
+                            std::max(ink->below, of_glyph.below)}
+                  : of_glyph;
+    }
+    return ink;
+}
+
 std::optional<FONTMETRICS> font_metrics() {
     Font* font = Font::shared();
     if (font == nullptr)

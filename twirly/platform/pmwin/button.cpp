@@ -1,6 +1,7 @@
 // Push buttons: pressed by a click that ends inside them, by Space while they have the focus,
 // or by the dialog for Enter (BM_CLICK); a press posts WM_COMMAND with the button's
 // identifier to its owner.
+#include "pmgpi/text_metrics.h"
 #include "pmwin/builtin_classes.h"
 #include "pmwin/dialog.h"
 #include "pmwin/dialog_paint.h"
@@ -47,6 +48,21 @@ void repaint_buttons(HWND hwnd) {
             wm.invalidate(sibling, nullptr, false);
 }
 
+// The focus dots' box in a face whose label stands at `x` on `baseline`, `width` wide: it
+// keeps to the label where the button is pressed or not, so the dots stay still as it moves.
+PixelBox focus_box(const PixelBox& face, LONG x, LONG width, LONG baseline,
+                   std::string_view label) {
+    const LONG line = theme::metrics().line;
+    PixelBox box = face.inset(line);
+    box.left = face.left + theme::focus_inset(x - face.left);
+    box.right = face.right - theme::focus_inset(face.right - (x + width - 1));
+    if (const auto ink = gpi::text_ink(label)) {
+        box.top = face.top - theme::focus_inset(face.top - (baseline + ink->above - 1));
+        box.bottom = face.bottom + theme::focus_inset(baseline - ink->below - face.bottom);
+    }
+    return box;
+}
+
 void paint_button(HWND hwnd) {
     WindowManager& wm = manager();
     const Window* w = wm.find(hwnd);
@@ -68,10 +84,11 @@ void paint_button(HWND hwnd) {
         const LONG shift = down ? m.line : 0;
         const LONG tw = text_width(hps, w->text);
         const LONG x = face.left + (face.right - face.left + 1 - tw) / 2 + shift;
-        const LONG baseline = centred_baseline(hps, face) - shift;
+        const LONG baseline = letters_baseline(hps, face) - shift;
         draw_text(hps, x, baseline, w->text, theme::text_colour);
         if (wm.focus() == hwnd)
-            dotted_box(hps, face.inset(m.line), theme::text_colour);
+            dotted_box(hps, focus_box(face, x - shift, tw, baseline + shift, w->text),
+                       theme::text_colour);
     }
     WinEndPaint(hps);
 }

@@ -85,6 +85,16 @@ LONG centred_baseline(HPS hps, const PixelBox& box) {
     return box.bottom + (height - (m.lMaxAscender + m.lMaxDescender)) / 2 + m.lMaxDescender;
 }
 
+LONG letters_baseline(HPS hps, const PixelBox& box) {
+    static constexpr std::string_view letters =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    const auto ink = gpi::text_ink(letters);
+    if (!ink)
+        return centred_baseline(hps, box);
+    const LONG height = box.top - box.bottom + 1;
+    return box.bottom + (height - ink->above) / 2;
+}
+
 LONG text_width(HPS hps, std::string_view text) {
     return GpiQueryTextWidth(hps, static_cast<LONG>(text.size()), text.data());
 }

@@ -37,6 +37,10 @@ FONTMETRICS font_metrics();
 
 // The baseline that centres one line of text vertically in the box.
 LONG centred_baseline(HPS hps, const PixelBox& box);
+// The baseline that centres the font's letters (from the baseline to the top of the tallest)
+// in the box: a label on a control whose face its line would nearly fill, so that the room
+// left above and below the label's ink is shared evenly.
+LONG letters_baseline(HPS hps, const PixelBox& box);
 LONG text_width(HPS hps, std::string_view text);
 // The same width outside painting, from a scratch presentation space.
 LONG measure_text(std::string_view text);

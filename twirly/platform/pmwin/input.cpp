@@ -163,6 +163,10 @@ void WindowManager::translate_pointer(const driver::Event& event) {
     const HWND top = top_level_of_surface(event.surface);
     if (top == NULLHANDLE)
         return;
+    const driver::Rect from = m_driver->surface_rect(event.surface);
+    const ScreenPoint at{from.x + event.x, from.y + event.y};
+    const bool moved = at != m_pointer_at;
+    m_pointer_at = at;
     HWND target = m_capture;
     int device_x = event.x, device_y = event.y;
     if (target != NULLHANDLE) {
@@ -170,7 +174,6 @@ void WindowManager::translate_pointer(const driver::Event& event) {
         const Window* capture_top = find(top_level(target));
         if (!capture_top)
             return;
-        const driver::Rect from = m_driver->surface_rect(event.surface);
         const driver::Rect to = m_driver->surface_rect(capture_top->surface);
         device_x += from.x - to.x;
         device_y += from.y - to.y;
@@ -179,6 +182,12 @@ void WindowManager::translate_pointer(const driver::Event& event) {
         if (target == NULLHANDLE || !is_enabled(target))
             return;
     }
+    // Hosts report the resting pointer again when a window appears under it (a pull-down, a
+    // dialog). That is no movement: the capture (a menu that the keyboard steers, say) does
+    // not hear of it, and other windows only when the pointer is new to them.
+    if (event.type == driver::EventType::pointer_move && !moved &&
+        (m_capture != NULLHANDLE || target == m_pointer_window))
+        return;
     const POINTL p = window_point(target, device_x, device_y);
     if (event.type == driver::EventType::pointer_move && target != m_pointer_window) {
         // Each window the pointer comes to starts from the arrow; a frame's sizing border

@@ -1,5 +1,6 @@
 #include "pmwin/theme.h"
 
+#include <algorithm>
 #include <cassert>
 
 #include "driver/driver.h"
@@ -16,6 +17,8 @@ Metrics metrics_at(int dpi) {
     // Composed rather than scaled on its own, so that it stays the sum of what it holds.
     m.dialog_border = m.line + m.bevel;
     m.size_border = m.dialog_border + m.line;
+    // The dots stand clear of the text by at least their own width.
+    m.focus_gap = m.line;
     m.close_cross = 2 * m.line;
     m.default_outline = 2 * m.line;
     m.title_padding = scaled(plain.title_padding, dpi);
@@ -48,6 +51,11 @@ LONG scaled(LONG plain, int dpi) {
     const LONG half = driver::plain_dpi / 2;
     const LONG s = (plain * dpi + half) / driver::plain_dpi;
     return plain > 0 && s < 1 ? 1 : s;
+}
+
+LONG focus_inset(LONG room) {
+    const Metrics& m = metrics();
+    return std::clamp<LONG>(room - m.line - m.focus_gap, 0, m.line);
 }
 
 int dots_per_inch() {

@@ -24,6 +24,7 @@ inline constexpr LONG inactive_title_text_colour = CLR_PALEGRAY;
 
 struct Metrics {
     LONG line = 1;          // a thin line: outlines, separators, the caret, underlines, focus dots
+    LONG focus_gap = 1;     // the least space between the focus dots and the label's ink
     LONG bevel = 2;         // a raised or sunken edge
     LONG dialog_border = 3; // FS_DLGBORDER: an outline, then a raised bevel
     LONG size_border = 4;   // a frame's own sizing border: the dialog border and a gap
@@ -41,6 +42,11 @@ struct Metrics {
     LONG separator_height = 6;
     LONG separator_inset = 2; // each end of a separator's etched line
 };
+
+// How far inside a control's face its focus dots stand on a side where `room` pixels lie
+// between the face's edge and the label's ink: a line's width, or less, down to none, where
+// that would bring the dots nearer the ink than `focus_gap`.
+LONG focus_inset(LONG room);
 
 // The density everything is sized for, in dots per inch; 96 until the display says otherwise.
 int dots_per_inch();

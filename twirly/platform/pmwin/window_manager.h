@@ -5,6 +5,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -193,7 +194,14 @@ class WindowManager {
     HWND m_capture = NULLHANDLE;
     bool m_program_active = true;
     HWND m_pointer_window = NULLHANDLE; // where the latest pointer move went
-    HWND m_shown_active = NULLHANDLE;   // the active window as its title bar shows it
+    // Where the latest pointer event found the pointer, in screen device pixels; none before
+    // the first.
+    struct ScreenPoint {
+        int x = 0, y = 0;
+        friend bool operator==(const ScreenPoint&, const ScreenPoint&) = default;
+    };
+    std::optional<ScreenPoint> m_pointer_at;
+    HWND m_shown_active = NULLHANDLE; // the active window as its title bar shows it
     bool m_display_lost = false;
     int m_dpi = 0;
 };

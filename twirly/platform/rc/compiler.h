@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -21,16 +22,17 @@ struct CompileResult {
     std::string error; // when not ok: "file:line:column: message", or "pmrc: message" for a
                        // file that cannot be read as a whole
     std::vector<CompiledResource> resources; // in script order
+    std::vector<InputFile> inputs;           // every file read, the script first
 };
 
 CompileResult compile_script(const std::string& script, const SourceLoader& loader);
 
 // C++ source that registers every resource in the program's resource table at static
-// initialisation.
-std::string generate_source(const std::vector<CompiledResource>& resources,
-                            const std::string& script_name);
+// initialisation. Written as it is made: it is several times the size of the templates.
+void write_source(std::ostream& out, const std::vector<CompiledResource>& resources,
+                  const std::string& script_name);
 
 // The templates as read back: MENU/DIALOG lines, then one line per item.
-std::string list_resources(const std::vector<CompiledResource>& resources);
+void write_listing(std::ostream& out, const std::vector<CompiledResource>& resources);
 
 } // namespace pm::rc

@@ -36,7 +36,8 @@ std::string cannot_open(const std::string& path, int error) {
 // Reads a regular file of at most max_input_size bytes. A name that leads nowhere (no such
 // file, a folder on the way that is a file, or a folder itself) is missing, so that a search
 // goes on; any other error is a failure. Either way `failure` says why.
-ReadOutcome read_file(const std::string& path, std::string& text, std::string& failure) {
+ReadOutcome read_file(const std::string& path, std::string& text, FileIdentity& identity,
+                      std::string& failure) {
     // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused below anyway.
     Descriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
     if (file.fd < 0) {
@@ -56,6 +57,7 @@ ReadOutcome read_file(const std::string& path, std::string& text, std::string& f
         failure = "cannot open " + path + ": not a regular file";
         return ReadOutcome::failed;
     }
+    identity = {std::uint64_t(info.st_dev), std::uint64_t(info.st_ino)};
     if (std::uintmax_t(info.st_size) > max_input_size) {
         failure = too_large(path, std::to_string(info.st_size));
         return ReadOutcome::failed;
@@ -92,8 +94,9 @@ SourceLoader file_loader(std::vector<std::string> include_dirs) {
     return [dirs = std::move(include_dirs)](const std::string& name, bool angled,
                                             const std::string& from) -> LoadedSource {
         if (from.empty()) {
-            LoadedSource script{SourceFile{name, {}}, {}};
-            if (read_file(name, script.file->text, script.failure) == ReadOutcome::read)
+            LoadedSource script{SourceFile{name, {}, {}}, {}};
+            if (read_file(name, script.file->text, script.file->identity, script.failure) ==
+                ReadOutcome::read)
                 return script;
             return {{}, std::move(script.failure)};
         }
@@ -103,8 +106,9 @@ SourceLoader file_loader(std::vector<std::string> include_dirs) {
         for (const auto& dir : dirs)
             candidates.push_back(fs::path(dir) / name);
         for (const auto& candidate : candidates) {
-            LoadedSource found{SourceFile{candidate.lexically_normal().string(), {}}, {}};
-            switch (read_file(found.file->path, found.file->text, found.failure)) {
+            LoadedSource found{SourceFile{candidate.lexically_normal().string(), {}, {}}, {}};
+            switch (read_file(found.file->path, found.file->text, found.file->identity,
+                              found.failure)) {
             case ReadOutcome::read:
                 return found;
             case ReadOutcome::missing:

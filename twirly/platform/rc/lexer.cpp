@@ -37,6 +37,9 @@ Lexer::Lexer(std::string_view text, const std::string* file) : m_text(text), m_f
         m_pos = 3;
 }
 
+Lexer::Lexer(std::string_view text, const SourcePos& start)
+    : m_text(text), m_file(start.file), m_line(start.line), m_column(start.column) {}
+
 void Lexer::advance() {
     if (m_pos >= m_text.size())
         return;
@@ -50,46 +53,40 @@ void Lexer::advance() {
     }
 }
 
-const Token& Lexer::peek() {
-    if (!m_has_peeked) {
-        m_peeked = take();
-        m_has_peeked = true;
-    }
-    return m_peeked;
-}
-
 Token Lexer::next() {
     if (m_has_peeked) {
         m_has_peeked = false;
         return std::move(m_peeked);
     }
-    return take();
+    Token token;
+    take(token);
+    return token;
 }
 
-Token Lexer::invalid(const SourcePos& pos, std::string message) {
-    m_error = CompileError{pos, std::move(message)};
-    return {};
+// Left-out text may fail to lex on every line: the message keeps its capacity from one
+// failure to the next.
+void Lexer::invalid(const SourcePos& pos, std::string_view message) {
+    m_failed = true;
+    m_error.pos = pos;
+    m_error.message = message;
 }
 
 // In lenient mode a line that does not lex is common (left-out text may be anything), so
 // the error is a value here and no exception is thrown for it.
-Token Lexer::take() {
+void Lexer::take(Token& token) {
     const SourcePos start = here();
     const bool first = m_at_line_start;
-    Token token = lex();
-    if (!m_error)
-        return token;
-    CompileError error = std::move(*m_error);
-    m_error.reset();
+    lex(token);
+    if (!m_failed)
+        return;
+    m_failed = false;
     if (!m_lenient)
-        throw error;
+        throw std::move(m_error);
     rest_of_line();
-    Token skipped;
-    skipped.kind = TokenKind::punct;
-    skipped.text = "?";
-    skipped.pos = start;
-    skipped.first_on_line = first;
-    return skipped;
+    token.kind = TokenKind::punct;
+    token.text = "?";
+    token.pos = start;
+    token.first_on_line = first;
 }
 
 bool Lexer::at_end_of_line() {
@@ -105,7 +102,7 @@ bool Lexer::at_end_of_line() {
         } else if (c == '/' && ahead(1) == '*') {
             const int line = m_line;
             if (!skip_space_and_comments())
-                fail(m_error->pos, m_error->message);
+                throw std::move(m_error);
             if (m_line != line)
                 return true;
         } else {
@@ -114,18 +111,19 @@ bool Lexer::at_end_of_line() {
     }
 }
 
-std::string Lexer::rest_of_line() {
+std::string_view Lexer::rest_of_line() {
     m_has_peeked = false;
-    std::string line;
-    while (m_pos < m_text.size() && current() != '\n') {
-        line += current();
+    const std::size_t start = m_pos;
+    while (m_pos < m_text.size() && current() != '\n')
         advance();
-    }
-    return line;
+    return m_text.substr(start, m_pos - start);
 }
 
 bool Lexer::skip_space_and_comments() {
     for (;;) {
+        if (m_pos < m_text.size() && static_cast<unsigned char>(m_text[m_pos]) > ' ' &&
+            m_text[m_pos] != '/')
+            return true;
         const char c = current();
         if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v') {
             advance();
@@ -151,44 +149,55 @@ bool Lexer::skip_space_and_comments() {
     }
 }
 
-Token Lexer::lex() {
-    Token token;
+void Lexer::lex(Token& token) {
+    token.kind = TokenKind::end;
+    token.text.clear();
+    token.value = 0;
     if (!skip_space_and_comments())
-        return token;
+        return;
     token.pos = here();
+    token.offset = m_pos;
     token.first_on_line = m_at_line_start;
     m_at_line_start = false;
     const char c = current();
     if (m_pos >= m_text.size()) {
-        token.kind = TokenKind::end;
         token.first_on_line = true;
-        return token;
+        return;
     }
     if (is_ident_start(c)) {
         token.kind = TokenKind::identifier;
-        while (is_ident_char(current())) {
-            token.text += current();
-            advance();
-        }
-        return token;
+        const std::size_t start = m_pos;
+        while (is_ident_char(current()))
+            advance_in_line();
+        token.text = m_text.substr(start, m_pos - start);
+        return;
     }
-    if (is_digit(c)) {
-        Token number = lex_number();
-        number.first_on_line = token.first_on_line;
-        return number;
-    }
-    if (c == '"') {
-        Token string = lex_string();
-        string.first_on_line = token.first_on_line;
-        return string;
-    }
-    static constexpr std::string_view punctuation = ",|+-~(){}#<>";
-    if (punctuation.find(c) != std::string_view::npos) {
+    if (is_digit(c))
+        return lex_number(token);
+    if (c == '"')
+        return lex_string(token);
+    switch (c) {
+    case ',':
+    case '|':
+    case '+':
+    case '-':
+    case '~':
+    case '(':
+    case ')':
+    case '{':
+    case '}':
+    case '#':
+    case '<':
+    case '>':
         token.kind = TokenKind::punct;
         token.text = c;
-        advance();
-        return token;
+        advance_in_line();
+        return;
+    default:
+        break;
     }
+    if (m_lenient)
+        return invalid(token.pos, "unexpected character");
     std::size_t pos = m_pos;
     const auto ch = res::decode_utf8(m_text, pos);
     char buffer[32];
@@ -201,10 +210,8 @@ Token Lexer::lex() {
     return invalid(token.pos, buffer);
 }
 
-Token Lexer::lex_number() {
-    Token token;
+void Lexer::lex_number(Token& token) {
     token.kind = TokenKind::number;
-    token.pos = here();
     std::int64_t value = 0;
     bool too_large = false;
     const bool hex = current() == '0' && (ahead(1) == 'x' || ahead(1) == 'X');
@@ -218,7 +225,7 @@ Token Lexer::lex_number() {
             too_large = too_large || value > max_literal;
             if (too_large)
                 value = 0;
-            advance();
+            advance_in_line();
         }
     } else {
         while (is_digit(current())) {
@@ -226,23 +233,20 @@ Token Lexer::lex_number() {
             too_large = too_large || value > max_literal;
             if (too_large)
                 value = 0;
-            advance();
+            advance_in_line();
         }
     }
     while (current() == 'L' || current() == 'l' || current() == 'U' || current() == 'u')
-        advance();
+        advance_in_line();
     if (is_ident_char(current()))
         return invalid(token.pos, "malformed number");
     if (too_large)
         return invalid(token.pos, "number out of range");
     token.value = value;
-    return token;
 }
 
-Token Lexer::lex_string() {
-    Token token;
+void Lexer::lex_string(Token& token) {
     token.kind = TokenKind::string;
-    token.pos = here();
     advance();
     for (;;) {
         if (m_pos >= m_text.size() || current() == '\n')
@@ -251,7 +255,7 @@ Token Lexer::lex_string() {
         const char c = current();
         if (c == '"') {
             advance();
-            return token;
+            return;
         }
         if (c == '\\') {
             advance();

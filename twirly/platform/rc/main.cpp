@@ -3,13 +3,13 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <functional>
 #include <iostream>
 #include <new>
-#include <unistd.h>
 
 #include "compiler.h"
 #include "file_loader.h"
+#include "output_file.h"
 
 namespace fs = std::filesystem;
 
@@ -23,7 +23,7 @@ constexpr const char* help_text =
     "the binary templates in the program's resource table.\n"
     "\n"
     "  -I DIR        look in DIR for #include files (also -IDIR); may be repeated\n"
-    "  -o FILE       write the C++ source to FILE\n"
+    "  -o FILE       write the C++ source to FILE (a device or FIFO is written through)\n"
     "  --list        write the compiled templates to standard output instead\n"
     "  --help        show this help and exit\n"
     "  --version     show the version and exit\n"
@@ -34,9 +34,10 @@ constexpr const char* help_text =
 
 // Standard output holds the listing, the help or the version and nothing else: a failed
 // write is a failure the user must see, not a silent status.
-int print(const std::string& text) {
+int print(const std::function<void(std::ostream&)>& write) {
     errno = 0;
-    std::cout << text << std::flush;
+    write(std::cout);
+    std::cout << std::flush;
     if (std::cout)
         return 0;
     std::cerr << "pmrc: cannot write standard output" << (errno ? ": " : "")
@@ -59,25 +60,26 @@ std::optional<std::string> own_include_dir() {
     return (self.parent_path() / PMRC_INCLUDE_FROM_BINARY).lexically_normal().string();
 }
 
-// Writes beside the target and renames, so that a failed run never leaves a partial file.
-bool write_atomically(const std::string& path, const std::string& text) {
-    const std::string temp = path + ".tmp" + std::to_string(getpid());
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << text;
-        out.close();
-        if (!out) {
-            std::cerr << "pmrc: cannot write " << temp << ": " << std::strerror(errno) << "\n";
-            std::remove(temp.c_str());
-            return false;
+// Nothing is written when the output is one of the inputs, whatever name leads to it.
+bool write_source(const std::string& output, const std::string& script,
+                  const pm::rc::CompileResult& result) {
+    std::string failure;
+    const auto target = pm::rc::find_output(output, failure);
+    if (target && target->exists) {
+        for (const auto& input : result.inputs) {
+            if (input.identity == target->identity) {
+                std::cerr << "pmrc: the output would overwrite the input " << input.path << "\n";
+                return false;
+            }
         }
     }
-    std::error_code ec;
-    fs::rename(temp, path, ec);
-    if (ec) {
-        std::cerr << "pmrc: cannot rename " << temp << " to " << path << ": " << ec.message()
-                  << "\n";
-        std::remove(temp.c_str());
+    const std::string name = fs::path(script).filename().string();
+    if (!target ||
+        !pm::rc::write_output(
+            *target, output,
+            [&](std::ostream& out) { pm::rc::write_source(out, result.resources, name); },
+            failure)) {
+        std::cerr << failure << "\n";
         return false;
     }
     return true;
@@ -90,9 +92,9 @@ int run(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help")
-            return print(std::string(usage_text) + "\n" + help_text);
+            return print([](std::ostream& out) { out << usage_text << "\n" << help_text; });
         if (arg == "--version")
-            return print("pmrc " PMRC_VERSION "\n");
+            return print([](std::ostream& out) { out << "pmrc " PMRC_VERSION "\n"; });
         if (arg == "--list") {
             list = true;
         } else if (arg == "-I" || arg == "-o") {
@@ -123,9 +125,8 @@ int run(int argc, char** argv) {
         return 1;
     }
     if (list)
-        return print(pm::rc::list_resources(result.resources));
-    const std::string name = fs::path(script).filename().string();
-    return write_atomically(output, pm::rc::generate_source(result.resources, name)) ? 0 : 1;
+        return print([&](std::ostream& out) { pm::rc::write_listing(out, result.resources); });
+    return write_source(output, script, result) ? 0 : 1;
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "parser.h"
 
-#include <set>
+#include <bitset>
 
 #include "expression.h"
 #include "pmstyle.h"
@@ -37,17 +37,28 @@ constexpr Range class_range{1, 0xFFFF, "a class index (1 to 65535)"};
 constexpr std::size_t max_menu_text = res::max_template_size - (6 + 6);
 constexpr std::size_t max_dialog_text = res::max_template_size - (6 + 18);
 
+// The bytes of the template format (template_format.h), counted as the items are read so
+// that a template too large stops the compiler where it becomes so.
+constexpr std::size_t template_header_size = 4;
+constexpr std::size_t menu_size = 2;
+constexpr std::size_t menu_item_size = 4;
+constexpr std::size_t dialog_item_size = 16;
+constexpr std::size_t text_size(const std::string& text) {
+    return 2 + text.size();
+}
+
 class Parser {
   public:
-    explicit Parser(const Preprocessed& input) : m_in(input), m_evaluator(input) {}
+    explicit Parser(Preprocessor& input) : m_in(input), m_evaluator(input.defines()) {}
 
-    std::vector<Resource> script() {
-        std::vector<Resource> resources;
-        std::set<std::pair<std::uint16_t, std::uint16_t>> defined; // type and identifier
+    void script(const std::function<void(const Resource&)>& take) {
+        std::bitset<2 * 0x10000> defined; // menus, then dialogs, by identifier
         while (peek().kind != TokenKind::end) {
             const Token& keyword = peek();
             Resource r;
             r.pos = keyword.pos;
+            m_resource_pos = r.pos;
+            m_template_size = template_header_size;
             if (is_keyword("MENU")) {
                 next();
                 r.type = res::rt_menu;
@@ -63,24 +74,26 @@ class Parser {
             } else {
                 unexpected(keyword, "MENU or DLGTEMPLATE");
             }
-            if (!defined.insert({r.type, r.id}).second)
+            auto seen = defined[(r.type == res::rt_menu ? 0 : 0x10000) + r.id];
+            if (seen)
                 fail(r.pos, std::string(r.type == res::rt_menu ? "MENU " : "DLGTEMPLATE ") +
                                 std::to_string(r.id) + " is defined twice");
-            resources.push_back(std::move(r));
+            seen = true;
+            take(r);
         }
-        return resources;
     }
 
   private:
-    const Token& peek() const { return m_in.tokens[m_pos]; }
-    const Token& next() {
-        const Token& t = m_in.tokens[m_pos];
-        if (t.kind != TokenKind::end)
-            ++m_pos;
-        return t;
-    }
-    bool is_keyword(const char* word) const {
+    const Token& peek() { return m_in.peek(); }
+    Token next() { return m_in.next(); }
+    bool is_keyword(const char* word) {
         return peek().kind == TokenKind::identifier && peek().text == word;
+    }
+    void add_to_template(std::size_t bytes) {
+        m_template_size += bytes;
+        if (m_template_size > res::max_template_size)
+            fail(m_resource_pos,
+                 "template larger than " + std::to_string(res::max_template_size) + " bytes");
     }
     bool is_punct(const Token& t, char c) const {
         return t.kind == TokenKind::punct && t.text.size() == 1 && t.text[0] == c;
@@ -122,11 +135,11 @@ class Parser {
     std::string string(std::size_t max_size) {
         if (peek().kind != TokenKind::string)
             unexpected(peek(), "a string", false);
-        const Token& text = next();
+        Token text = next();
         if (text.text.size() > max_size)
             fail(text.pos, "text too long (" + std::to_string(text.text.size()) +
                                " bytes; the limit is " + std::to_string(max_size) + ")");
-        return text.text;
+        return std::move(text.text);
     }
 
     void load_options() {
@@ -148,8 +161,8 @@ class Parser {
             unexpected(peek(), "BEGIN or '{'");
         return next();
     }
-    bool at_close() const { return is_keyword("END") || is_punct(peek(), '}'); }
-    void missing_close(const Token& open) const {
+    bool at_close() { return is_keyword("END") || is_punct(peek(), '}'); }
+    void missing_close(const Token& open) {
         if (peek().kind == TokenKind::end)
             fail(peek().pos, "missing END or '}' for the block opened at " +
                                  std::to_string(open.pos.line) + ":" +
@@ -160,6 +173,7 @@ class Parser {
         const Token open = open_block();
         if (depth > res::max_menu_depth)
             fail(open.pos, "menu nested too deeply");
+        add_to_template(menu_size);
         std::vector<res::MenuItemTemplate> items;
         while (!at_close()) {
             missing_close(open);
@@ -169,6 +183,7 @@ class Parser {
                 if (is_keyword("SEPARATOR")) {
                     next();
                     item.style = MIS_SEPARATOR | MIA_DISABLED;
+                    add_to_template(menu_item_size);
                 } else {
                     item_fields(item, MIS_TEXT);
                 }
@@ -188,6 +203,7 @@ class Parser {
 
     void item_fields(res::MenuItemTemplate& item, std::uint16_t default_style) {
         item.text = string(max_menu_text);
+        add_to_template(menu_item_size + text_size(item.text));
         expect_comma();
         item.id = static_cast<std::uint16_t>(number(item_id_range));
         item.style = default_style;
@@ -211,6 +227,7 @@ class Parser {
         res::DialogItemTemplate window;
         window.class_index = WC_DIALOG;
         window.text = string(max_dialog_text);
+        add_to_template(2 + dialog_item_size + text_size(window.text)); // with the item count
         expect_comma();
         common_fields(window);
         if (optional_comma()) {
@@ -227,6 +244,7 @@ class Parser {
             next();
             res::DialogItemTemplate item;
             item.text = string(max_dialog_text);
+            add_to_template(dialog_item_size + text_size(item.text));
             expect_comma();
             common_fields(item);
             expect_comma();
@@ -258,21 +276,22 @@ class Parser {
 
     std::int64_t number(const Range& range) {
         const SourcePos at = peek().pos;
-        const std::int64_t value = m_evaluator.evaluate(m_in.tokens, m_pos);
+        const std::int64_t value = m_evaluator.evaluate(m_in);
         if (value < range.low || value > range.high)
             fail(at, "number out of range: " + std::to_string(value) + " is not " + range.what);
         return value;
     }
 
-    const Preprocessed& m_in;
+    Preprocessor& m_in;
     Evaluator m_evaluator;
-    std::size_t m_pos = 0;
+    SourcePos m_resource_pos;        // of the resource being read
+    std::size_t m_template_size = 0; // of its template so far
 };
 
 } // namespace
 
-std::vector<Resource> parse_script(const Preprocessed& input) {
-    return Parser(input).script();
+void parse_script(Preprocessor& input, const std::function<void(const Resource&)>& take) {
+    Parser(input).script(take);
 }
 
 } // namespace pm::rc

@@ -13,7 +13,7 @@
 // { and } may stand for BEGIN and END. Numbers are expressions (expression.h).
 #pragma once
 
-#include <vector>
+#include <functional>
 
 #include "preprocessor.h"
 #include "res/template_format.h"
@@ -28,7 +28,8 @@ struct Resource {
     res::DialogTemplate dialog;
 };
 
+// Gives each resource to `take` as soon as it is read, so that only one is held at a time.
 // Throws CompileError.
-std::vector<Resource> parse_script(const Preprocessed& input);
+void parse_script(Preprocessor& input, const std::function<void(const Resource&)>& take);
 
 } // namespace pm::rc

@@ -11,15 +11,13 @@ constexpr int max_include_count = 200;
 
 } // namespace
 
-Preprocessed Preprocessor::run(const std::string& script) {
-    m_out = {};
+void Preprocessor::start(const std::string& script) {
     m_files.push_back(script);
     auto loaded = m_loader(script, false, "");
     if (!loaded.file)
         fail(no_place, loaded.failure.empty() ? "cannot open " + script : loaded.failure);
     count_input(*loaded.file, no_place);
-    process_file(*loaded.file, 0); // ends the tokens with the script's end
-    return std::move(m_out);
+    open_file(std::move(*loaded.file), 0);
 }
 
 void Preprocessor::count_input(const SourceFile& file, const SourcePos& at) {
@@ -35,58 +33,80 @@ bool Preprocessor::active() const {
     return m_conditionals.empty() || m_conditionals.back().taking;
 }
 
-void Preprocessor::process_file(const SourceFile& file, int depth) {
+void Preprocessor::open_file(SourceFile file, int depth) {
+    m_inputs.push_back({file.path, file.identity});
     m_files.push_back(file.path);
-    const std::string* name = &m_files.back();
+    const std::string& name = m_files.back();
     if (std::find(m_once.begin(), m_once.end(), file.path) != m_once.end())
         return;
-    const std::size_t outer_conditionals = m_file_conditionals;
+    const std::string& text = m_texts.emplace_back(std::move(file.text));
+    m_open.push_back({name, Lexer(text, &name), depth, m_file_conditionals});
     m_file_conditionals = m_conditionals.size();
-    Lexer lexer(file.text, name);
-    for (;;) {
-        lexer.set_lenient(!active());
-        Token token = lexer.next();
+}
+
+// The token given is the current file's lexer's own, peeked there: tokens are not copied
+// on their way to the parser.
+const Token& Preprocessor::find_token() {
+    while (!m_ended) {
+        OpenFile& file = m_open.back();
+        file.lexer.set_lenient(!active());
+        const Token& token = file.lexer.peek();
         if (token.kind == TokenKind::end) {
             if (m_conditionals.size() > m_file_conditionals)
                 fail(m_conditionals.back().pos, "#if without #endif");
-            m_file_conditionals = outer_conditionals;
-            if (depth == 0) {
-                token.pos.file = name;
-                m_out.tokens.push_back(token);
+            m_file_conditionals = file.outer_conditionals;
+            if (file.depth == 0) {
+                m_end = token;
+                m_end.pos.file = &file.path;
+                m_ended = true;
             }
-            return;
-        }
-        if (token.kind == TokenKind::punct && token.text == "#" && token.first_on_line) {
-            directive(lexer, token, file.path, depth);
+            m_open.pop_back();
             continue;
         }
-        if (active())
-            m_out.tokens.push_back(std::move(token));
+        if (token.kind == TokenKind::punct && token.text == "#" && token.first_on_line) {
+            const Token hash = file.lexer.next();
+            directive(file.lexer, hash, file.path, file.depth);
+            continue;
+        }
+        if (active()) {
+            m_ready = &token;
+            return token;
+        }
+        file.lexer.skip();
     }
+    return m_end;
 }
 
-std::vector<Token> Preprocessor::rest_of_directive(Lexer& lexer) {
-    std::vector<Token> tokens;
-    while (!lexer.at_end_of_line())
-        tokens.push_back(lexer.next());
-    return tokens;
+Token Preprocessor::next() {
+    peek();
+    m_ready = nullptr;
+    return m_ended ? m_end : m_open.back().lexer.next();
+}
+
+void Preprocessor::skip() {
+    peek();
+    m_ready = nullptr;
+    if (!m_ended)
+        m_open.back().lexer.skip();
 }
 
 void Preprocessor::expect_end_of_directive(const DirectiveLine& line) {
-    const auto rest = rest_of_directive(line.lexer);
-    if (!rest.empty())
-        fail(rest[0].pos, "unexpected text after #" + line.name.text);
+    if (!line.lexer.at_end_of_line())
+        fail(line.lexer.next().pos, "unexpected text after #" + line.name.text);
 }
 
 // The one name that #ifdef, #ifndef and #undef take.
 std::string Preprocessor::name_of_directive(const DirectiveLine& line) {
-    auto rest = rest_of_directive(line.lexer);
+    Lexer& lexer = line.lexer;
     const std::string& d = line.name.text;
-    if (rest.empty() || rest[0].kind != TokenKind::identifier)
-        fail(rest.empty() ? line.name.pos : rest[0].pos, "expected a name after #" + d);
-    if (rest.size() > 1)
-        fail(rest[1].pos, "unexpected text after #" + d + " " + excerpt(rest[0].text));
-    return std::move(rest[0].text);
+    if (lexer.at_end_of_line())
+        fail(line.name.pos, "expected a name after #" + d);
+    Token name = lexer.next();
+    if (name.kind != TokenKind::identifier)
+        fail(name.pos, "expected a name after #" + d);
+    if (!lexer.at_end_of_line())
+        fail(lexer.next().pos, "unexpected text after #" + d + " " + excerpt(name.text));
+    return std::move(name.text);
 }
 
 const Preprocessor::DirectiveKind Preprocessor::directive_kinds[] = {
@@ -119,11 +139,11 @@ void Preprocessor::directive(Lexer& lexer, const Token& hash, const std::string&
 }
 
 void Preprocessor::ifdef(const DirectiveLine& line) {
-    begin_conditional(line, m_out.defines.count(name_of_directive(line)) > 0);
+    begin_conditional(line, m_defines.contains(name_of_directive(line)));
 }
 
 void Preprocessor::ifndef(const DirectiveLine& line) {
-    begin_conditional(line, m_out.defines.count(name_of_directive(line)) == 0);
+    begin_conditional(line, !m_defines.contains(name_of_directive(line)));
 }
 
 void Preprocessor::begin_conditional(const DirectiveLine& line, bool taking) {
@@ -163,20 +183,36 @@ void Preprocessor::unsupported_elif(const DirectiveLine& line) {
     line.lexer.rest_of_line();
 }
 
+// The value is lexed here, for its faults to show where it is defined, and kept as text.
 void Preprocessor::define(const DirectiveLine& line) {
-    auto rest = rest_of_directive(line.lexer);
-    if (rest.empty() || rest[0].kind != TokenKind::identifier)
-        fail(rest.empty() ? line.name.pos : rest[0].pos, "expected a name after #define");
-    if (rest.size() > 1 && rest[1].kind == TokenKind::punct && rest[1].text == "(" &&
-        rest[1].pos.column == rest[0].pos.column + int(rest[0].text.size()))
-        fail(rest[1].pos, "macros with parameters are not supported");
-    Define define{{std::make_move_iterator(rest.begin() + 1), std::make_move_iterator(rest.end())},
-                  rest[0].pos};
-    m_out.defines[std::move(rest[0].text)] = std::move(define);
+    Lexer& lexer = line.lexer;
+    if (lexer.at_end_of_line())
+        fail(line.name.pos, "expected a name after #define");
+    const Token name = lexer.next();
+    if (name.kind != TokenKind::identifier)
+        fail(name.pos, "expected a name after #define");
+    const std::string_view text = lexer.text();
+    Define define;
+    define.pos = name.pos;
+    if (!lexer.at_end_of_line()) {
+        const Token first = lexer.next();
+        if (first.kind == TokenKind::punct && first.text == "(" &&
+            first.offset == name.offset + name.text.size())
+            fail(first.pos, "macros with parameters are not supported");
+        define.pos = first.pos;
+        std::size_t end = lexer.offset();
+        while (!lexer.at_end_of_line()) {
+            lexer.skip();
+            end = lexer.offset();
+        }
+        define.value_start = text.data() + first.offset;
+        define.value_size = static_cast<std::uint32_t>(end - first.offset);
+    }
+    m_defines.define(text.substr(name.offset, name.text.size()), define);
 }
 
 void Preprocessor::undef(const DirectiveLine& line) {
-    m_out.defines.erase(name_of_directive(line));
+    m_defines.undefine(name_of_directive(line));
 }
 
 void Preprocessor::include(const DirectiveLine& line) {
@@ -192,7 +228,7 @@ void Preprocessor::include(const DirectiveLine& line) {
         expect_end_of_directive(line);
     } else if (next.kind == TokenKind::punct && next.text == "<") {
         const SourcePos open = next.pos;
-        std::string rest = lexer.rest_of_line();
+        const std::string_view rest = lexer.rest_of_line();
         const auto close = rest.find('>');
         if (close == std::string::npos || close == 0)
             fail(open, "expected <name> after #include");
@@ -210,21 +246,24 @@ void Preprocessor::include(const DirectiveLine& line) {
         fail(at, loaded.failure.empty() ? "cannot open include file '" + excerpt(included) + "'"
                                         : loaded.failure);
     count_input(*loaded.file, at);
-    process_file(*loaded.file, line.depth + 1);
+    open_file(std::move(*loaded.file), line.depth + 1);
 }
 
 void Preprocessor::pragma(const DirectiveLine& line) {
-    const auto rest = rest_of_directive(line.lexer);
-    if (!rest.empty() && rest[0].text == "once")
+    Lexer& lexer = line.lexer;
+    if (lexer.at_end_of_line())
+        return;
+    if (lexer.next().text == "once")
         m_once.push_back(line.path);
+    while (!lexer.at_end_of_line())
+        lexer.next();
 }
 
 void Preprocessor::error(const DirectiveLine& line) {
-    const std::string text = line.lexer.rest_of_line();
+    const std::string_view text = line.lexer.rest_of_line();
     const auto start = text.find_first_not_of(" \t");
     fail(line.name.pos,
-         "#error " +
-             excerpt(start == std::string::npos ? "" : std::string_view(text).substr(start)));
+         "#error " + excerpt(start == std::string_view::npos ? "" : text.substr(start)));
 }
 
 } // namespace pm::rc

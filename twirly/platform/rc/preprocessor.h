@@ -1,22 +1,37 @@
-// Reads a script with its #include files into one token sequence, keeping the #define
-// constants aside and dropping what #ifdef / #ifndef leave out.
+// Reads a script with its #include files, keeping the #define constants aside and dropping
+// what #ifdef / #ifndef leave out.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <functional>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "defines.h"
 #include "lexer.h"
 
 namespace pm::rc {
 
+// Which file on disk a file is; 0 and 0 for one that is not on disk.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
 struct SourceFile {
     std::string path; // as it appears in messages
     std::string text;
+    FileIdentity identity;
+};
+
+// A file that was read, as the output is told from the inputs.
+struct InputFile {
+    std::string path;
+    FileIdentity identity;
 };
 
 // The most one file may hold, and all files of one compilation together: far above any real
@@ -36,22 +51,26 @@ struct LoadedSource {
 using SourceLoader =
     std::function<LoadedSource(const std::string& name, bool angled, const std::string& from)>;
 
-struct Define {
-    std::vector<Token> value; // empty for a name defined without a value
-    SourcePos pos;
-};
-
-struct Preprocessed {
-    std::vector<Token> tokens; // ends with one TokenKind::end token
-    std::map<std::string, Define> defines;
-};
-
+// Reads a script with its #include files as one sequence of tokens, taken one at a time as a
+// lexer's are: a
+// file is read only as far as the tokens taken so far, so that a compilation stops at its
+// first fault and holds only the files' text, the constants and the open conditionals.
 class Preprocessor {
   public:
     explicit Preprocessor(SourceLoader loader) : m_loader(std::move(loader)) {}
 
-    // Throws CompileError.
-    Preprocessed run(const std::string& script);
+    // Opens the script. Throws CompileError, as do peek() and next(); the last token is the
+    // script's TokenKind::end.
+    void start(const std::string& script);
+    const Token& peek() { return m_ready ? *m_ready : find_token(); }
+    Token next();
+    // Takes the token peek() gives without moving it anywhere.
+    void skip();
+
+    const Defines& defines() const { return m_defines; }
+    // Every file read, the script first, in the order read; for telling the output from
+    // the inputs.
+    const std::vector<InputFile>& inputs() const { return m_inputs; }
 
     // Positions refer to these strings; they live as long as the preprocessor.
     const std::deque<std::string>& files() const { return m_files; }
@@ -72,7 +91,16 @@ class Preprocessor {
     };
     static const DirectiveKind directive_kinds[];
 
-    void process_file(const SourceFile& file, int depth);
+    // A file being read, with what its end must check and restore.
+    struct OpenFile {
+        const std::string& path;
+        Lexer lexer;
+        int depth;
+        std::size_t outer_conditionals;
+    };
+
+    const Token& find_token();
+    void open_file(SourceFile file, int depth);
     void directive(Lexer& lexer, const Token& hash, const std::string& path, int depth);
     void ifdef(const DirectiveLine& line);
     void ifndef(const DirectiveLine& line);
@@ -86,7 +114,6 @@ class Preprocessor {
     void include(const DirectiveLine& line);
     void pragma(const DirectiveLine& line);
     void error(const DirectiveLine& line);
-    std::vector<Token> rest_of_directive(Lexer& lexer);
     void expect_end_of_directive(const DirectiveLine& line);
     std::string name_of_directive(const DirectiveLine& line);
     void count_input(const SourceFile& file, const SourcePos& at);
@@ -101,10 +128,16 @@ class Preprocessor {
 
     SourceLoader m_loader;
     std::deque<std::string> m_files;
+    std::deque<std::string> m_texts; // of the files read; constants point into them
+    std::vector<InputFile> m_inputs;
+    std::deque<OpenFile> m_open; // the script, and the #include files inside it
     std::vector<std::string> m_once;
-    std::vector<Conditional> m_conditionals;
-    std::size_t m_file_conditionals = 0; // how many of them the current file inherited
-    Preprocessed m_out;
+    std::deque<Conditional> m_conditionals; // no copy of them all when they grow
+    std::size_t m_file_conditionals = 0;    // how many of them the current file inherited
+    Defines m_defines;
+    const Token* m_ready = nullptr; // the token peek() found, until it is taken
+    Token m_end;                    // once the script's end is reached
+    bool m_ended = false;
     int m_include_count = 0;
     std::size_t m_input_size = 0; // bytes of every file read so far
 };

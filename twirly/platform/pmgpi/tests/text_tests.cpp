@@ -48,6 +48,25 @@ TEST(GpiQueryFontMetrics, NinePointDejaVuSans) {
     EXPECT_FALSE(GpiQueryFontMetrics(NULLHANDLE, sizeof metrics, &metrics));
 }
 
+// What text_ink tells is what drawing covers: the rows above and below the baseline.
+TEST(TextInk, TellsTheRowsTheDrawnTextCovers) {
+    // Capitals, an ascender and a descender, a sign that stands above the baseline, an accent.
+    for (const char* text : {"OK", "Esc=Cancel", "Hg", "=", "\x90"}) {
+        SCOPED_TRACE(text);
+        Canvas canvas(120, 40);
+        POINTL at{5, 15};
+        ASSERT_EQ(GpiCharStringAt(canvas.hps(), &at, static_cast<LONG>(std::strlen(text)), text),
+                  GPI_OK);
+        const Ink drawn = ink(canvas, 120, 40);
+        const auto told = text_ink(text);
+        ASSERT_TRUE(told.has_value());
+        EXPECT_EQ(drawn.y_max, 15 + told->above - 1);
+        EXPECT_EQ(drawn.y_min, 15 - told->below);
+    }
+    EXPECT_FALSE(text_ink("").has_value());
+    EXPECT_FALSE(text_ink(" ").has_value());
+}
+
 TEST(GpiCharStringAt, DrawsWithinItsBoxAndMovesToItsEnd) {
     const char text[] = "Twirly: Hg \x82\x9C";
     const LONG length = static_cast<LONG>(std::strlen(text));

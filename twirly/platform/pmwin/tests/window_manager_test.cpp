@@ -368,6 +368,42 @@ TEST_F(WindowManagerTest, DestroyingAWindowDestroysItsChildrenAndFreesTheirHandl
     EXPECT_EQ(m_driver->surfaces().size(), surfaces - 1);
 }
 
+// Hosts report the resting pointer again when a window appears under it.
+TEST_F(WindowManagerTest, APointerReportedAgainWhereItRestsIsNoMovement) {
+    const auto surface_of = [](HWND hwnd) { return pm::win::manager().find(hwnd)->surface; };
+    const HWND under = top();
+    settle();
+    g_seen.clear();
+    m_driver->pointer_move(surface_of(under), 30, 40);
+    m_driver->pointer_move(surface_of(under), 30, 40);
+    settle();
+    EXPECT_EQ(messages_to(under), std::vector<USHORT>{WM_MOUSEMOVE});
+
+    // A window that appears under it hears of it once: the pointer is new to that window.
+    const HWND over = top();
+    settle();
+    g_seen.clear();
+    m_driver->pointer_move(surface_of(over), 30, 40);
+    m_driver->pointer_move(surface_of(over), 30, 40);
+    settle();
+    EXPECT_EQ(messages_to(over), std::vector<USHORT>{WM_MOUSEMOVE});
+
+    // The capture hears of movement only, whichever window the host reports the pointer over.
+    WinSetCapture(HWND_DESKTOP, under);
+    const HWND third = top();
+    settle();
+    g_seen.clear();
+    m_driver->pointer_move(surface_of(third), 30, 40);
+    m_driver->pointer_move(surface_of(third), 31, 40);
+    settle();
+    std::vector<std::uintptr_t> moves;
+    for (const Seen& s : g_seen)
+        if (s.msg == WM_MOUSEMOVE)
+            moves.push_back(s.hwnd == under ? s.mp1 : 0);
+    // Device (31, 40) of a 100-pixel-high surface is window point (31, 59).
+    EXPECT_EQ(moves, std::vector<std::uintptr_t>{31u | (59u << 16)});
+}
+
 TEST_F(WindowManagerTest, PointerAndKeysReachTheRightWindowInItsCoordinates) {
     const HWND parent = top(200, 100);
     const HWND child =

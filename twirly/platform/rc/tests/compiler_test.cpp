@@ -8,7 +8,7 @@ namespace {
 std::string listing(const std::map<std::string, std::string>& files) {
     const auto result = compile_in_memory(files);
     EXPECT_TRUE(result.ok) << result.error;
-    return pm::rc::list_resources(result.resources);
+    return listing_of(result.resources);
 }
 
 } // namespace
@@ -95,15 +95,14 @@ TEST(Compiler, StoresTextsInCodePage850AndListsThemInUtf8) {
     std::string error;
     ASSERT_TRUE(pm::res::read_menu(result.resources[0].bytes, menu, error)) << error;
     EXPECT_EQ(menu.items[0].text, "Caf\x82 \"x\\y\"");
-    EXPECT_EQ(pm::rc::list_resources(result.resources),
-              "MENU 1\n1 1 0x0001 \"Caf\xC3\xA9 \\\"x\\\\y\\\"\"\n");
+    EXPECT_EQ(listing_of(result.resources), "MENU 1\n1 1 0x0001 \"Caf\xC3\xA9 \\\"x\\\\y\\\"\"\n");
 }
 
 TEST(Compiler, GeneratesOneRegistrationPerResource) {
     const auto result =
         compile_text("MENU 1 { }\nDLGTEMPLATE 2 { DIALOG \"\", -1, 0, 0, 1, 1 { } }\n");
     ASSERT_TRUE(result.ok) << result.error;
-    const std::string source = pm::rc::generate_source(result.resources, "t.rc");
+    const std::string source = source_of(result.resources, "t.rc");
     EXPECT_NE(source.find("pm::res::register_resource(3, 1, resource_3_1);"), std::string::npos);
     EXPECT_NE(source.find("pm::res::register_resource(4, 2, resource_4_2);"), std::string::npos);
 }
@@ -122,4 +121,68 @@ TEST(Compiler, EvaluatesEachConstantOnceHoweverOftenItIsUsed) {
                   std::to_string(i - 1) + " + 1 - A" + std::to_string(i - 1) + " - 1\n";
     EXPECT_EQ(listing({{"t.rc", script + "MENU 1 { MENUITEM \"a\", A60 + 7 }\n"}}),
               "MENU 1\n1 7 0x0001 \"a\"\n");
+}
+
+TEST(Compiler, WorksOutConstantsWithTheDefinitionsInForceWhereTheyAreUsed) {
+    EXPECT_EQ(listing({{"t.rc", "#define BASE 100\n#define ID (BASE + 1)\n"
+                                "MENU 1 { MENUITEM \"a\", ID }\n"
+                                "#undef BASE\n#define BASE 200\n"
+                                "MENU 2 { MENUITEM \"b\", ID }\n"
+                                "#define BASE 300\n"
+                                "MENU 3 { MENUITEM \"c\", ID, ID - BASE }\n"}}),
+              "MENU 1\n1 101 0x0001 \"a\"\nMENU 2\n1 201 0x0001 \"b\"\n"
+              "MENU 3\n1 301 0x0001 \"c\"\n");
+    EXPECT_EQ(compile_text("#define A 1\nMENU A { }\n#undef A\nMENU A { }\n").error,
+              "t.rc:4:6: unknown constant 'A'");
+}
+
+// A wide constant built on one that changes before each use is worked out again at each
+// use: a bounded number of times, then the compiler stops rather than take minutes.
+TEST(Compiler, WorksOutConstantsAgainWithinABound) {
+    std::string wide = "#define Z 0\n#define W Z";
+    for (int i = 0; i < 100000; ++i)
+        wide += "+Z";
+    const auto uses = [&](int count) {
+        std::string script = wide + "\n";
+        for (int id = 1; id <= count; ++id)
+            script +=
+                "#undef Z\n#define Z 0\nMENU " + std::to_string(id) + " { MENUITEM \"\", W }\n";
+        return compile_text(script);
+    };
+    EXPECT_TRUE(uses(10).ok) << uses(10).error;
+    const auto result = uses(100);
+    EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(result.error.starts_with("t.rc:2:")) << result.error;
+    EXPECT_TRUE(result.error.ends_with(": constants worked out again too often: the definitions "
+                                       "they are built from keep changing"))
+        << result.error;
+}
+
+// Nothing after the first fault is read: not the rest of the file, not the files it
+// includes.
+TEST(Compiler, StopsAtTheFirstFault) {
+    std::vector<std::string> asked_for;
+    const auto loader = [&](const std::string& name, bool,
+                            const std::string&) -> pm::rc::LoadedSource {
+        asked_for.push_back(name);
+        if (name == "t.rc")
+            return {pm::rc::SourceFile{"t.rc",
+                                       "#include \"a.h\"\nMENU 1 { , }\n#include \"b.h\"\n"
+                                       "#if this would be a fault too\n",
+                                       {}},
+                    {}};
+        return {pm::rc::SourceFile{name, "#define " + name.substr(0, 1) + " 1\n", {}}, {}};
+    };
+    const auto result = pm::rc::compile_script("t.rc", loader);
+    EXPECT_EQ(result.error, "t.rc:2:10: unexpected ',', expected MENUITEM, SUBMENU or END");
+    EXPECT_EQ(asked_for, (std::vector<std::string>{"t.rc", "a.h"}));
+}
+
+// A template too large stops the compiler at the item that makes it so, not at the end.
+TEST(Compiler, StopsAtTheItemThatMakesATemplateTooLarge) {
+    std::string script = "MENU 1 {\n";
+    for (int i = 0; i < 20000; ++i)
+        script += "MENUITEM \"\", 1\n";
+    const auto result = compile_text(script + "$ this fault is never reached\n");
+    EXPECT_EQ(result.error, "t.rc:1:1: template larger than 65535 bytes");
 }

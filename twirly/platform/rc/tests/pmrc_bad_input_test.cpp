@@ -124,18 +124,3 @@ INSTANTIATE_TEST_SUITE_P(
                  "app.rc -o x.cpp",
                  "app.rc:3:12: text too long (70000 bytes; the limit is 65523)"}),
     [](const auto& info) { return std::string(info.param.name); });
-
-TEST(PmrcMemory, RunningOutIsOneMessageAndStatus1) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
-#endif
-    ToolFolder folder;
-    std::string script = "MENU 1 { MENUITEM \"a\", 1";
-    while (script.size() < 15 * mib)
-        script += "+1";
-    folder.write("app.rc", script + " }\n");
-    // About a gigabyte of tokens against a quarter of that.
-    EXPECT_EQ(folder.run("app.rc -o x.cpp", PMRC_PATH, "ulimit -v 250000 &&"), 1);
-    EXPECT_EQ(folder.read("err.txt"), "pmrc: out of memory\n");
-    EXPECT_FALSE(fs::exists(folder.path() / "x.cpp"));
-}
