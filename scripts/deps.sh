@@ -7,9 +7,12 @@
 # As root it runs apt-get itself; otherwise it prints the one command to run and fails.
 set -euo pipefail
 
-# Configuring the project and building its programs.
+# Configuring the project and building its programs. fontTools (which cuts the built-in font)
+# takes the first of each of its alternatives unless another is named: these three spare
+# SciPy, SymPy and the Python headers, about 390 MB.
 build=(
   cmake ninja-build g++ pkg-config python3-fonttools
+  python3-munkres python3-unicodedata2 python3-ufolib2
 )
 # twirly's libraries, its font and the tools that draw its icons.
 twirly=(
