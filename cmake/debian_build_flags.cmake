@@ -3,17 +3,19 @@
 # start-up, position-independent programs), its preprocessor flags folded into the compilers'.
 # The source folder is "." and the build folder "build" in whatever the compiler writes down,
 # so that two builds in two folders make the same programs to the byte.
+# A build without them says so at configure time rather than make unhardened packages.
 find_program(DPKG_BUILDFLAGS dpkg-buildflags)
-set(debian_flags_default OFF)
-if(DPKG_BUILDFLAGS AND NOT DEMOS_SANITIZE AND NOT DEMOS_FUZZ)
-  set(debian_flags_default ON)
+set(debian_flags_default ON)
+if(DEMOS_SANITIZE OR DEMOS_FUZZ)
+  set(debian_flags_default OFF)
 endif()
 option(DEMOS_DEBIAN_BUILD_FLAGS "Compile and link with Debian's build flags (dpkg-buildflags)"
        ${debian_flags_default})
 
 if(DEMOS_DEBIAN_BUILD_FLAGS)
   if(NOT DPKG_BUILDFLAGS)
-    message(FATAL_ERROR "DEMOS_DEBIAN_BUILD_FLAGS needs dpkg-buildflags: install dpkg-dev")
+    message(FATAL_ERROR "Debian's build flags need dpkg-buildflags: install dpkg-dev, or "
+                        "configure with -DDEMOS_DEBIAN_BUILD_FLAGS=OFF")
   endif()
   foreach(kind CPPFLAGS CFLAGS CXXFLAGS LDFLAGS)
     execute_process(

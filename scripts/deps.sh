@@ -7,11 +7,11 @@
 # As root it runs apt-get itself; otherwise it prints the one command to run and fails.
 set -euo pipefail
 
-# Configuring the project and building its programs. fontTools (which cuts the built-in font)
-# takes the first of each of its alternatives unless another is named: these three spare
-# SciPy, SymPy and the Python headers, about 390 MB.
+# Configuring the project and building its programs, with Debian's build flags. fontTools
+# (which cuts the built-in font) takes the first of each of its alternatives unless another is
+# named: these three spare SciPy, SymPy and the Python headers, about 390 MB.
 build=(
-  cmake ninja-build g++ pkg-config python3-fonttools
+  cmake ninja-build g++ pkg-config dpkg-dev python3-fonttools
   python3-munkres python3-unicodedata2 python3-ufolib2
 )
 # twirly's libraries, its font and the tools that draw its icons.
@@ -28,7 +28,7 @@ tests=(
   libxdamage-dev libxss-dev zlib1g-dev
   xvfb xdotool x11-xserver-utils valgrind strace dbus-daemon dbus-x11
   xkb-data sway grim jq
-  emscripten dpkg-dev chromium nodejs npm
+  emscripten chromium nodejs npm
   desktop-file-utils appstream lintian mandoc groff-base x11-utils debootstrap
   devscripts binutils
 )
