@@ -20,10 +20,15 @@ fail() {
 
 debian_root_make
 git archive --format=tar --prefix=demos/ HEAD | tar -x -C "$debian_root/root"
-# This machine may reach the npm registry only through a certificate authority of its own.
+# This machine may reach the npm registry only through certificate authorities of its own:
+# the ones added to its system (update-ca-certificates) or named for Node.js.
 extra_ca=()
-if [ -n "${NODE_EXTRA_CA_CERTS:-}" ] && [ -f "$NODE_EXTRA_CA_CERTS" ]; then
-  cp "$NODE_EXTRA_CA_CERTS" "$debian_root/root/extra-ca.pem"
+authorities=()
+[ -n "${NODE_EXTRA_CA_CERTS:-}" ] && [ -f "$NODE_EXTRA_CA_CERTS" ] && authorities+=("$NODE_EXTRA_CA_CERTS")
+mapfile -t -O "${#authorities[@]}" authorities < <(find /usr/local/share/ca-certificates \
+  -name '*.crt' -type f 2>/dev/null | LC_ALL=C sort)
+if [ ${#authorities[@]} -gt 0 ]; then
+  cat "${authorities[@]}" >"$debian_root/root/extra-ca.pem"
   extra_ca=(NODE_EXTRA_CA_CERTS=/root/extra-ca.pem)
 fi
 # Builds keep to eight jobs: other work shares this machine.
