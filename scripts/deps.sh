@@ -16,7 +16,8 @@ build=(
 )
 # twirly's libraries, its font and the tools that draw its icons.
 twirly=(
-  libsdl2-dev libx11-dev libxcb1-dev libfreetype-dev fonts-dejavu-core
+  libxcb1-dev libxcb-shm0-dev libxcb-xkb-dev libxkbcommon-x11-dev libxcb-cursor-dev libxcb-randr0-dev
+  libfreetype-dev fonts-dejavu-core
   libwayland-dev libwayland-bin wayland-protocols libxkbcommon-dev
   librsvg2-bin imagemagick
 )
@@ -25,8 +26,8 @@ twirly=(
 tests=(
   clang libclang-rt-14-dev
   googletest libgtest-dev libgmock-dev
-  libxdamage-dev libxss-dev zlib1g-dev
-  xvfb xdotool x11-xserver-utils valgrind strace dbus-daemon dbus-x11
+  libxcb-screensaver0-dev libxcb-damage0-dev zlib1g-dev
+  xvfb xdotool x11-xserver-utils x11-xkb-utils valgrind strace dbus-daemon dbus-x11
   xkb-data sway grim jq
   emscripten chromium nodejs npm
   desktop-file-utils appstream lintian mandoc groff-base x11-utils debootstrap

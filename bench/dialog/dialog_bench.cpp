@@ -1,6 +1,7 @@
 // Times opening the drawing options dialog on a real display: from the menu's command
 // reaching the frame to the dialog's first painted frame on the screen, over many rounds.
 // Run it on a display, e.g. tests/xvfb/run.sh build/default/bench/dialog/bench_dialog 50
+// Exits 1 when the median misses its goal (50 ms), 0 otherwise.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -20,8 +21,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace pm::driver;
 
-// Passes everything to the real driver and notes the first present of each new dialog, then
-// cancels that dialog so the next round can begin.
+// Passes every call to the real driver (those with a default too, or the benchmark would time
+// another program) and notes the first present of each new dialog, then cancels that dialog so
+// the next round can begin.
 class TimingDriver final : public Driver {
   public:
     explicit TimingDriver(std::unique_ptr<Driver> real) : m_real(std::move(real)) {}
@@ -53,15 +55,37 @@ class TimingDriver final : public Driver {
                 std::chrono::duration<double, std::milli>(Clock::now() - command_sent).count());
             const HWND dialog = pm::win::manager().top_level_of_surface(id);
             WinPostMsg(dialog, WM_COMMAND, MPFROMSHORT(DID_CANCEL), MPVOID);
+            m_cancel_posted = true;
         }
+    }
+    bool host_decorates(SurfaceId id) const override { return m_real->host_decorates(id); }
+    void begin_move(SurfaceId id) override { m_real->begin_move(id); }
+    void begin_resize(SurfaceId id, std::uint8_t edges) override {
+        m_real->begin_resize(id, edges);
+    }
+    void show_resize_pointer(SurfaceId id, std::uint8_t edges) override {
+        m_real->show_resize_pointer(id, edges);
     }
     void set_focus(SurfaceId id) override { m_real->set_focus(id); }
     void capture_pointer(bool on) override { m_real->capture_pointer(on); }
-    bool next_event(Event& event, bool wait) override { return m_real->next_event(event, wait); }
+    // The cancel is posted from within the loop's presents, after which the loop waits for
+    // the host; a host that has nothing more to say (the X11 driver drops exposes a picture
+    // answered) would leave the cancel waiting with it, so the wait ends at once then.
+    bool next_event(Event& event, bool wait) override {
+        if (wait && m_cancel_posted) {
+            m_cancel_posted = false;
+            // An event of no window's, which the loop takes and ignores.
+            if (!m_real->next_event(event, false))
+                event = Event{.type = EventType::moved, .surface = no_surface};
+            return true;
+        }
+        return m_real->next_event(event, wait);
+    }
 
   private:
     std::unique_ptr<Driver> m_real;
     SurfaceId m_dialog = no_surface;
+    bool m_cancel_posted = false;
 };
 
 } // namespace
@@ -69,7 +93,7 @@ class TimingDriver final : public Driver {
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 30;
     std::string error;
-    auto real = make_driver("sdl", error);
+    auto real = make_driver("x11", error);
     if (!real) {
         std::fprintf(stderr, "bench_dialog: cannot open a display: %s\n", error.c_str());
         return 1;
@@ -114,8 +138,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_dialog: the dialog never appeared\n");
         return 1;
     }
+    const double median = bench::median(t);
+    const bool met = median <= 50;
     std::printf("options dialog, command to first painted frame, %zu rounds\n", t.size());
-    std::printf("first %.2f ms, median %.2f ms, max %.2f ms (goal <= 50)\n", t.front(),
-                bench::median(t), *std::max_element(t.begin(), t.end()));
-    return 0;
+    std::printf("first %.2f ms, median %.2f ms, max %.2f ms (goal: median <= 50: %s)\n", t.front(),
+                median, *std::max_element(t.begin(), t.end()), met ? "met" : "NOT met");
+    return met ? 0 : 1;
 }

@@ -6,7 +6,8 @@
 #   bench/presents/run.sh [TWIRLY]
 #
 # TWIRLY defaults to build/default/twirly/app/twirly. Prints one line per action: the frame's
-# count, then the count of each other window that took pictures during the action.
+# count, then the count of each other window that took pictures during the action. It only
+# counts, with no goal to miss: it exits 0 unless it cannot run.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 self=$(cd "$(dirname "$0")" && pwd)/$(basename "$0")

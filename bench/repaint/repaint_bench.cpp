@@ -5,6 +5,7 @@
 // straight into a framebuffer. At a density above 96 dpi the program runs on a desktop of that
 // density and the window is as many device pixels larger (192: 3840 by 2160).
 // Usage: bench_repaint [repetitions] [dpi]
+// Exits 1 when the program's repaint takes more than 1.5 times the plain loop's, 0 otherwise.
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -191,9 +192,11 @@ int main(int argc, char** argv) {
                 gpi_median, *std::min_element(gpi.begin(), gpi.end()));
     std::printf("plain   median %.3f ms (min %.3f)  fill and Bresenham loop\n", plain_median,
                 *std::min_element(plain.begin(), plain.end()));
-    std::printf("ratio program/plain %.3f (goal <= 1.5), gpi/plain %.3f\n",
-                window_median / plain_median, gpi_median / plain_median);
+    const double ratio = window_median / plain_median;
+    const bool met = ratio <= 1.5;
+    std::printf("ratio program/plain %.3f (goal <= 1.5: %s), gpi/plain %.3f\n", ratio,
+                met ? "met" : "NOT met", gpi_median / plain_median);
     std::printf("pixels differing between the gpi and plain pictures: %zu of %zu\n", differing,
                 gpi_fb.pixels.size());
-    return 0;
+    return met ? 0 : 1;
 }

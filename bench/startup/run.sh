@@ -1,20 +1,30 @@
 #!/usr/bin/env bash
-# Start-up benchmark on a private Xvfb display: from exec to the first painted frame, and the
-# peak resident memory, of COMMAND beside a minimal SDL2 program that opens one window and
-# fills it, measured in the same run in interleaved rounds; prints medians.
+# Start-up benchmark on a private Xvfb display: from exec to the first painted frame, the peak
+# resident memory and the shared objects mapped of COMMAND beside the least xcb client
+# (startup_least_xcb: connect, create a window of the frame's size, map it, put one picture),
+# measured in the same run in interleaved rounds; prints medians and checks the goals.
 #
 #   bench/startup/run.sh [--rounds N] [--build DIR] [--settle SECONDS] [--dpi N] [--]
 #                        [COMMAND [ARGS...]]
 #
 # With --dpi the display's resource database says Xft.dpi: N, as a desktop at that density
-# does; the screen is as many times larger, and so is the minimal program's window.
+# does; the screen is as many times larger, and so is the least client's window (640 by 501 at
+# 96 dpi: twirly's frame, its client area and the menu bar).
 #
-# COMMAND defaults to build/default/twirly/app/twirly, or to the SDL driver's probe program
-# while twirly is not built. The first frame is timed from outside, by first_frame: from the
-# exec of the program to the first drawing that the X server reports in one of its mapped
-# windows, so the programs carry no hook for it. Each program is left SETTLE seconds (default
-# 0.3) after its first frame, then ended with SIGTERM (SIGKILL after 2 s); its peak RSS is
-# what the kernel reports at its end.
+# COMMAND defaults to build/default/twirly/app/twirly. The least client linked with every shared
+# library the program is linked with runs in the same rounds: what it takes longer than the
+# plain client is the cost of loading those libraries, which the program pays before its main.
+# The first frame is timed from outside, by first_frame: from the exec of the program to the
+# first drawing that the X server reports (DAMAGE) in one of its mapped windows, so the
+# programs carry no hook for it. Each program is left SETTLE seconds (default 0.3) after its
+# first frame; then its peak RSS (VmHWM) and the shared objects it maps are read from /proc and
+# it is ended with SIGTERM (SIGKILL after 2 s).
+#
+# Goals: the median over the rounds of COMMAND's first frame over the least client's in the
+# same round at most 2.5; COMMAND's peak RSS at most 8 MB in every round, at 96 dpi; at another
+# density that grows by the frame's extra pixels at four bytes each, as the least client's own
+# picture does. Exits 1 when a goal is missed or a program shows no frame, 2 when the benchmark
+# cannot run, 0 otherwise.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 self=$(cd "$(dirname "$0")" && pwd)/$(basename "$0")
@@ -38,6 +48,8 @@ while [ $# -gt 0 ]; do
   esac
 done
 
+[[ $rounds =~ ^[1-9][0-9]*$ ]] || { echo "startup: --rounds takes a positive number" >&2; exit 2; }
+
 if [ -z "${STARTUP_BENCH_DISPLAY:-}" ]; then
   STARTUP_BENCH_DISPLAY=1 exec "$root/tests/xvfb/run.sh" \
     --screen "$((1280 * dpi / 96))x$((1024 * dpi / 96))x24" "$self" "${args[@]}"
@@ -45,28 +57,26 @@ fi
 if [ "$dpi" != 96 ]; then
   printf 'Xft.dpi:\t%s\n' "$dpi" | xrdb -merge
 fi
-minimal_size=("$((640 * dpi / 96))" "$((480 * dpi / 96))")
+least_size=("$((640 * dpi / 96))" "$((501 * dpi / 96))")
+rss_goal_mb=$(awk -v w="${least_size[0]}" -v h="${least_size[1]}" \
+  'BEGIN { printf "%.1f", 8 + (w * h - 640 * 501) * 4 / 1048576 }')
 
-minimal=$build/bench/startup/startup_minimal_sdl
+least=$build/bench/startup/startup_least_xcb
+linked=$build/bench/startup/startup_least_xcb_linked
 watch=$build/bench/startup/startup_first_frame
-if [ $# -eq 0 ]; then
-  if [ -x "$build/twirly/app/twirly" ]; then
-    set -- "$build/twirly/app/twirly"
-  else
-    set -- "$build/twirly/platform/driver/sdl/tests/sdl_probe"
-  fi
-fi
-for program in "$minimal" "$watch"; do
+[ $# -gt 0 ] || set -- "$build/twirly/app/twirly"
+for program in "$least" "$linked" "$watch"; do
   [ -x "$program" ] || { echo "startup: $program is missing; build first" >&2; exit 2; }
 done
-command -v "$1" >/dev/null || { echo "startup: $1 is not a program" >&2; exit 2; }
+command -v "$1" >/dev/null || { echo "startup: $1 is not a program; build first" >&2; exit 2; }
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# measure NAME COMMAND...: one start; appends "milliseconds peak-kB" to $work/NAME.
+# measure NAME COMMAND...: one start; appends "milliseconds peak-kB shared-objects" to
+# $work/NAME.
 measure() {
-  local name=$1 run frame peak
+  local name=$1 run
   shift
   run=$work/$name.run
   if ! "$watch" "$settle" "$@" >"$run.out" 2>"$run.err"; then
@@ -74,50 +84,30 @@ measure() {
     cat "$run.err" >&2
     exit 1
   fi
-  frame=$(awk '$1 == "first-frame" { print $2 }' "$run.out")
-  peak=$(awk '$1 == "peak-rss-kb" { print $2 }' "$run.out")
-  echo "$frame $peak" >>"$work/$name"
-}
-
-# summary NAME LABEL: median, least and most of the times; median and most of the peaks.
-summary() {
-  awk -v label="$2" '
-    { t[NR] = $1 / 1000; m[NR] = $2 / 1024 }
-    function median(a, n,   i, j, x) {
-      for (i = 2; i <= n; i++) { x = a[i]; for (j = i - 1; j > 0 && a[j] > x; j--) a[j + 1] = a[j]; a[j + 1] = x }
-      return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
-    }
-    END {
-      tm = median(t, NR); mm = median(m, NR)
-      printf "%-44s %8.1f %8.1f %8.1f %10.1f %8.1f\n", label, tm, t[1], t[NR], mm, m[NR]
-      printf "%f %f\n", tm, mm > summary
-    }' summary="$work/$1.summary" "$work/$1"
+  awk '{ v[$1] = $2 }
+    END { print v["first-frame"] / 1000, v["peak-rss-kb"], v["shared-objects"] }' \
+    "$run.out" >>"$work/$name"
 }
 
 echo "startup: $rounds rounds (after one warm-up), interleaved, Xvfb $DISPLAY, settle ${settle}s," \
   "$dpi dpi"
 for ((round = 0; round <= rounds; round++)); do
-  if ((round % 2 == 0)); then
-    measure minimal "$minimal" "${minimal_size[@]}"
-    measure command "$@"
-  else
-    measure command "$@"
-    measure minimal "$minimal" "${minimal_size[@]}"
-  fi
+  # Each program takes each place in the order in turn.
+  case $((round % 3)) in
+    0) measure least "$least" "${least_size[@]}"; measure linked "$linked" "${least_size[@]}"
+       measure command "$@" ;;
+    1) measure command "$@"; measure least "$least" "${least_size[@]}"
+       measure linked "$linked" "${least_size[@]}" ;;
+    2) measure linked "$linked" "${least_size[@]}"; measure command "$@"
+       measure least "$least" "${least_size[@]}" ;;
+  esac
   if ((round == 0)); then
-    rm -f "$work/minimal" "$work/command"
+    rm -f "$work/least" "$work/linked" "$work/command"
   fi
 done
 
-printf "%-44s %8s %8s %8s %10s %8s\n" "program" "median" "min" "max" "RSS median" "max"
-printf "%-44s %8s %8s %8s %10s %8s\n" "" "ms" "ms" "ms" "MB" "MB"
 name=$(basename "$1")
-summary minimal "minimal SDL2 window (startup_minimal_sdl)"
-summary command "$name"
-read -r minimal_ms minimal_mb <"$work/minimal.summary"
-read -r command_ms command_mb <"$work/command.summary"
-awk -v name="$name" -v c="$command_ms" -v m="$minimal_ms" -v rss="$command_mb" 'BEGIN {
-  printf "%s first frame: %.2f times the minimal program (median against median)\n", name, c / m
-  printf "goals: first frame <= 100 ms: %s; <= 1.3 x minimal: %s; peak RSS <= 25 MB: %s\n",
-    c <= 100 ? "met" : "NOT met", c <= 1.3 * m ? "met" : "NOT met", rss <= 25 ? "met" : "NOT met"
-}'
+awk -f "$root/bench/common/startup_summary.awk" \
+  -v labels="least xcb client (startup_least_xcb)|the same, with $name's libraries|$name" \
+  -v columns="shared objects" -v event="first frame" -v reference="the least client" \
+  -v ratio_goal=2.5 -v rss_goal_mb="$rss_goal_mb" "$work/least" "$work/linked" "$work/command"

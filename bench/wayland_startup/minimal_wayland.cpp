@@ -1,6 +1,7 @@
 // The yardstick for start-up on Wayland: the least a client does to show one window of 640 by
-// 480 pixels filled with one colour: the globals, an xdg_toplevel, one wl_shm buffer after
-// the first configure. It runs until SIGTERM or the compositor closes the window.
+// 501 pixels (twirly's frame at scale 1) filled with one colour: the globals, an xdg_toplevel, one
+// wl_shm buffer after the first configure. It runs until SIGTERM or the compositor closes the
+// window.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -25,7 +26,7 @@ struct Client {
     bool closed = false;
 };
 
-constexpr int width = 640, height = 480;
+constexpr int width = 640, height = 501;
 
 void global(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
             std::uint32_t) {

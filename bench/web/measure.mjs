@@ -1,6 +1,7 @@
 // The web build's benchmark: page load to the first painted frame in headless Chromium, what
 // the page transfers (raw and gzip-compressed), and the program's wake-ups while idle.
 //   node bench/web/measure.mjs SITE [LOADS]
+// Exits 1 when a goal is missed, 0 otherwise.
 import { readdirSync, readFileSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
@@ -132,3 +133,4 @@ console.log(idleReport);
 const ok = median <= goals.firstFrameMs && compressed <= goals.compressedBytes &&
            /: 0 wake-ups of the program, 0 timers/.test(idleReport);
 console.log(ok ? 'all goals met' : 'GOALS MISSED');
+process.exitCode = ok ? 0 : 1;

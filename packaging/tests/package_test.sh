@@ -84,8 +84,12 @@ done
   fail "the sorters depend on $(dpkg-deb --field "$sorters_deb" Depends)"
 field() { dpkg-deb --field "$deb" "$1"; }
 depends=$(field Depends | tr ',' '\n' | sed 's/^ *//; s/ .*//')
-for library in libc6 libsdl2-2.0-0 libfreetype6 libstdc++6; do
+for library in libc6 libxcb1 libxcb-shm0 libxcb-xkb1 libxkbcommon-x11-0 libxcb-cursor0 \
+  libxcb-randr0 libxkbcommon0 libfreetype6 libstdc++6; do
   grep -qxF "$library" <<<"$depends" || fail "Depends lacks $library: $(field Depends)"
+done
+for library in libsdl2-2.0-0 libx11-6; do
+  ! grep -qxF "$library" <<<"$depends" || fail "Depends still has $library: $(field Depends)"
 done
 # The program carries its font: no font lookup, and no system font it would want.
 asked=$(dpkg-deb --field "$deb" Depends Recommends)

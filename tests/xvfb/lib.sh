@@ -53,8 +53,9 @@ xvfb_find_window_of_pid() {
   echo "$id"
 }
 
-# `key --window` and `click --window` send synthetic events that SDL misreads; real input
-# to the focused window arrives as a user's would.
+# `key --window` and `click --window` send synthetic events (XSendEvent), which leave the
+# server's keyboard state, focus and pointer grabs behind; real input to the focused window
+# arrives as a user's would.
 xvfb_focus() {
   timeout "$xvfb_timeout" xdotool windowfocus --sync "$1" || xvfb_fail "cannot focus window $1"
 }

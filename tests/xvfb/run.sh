@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs a command on a private Xvfb display and always takes the display down afterwards.
 #
-#   tests/xvfb/run.sh [--screen WxHxD] [--] command [args...]
+#   tests/xvfb/run.sh [--screen WxHxD] [--without EXTENSION]... [--] command [args...]
 #
+# --without leaves an extension out of the server (MIT-SHM, as on a remote display).
 # Xvfb chooses a free display itself (-displayfd), so runs may go in parallel. The command
 # sees DISPLAY set and WAYLAND_DISPLAY unset, XVFB_PID naming the server (for tests that end
 # it), and its exit status becomes ours. Without a
@@ -13,14 +14,16 @@
 set -euo pipefail
 
 screen=1280x1024x24
+extensions=()
 while [ $# -gt 0 ]; do
   case $1 in
     --screen) screen=$2; shift 2 ;;
+    --without) extensions+=(-extension "$2"); shift 2 ;;
     --) shift; break ;;
     *) break ;;
   esac
 done
-[ $# -gt 0 ] || { echo "usage: $0 [--screen WxHxD] [--] command [args...]" >&2; exit 2; }
+[ $# -gt 0 ] || { echo "usage: $0 [--screen WxHxD] [--without EXTENSION]... [--] command [args...]" >&2; exit 2; }
 
 if ! command -v Xvfb >/dev/null 2>&1; then
   echo "xvfb: Xvfb is not installed; skipping" >&2
@@ -46,7 +49,7 @@ trap 'exit 130' INT
 trap 'exit 143' TERM
 
 # Xvfb writes the display number and a newline to the descriptor once it accepts clients.
-Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset \
+Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset ${extensions[@]+"${extensions[@]}"} \
   3>"$workdir/display" >"$workdir/xvfb.log" 2>&1 &
 xvfb_pid=$!
 

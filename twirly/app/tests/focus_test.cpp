@@ -151,4 +151,38 @@ TEST(FocusSequence, ADialogDisablesItsOwnerAndTakesTheFocusUntilItCloses) {
                             names, focus_and_enabling));
 }
 
+// As in PM, a press on the owner that a modal dialog disables brings the dialog forward: the
+// host is asked to give it the keyboard again (a window manager had given it to the owner
+// with the click), and the press reaches no window.
+TEST(FocusSequence, APressOnTheDisabledOwnerBringsTheModalDialogForward) {
+    reset_drawing_state();
+    Session s;
+    pm::driver::SurfaceId dialog_surface = pm::driver::no_surface;
+    std::vector<pm::driver::SurfaceId> host_focus;
+    s.then([&](Session& s) {
+        WinPostMsg(s.client(), WM_COMMAND, MPFROMSHORT(IDM_NUMINC),
+                   MPFROM2SHORT(CMDSRC_MENU, FALSE));
+        s.driver().pointer_move(s.frame_surface(), 1, 1);
+    });
+    s.then([&](Session& s) {
+        const auto dialogs = s.driver().visible_surfaces(pm::driver::SurfaceKind::dialog);
+        ASSERT_EQ(dialogs.size(), 1u);
+        dialog_surface = dialogs.front();
+        host_focus.push_back(s.driver().focus());
+        s.driver().set_focus(s.frame_surface());
+        s.clear_received();
+        s.driver().click(s.frame_surface(), 200, 200);
+    });
+    s.then([&](Session& s) {
+        host_focus.push_back(s.driver().focus());
+        for (const Received& r : s.received())
+            EXPECT_FALSE(r.msg == WM_BUTTON1DOWN || r.msg == WM_BUTTON1UP)
+                << "a press reached a disabled window";
+        s.driver().key_press(Key::escape);
+    });
+    s.then([&](Session& s) { s.driver().request_close(s.frame_surface()); });
+    EXPECT_EQ(s.run(), 0);
+    EXPECT_EQ(host_focus, (std::vector<pm::driver::SurfaceId>{dialog_surface, dialog_surface}));
+}
+
 } // namespace

@@ -151,8 +151,8 @@ done_so_far+=(close-top)
 expect_picture top "$(xvfb_focused_window_besides "$window")" "the dialog under the closed message box"
 keys Escape
 
-# Keys sent at once share their time stamps: SDL takes such a release and press of one key
-# for the host's auto-repeat, and a repeated key must still move.
+# Keys sent at once share their time stamps, which a driver guessing the host's auto-repeat
+# from time stamps would take for a repeat; each key must still move.
 for group in "alt+f Down Down Down Return" "F10 Right Down Down Down Down Return"; do
   read -r -a at_once <<<"$group"
   xdotool key --delay 0 "${at_once[@]}"

@@ -3,7 +3,7 @@
 # a person would: after each group of keys the window's pixels must equal the headless
 # driver's picture after the same keys.
 #
-#   real_window.sh [--dpi N] TWIRLY TWIRLY_SNAPSHOT
+#   real_window.sh [--without-shm] [--dpi N] TWIRLY TWIRLY_SNAPSHOT
 #
 # With --dpi the display's resource database says Xft.dpi: N first, as a desktop at that
 # density does, and the reference is drawn at the same density; at the end the desktop goes
@@ -14,6 +14,13 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../../tests/xvfb/lib.sh"
 xvfb_require xdotool /usr/bin/import /usr/bin/compare
 density=()
+# --without-shm: the server must lack MIT-SHM (run.sh --without MIT-SHM), so that the
+# pictures go by PutImage alone.
+if [ "${1:-}" = --without-shm ]; then
+  xvfb_require xdpyinfo
+  ! xdpyinfo -queryExtensions | grep -q MIT-SHM || xvfb_fail "the server offers MIT-SHM"
+  shift
+fi
 if [ "${1:-}" = --dpi ]; then
   xvfb_require xrdb
   printf 'Xft.dpi:\t%s\n' "$2" | xrdb -merge

@@ -4,8 +4,8 @@
 #ifdef __EMSCRIPTEN__
 #include "driver/web/web_driver.h"
 #else
-#include "driver/sdl/sdl_driver.h"
 #include "driver/wayland/wayland_driver.h"
+#include "driver/x11/x11_driver.h"
 
 #include <cstdlib>
 #endif
@@ -23,8 +23,8 @@ std::string_view default_driver_name() {
 #ifndef __EMSCRIPTEN__
 namespace {
 
-// A Wayland compositor when the environment names one and it answers, else an X server
-// through SDL; the message names what was tried.
+// A Wayland compositor when the environment names one and it answers, else an X server;
+// the message names what was tried.
 std::unique_ptr<Driver> make_desktop_driver(std::string& error) {
     const char* wayland_display = std::getenv("WAYLAND_DISPLAY");
     std::string wayland_error = "WAYLAND_DISPLAY is not set";
@@ -32,7 +32,7 @@ std::unique_ptr<Driver> make_desktop_driver(std::string& error) {
         if (auto driver = make_wayland_driver(wayland_error))
             return driver;
     }
-    if (auto driver = make_sdl_driver(error))
+    if (auto driver = make_x11_driver(error))
         return driver;
     error = wayland_error + "; " + error;
     return nullptr;
@@ -48,8 +48,8 @@ std::unique_ptr<Driver> make_driver(std::string_view name, std::string& error) {
     if (name == "web")
         return make_web_driver(error);
 #else
-    if (name == "sdl")
-        return make_sdl_driver(error);
+    if (name == "x11")
+        return make_x11_driver(error);
     if (name == "wayland")
         return make_wayland_driver(error);
     if (name == "desktop")

@@ -127,8 +127,7 @@ struct Event {
     int width = 0, height = 0;
     std::string detail = {};
     int dpi = 0;
-    // key_down: the host repeats a key that is held. On X11 SDL also takes a release and a
-    // press of one key that share a time stamp (keys a program sends) for such a repeat.
+    // key_down: the host repeats a key that is held.
     bool repeat = false;
 };
 
@@ -202,7 +201,7 @@ class Driver {
     virtual bool next_event(Event& event, bool wait) = 0;
 };
 
-// Makes the driver named by `name` ("wayland" or "sdl" for real windows, "desktop" for the
+// Makes the driver named by `name` ("wayland" or "x11" for real windows, "desktop" for the
 // first of those whose display is reachable, "web" for the browser page in the web build,
 // "headless" for tests); on failure returns null and says why in `error`.
 std::unique_ptr<Driver> make_driver(std::string_view name, std::string& error);

@@ -179,8 +179,17 @@ void WindowManager::translate_pointer(const driver::Event& event) {
         device_y += from.y - to.y;
     } else {
         target = window_at(top, event.x, event.y);
-        if (target == NULLHANDLE || !is_enabled(target))
+        if (target == NULLHANDLE)
             return;
+        if (!is_enabled(target)) {
+            // As in PM, a press on a window that a modal one disables brings the window that
+            // has the focus (the modal one) to the front again.
+            const Window* focus_top = find(top_level(m_focus));
+            if (event.type == driver::EventType::pointer_down && focus_top &&
+                focus_top->surface != event.surface)
+                m_driver->set_focus(focus_top->surface);
+            return;
+        }
     }
     // Hosts report the resting pointer again when a window appears under it (a pull-down, a
     // dialog). That is no movement: the capture (a menu that the keyboard steers, say) does

@@ -29,6 +29,11 @@ WindowManager::WindowManager(std::unique_ptr<driver::Driver> driver)
 
 WindowManager::~WindowManager() {
     destroy_all_windows();
+    // The display may go while the windows are taken down; the program says so all the same.
+    driver::Event event;
+    while (!m_display_lost && m_driver->next_event(event, false))
+        if (event.type == driver::EventType::display_lost)
+            lose_display(event.detail);
 }
 
 void WindowManager::destroy_all_windows() {

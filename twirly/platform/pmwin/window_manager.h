@@ -216,7 +216,7 @@ bool connect();
 void disconnect();
 
 // Tests and other programs may choose the driver before WinInitialize; without one,
-// WinInitialize opens the real display ("sdl").
+// WinInitialize opens the real display ("desktop").
 void use_driver(std::unique_ptr<driver::Driver> driver);
 // A message hook for the window manager the next WinInitialize makes (for tests that record
 // every message from the start).

@@ -1,7 +1,7 @@
 // The seat: pointer and keyboard events in the driver's terms, translated here and nowhere
 // else.
-#include "driver/wayland/wayland_keys.h"
 #include "driver/wayland/wayland_window_driver.h"
+#include "driver/xkb/xkb_keys.h"
 
 #include <linux/input-event-codes.h>
 #include <sys/mman.h>
@@ -269,14 +269,7 @@ void WaylandDriver::on_modifiers(std::uint32_t depressed, std::uint32_t latched,
     if (!state)
         return;
     xkb_state_update_mask(state, depressed, latched, locked, 0, 0, group);
-    std::uint8_t mods = mod_none;
-    if (xkb_state_mod_name_is_active(state, XKB_MOD_NAME_SHIFT, XKB_STATE_MODS_EFFECTIVE) > 0)
-        mods |= mod_shift;
-    if (xkb_state_mod_name_is_active(state, XKB_MOD_NAME_CTRL, XKB_STATE_MODS_EFFECTIVE) > 0)
-        mods |= mod_ctrl;
-    if (xkb_state_mod_name_is_active(state, XKB_MOD_NAME_ALT, XKB_STATE_MODS_EFFECTIVE) > 0)
-        mods |= mod_alt;
-    m_keyboard.mods = mods;
+    m_keyboard.mods = xkb::modifiers_of(state);
 }
 
 void WaylandDriver::on_repeat_info(int rate, int delay) {
@@ -315,26 +308,21 @@ void WaylandDriver::push_repeat() {
 }
 
 void WaylandDriver::push_key(EventType type, std::uint32_t keycode, bool repeat) {
-    xkb_state* state = m_keyboard.state.get();
-    xkb_keymap* keymap = m_keyboard.keymap.get();
-    const xkb_layout_index_t layout = xkb_state_key_get_layout(state, keycode);
-    const xkb_keysym_t* base_syms = nullptr;
-    const int base_count = xkb_keymap_key_get_syms_by_level(keymap, keycode, layout, 0, &base_syms);
-    const xkb_keysym_t base = base_count > 0 ? base_syms[0] : XKB_KEY_NoSymbol;
-    const Key key = translate_keysym(base, xkb_state_key_get_one_sym(state, keycode));
-    const std::uint8_t mods = m_keyboard.mods;
+    const xkb::KeyMeaning meaning = xkb::meaning_of(m_keyboard.state.get(), keycode);
     // Keys go out even without a surface of ours: the window manager routes them by its own
     // focus, not the compositor's. A character without a key of ours (a layout's own
     // letters) still goes out as text.
-    if (key != Key::none)
-        push(Event{
-            .type = type, .surface = m_keyboard.focus, .key = key, .mods = mods, .repeat = repeat});
-    if (type != EventType::key_down)
-        return;
-    const char32_t ch = xkb_state_key_get_utf32(state, keycode);
-    if (ch < 0x20 || ch == 0x7F || is_command_text(ch, key, mods))
-        return;
-    push(Event{.type = EventType::text, .surface = m_keyboard.focus, .mods = mods, .ch = ch});
+    if (meaning.key != Key::none)
+        push(Event{.type = type,
+                   .surface = m_keyboard.focus,
+                   .key = meaning.key,
+                   .mods = meaning.mods,
+                   .repeat = repeat});
+    if (type == EventType::key_down && meaning.text)
+        push(Event{.type = EventType::text,
+                   .surface = m_keyboard.focus,
+                   .mods = meaning.mods,
+                   .ch = meaning.text});
 }
 
 void WaylandDriver::show_resize_pointer(SurfaceId id, std::uint8_t edges) {

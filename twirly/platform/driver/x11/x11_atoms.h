@@ -1,0 +1,34 @@
+// The atoms the driver speaks in, interned together at start-up in one round of requests.
+#pragma once
+
+#include <xcb/xcb.h>
+
+namespace pm::driver::x11 {
+
+struct Atoms {
+    xcb_atom_t utf8_string = XCB_NONE;
+    xcb_atom_t wm_protocols = XCB_NONE;
+    xcb_atom_t wm_delete_window = XCB_NONE;
+    xcb_atom_t net_wm_ping = XCB_NONE;
+    xcb_atom_t net_wm_name = XCB_NONE;
+    xcb_atom_t net_wm_pid = XCB_NONE;
+    xcb_atom_t net_wm_icon = XCB_NONE;
+    xcb_atom_t net_wm_window_type = XCB_NONE;
+    xcb_atom_t net_wm_window_type_normal = XCB_NONE;
+    xcb_atom_t net_wm_window_type_dialog = XCB_NONE;
+    xcb_atom_t net_wm_window_type_dropdown_menu = XCB_NONE;
+    xcb_atom_t net_wm_state = XCB_NONE;
+    xcb_atom_t net_wm_state_modal = XCB_NONE;
+    xcb_atom_t net_active_window = XCB_NONE;
+    xcb_atom_t net_supported = XCB_NONE;
+    xcb_atom_t net_wm_moveresize = XCB_NONE;
+    xcb_atom_t motif_wm_hints = XCB_NONE;
+    xcb_atom_t xsettings_selection = XCB_NONE; // _XSETTINGS_S<screen>
+    xcb_atom_t xsettings_settings = XCB_NONE;
+    xcb_atom_t manager = XCB_NONE;
+
+    // Interns every atom; false when the connection broke on the way.
+    bool intern(xcb_connection_t* connection, int screen_number);
+};
+
+} // namespace pm::driver::x11

@@ -1,0 +1,198 @@
+// The X11 driver's state: the connection, the root screen, the keyboard, and one X window per
+// surface with the framebuffer the window manager paints into. Only this folder sees X.
+#pragma once
+
+#include "driver/driver.h"
+#include "driver/x11/x11_atoms.h"
+#include "driver/x11/x11_pictures.h"
+
+#include <bitset>
+#include <deque>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <xcb/xcb.h>
+#include <xcb/xcb_cursor.h>
+#include <xkbcommon/xkbcommon.h>
+
+namespace pm::driver::x11 {
+
+struct Release {
+    void operator()(xcb_connection_t* p) const { xcb_disconnect(p); }
+    void operator()(xcb_cursor_context_t* p) const { xcb_cursor_context_free(p); }
+    void operator()(xkb_context* p) const { xkb_context_unref(p); }
+    void operator()(xkb_keymap* p) const { xkb_keymap_unref(p); }
+    void operator()(xkb_state* p) const { xkb_state_unref(p); }
+};
+template <typename T> using Owned = std::unique_ptr<T, Release>;
+
+// The server's core keyboard as xkb describes it, followed through XKB's notifications.
+struct Keyboard {
+    std::uint8_t xkb_event_base = 0; // 0: the server has no XKB, and the driver no keys
+    std::int32_t device = -1;
+    Owned<xkb_keymap> keymap;
+    Owned<xkb_state> state;
+    std::bitset<256> down; // keycodes pressed and not yet released: a press of one repeats
+};
+
+// A move or resize the driver makes itself, following the pointer from a press, where no
+// window manager does it.
+struct Drag {
+    SurfaceId surface = no_surface;
+    std::uint8_t edges = edge_none; // edge_none: a move
+    int start_x = 0, start_y = 0;   // the pointer on the screen at the press
+    Rect start{};                   // the surface then
+};
+
+class X11Driver final : public Driver {
+  public:
+    X11Driver() = default;
+    ~X11Driver() override;
+    // Connects and reads what the driver needs of the server; false and `error` when it
+    // cannot.
+    bool connect(std::string& error);
+
+    std::string_view name() const override { return "x11"; }
+    Rect screen() const override { return m_screen_rect; }
+    int dots_per_inch(SurfaceId) const override { return m_dpi; }
+
+    SurfaceId create_surface(const SurfaceSpec& spec) override;
+    void destroy_surface(SurfaceId id) override;
+    void show_surface(SurfaceId id, bool visible) override;
+    void set_title(SurfaceId id, std::string_view utf8) override;
+    void move_surface(SurfaceId id, const Rect& screen_rect) override;
+    Rect surface_rect(SurfaceId id) const override;
+
+    Framebuffer& framebuffer(SurfaceId id) override;
+    void present(SurfaceId id, const Rect& dirty) override;
+
+    void begin_move(SurfaceId id) override { begin_drag(id, edge_none); }
+    void begin_resize(SurfaceId id, std::uint8_t edges) override { begin_drag(id, edges); }
+    void show_resize_pointer(SurfaceId id, std::uint8_t edges) override;
+
+    void set_focus(SurfaceId id) override;
+    void capture_pointer(bool on) override;
+
+    bool next_event(Event& event, bool wait) override;
+
+  private:
+    struct Surface {
+        SurfaceSpec spec; // spec.rect follows the server's moves and sizes
+        xcb_window_t window = XCB_NONE;
+        Framebuffer framebuffer;
+        SharedPixels shared;
+        bool visible = false;
+        // Mapped as far as the driver knows: at once without a window manager, at its
+        // MapNotify with one (before it, pictures would go to a window not on the screen).
+        bool mapped = false;
+        bool picture_waiting = false; // presented while not on the screen
+        bool put_once = false;        // its first picture went (by PutImage: faster for one)
+        bool shm_busy = false;        // the server may still read the segment
+        // The request that put the latest picture of the whole surface; exposes the server
+        // made before it are answered.
+        std::uint32_t whole_picture_request = 0;
+        // The latest ConfigureWindow the driver made; the server's notices of earlier ones
+        // are stale.
+        std::uint32_t configure_request = 0;
+        bool reparented = false; // into a window manager's frame: its notices are not root's
+        std::uint8_t cursor_edges = edge_none;
+    };
+
+    // connect's parts
+    bool read_screen(int screen_number, std::string& error);
+    void set_up_keyboard();
+    void set_up_pictures();
+    void read_monitor();
+    void watch_root();
+
+    Surface* find(SurfaceId id);
+    const Surface* find(SurfaceId id) const;
+    SurfaceId surface_of(xcb_window_t window) const;
+    bool lost() const { return !m_lost.empty(); }
+    // Whether the connection broke; if so, from here on the driver only reports it.
+    bool broken();
+    void lose(std::string why);
+    void push(const Event& event) { m_pending.push_back(event); }
+
+    // The window's properties for its kind (x11_surfaces.cpp).
+    void describe(const Surface& surface);
+    void write_title(const Surface& surface, std::string_view utf8);
+    void write_size_hints(const Surface& surface);
+    void put(Surface& surface, const Rect& part);
+    // Each returns the sequence number of the first request that carries the part.
+    std::uint32_t put_shared(Surface& surface, const Rect& part);
+    std::uint32_t put_core(Surface& surface, const Rect& part);
+    void wait_for_shm(Surface& surface);
+    void hand_back_focus(SurfaceId leaving);
+    // The window that a capture grabs the pointer and keyboard for: the focus's.
+    const Surface* grab_window() const;
+    void follow_menu_mode();
+    void activate(const Surface& surface);
+    void begin_drag(SurfaceId id, std::uint8_t edges);
+    void follow_drag(int root_x, int root_y);
+
+    // Events (x11_input.cpp).
+    void pump(bool wait);
+    void translate(const xcb_generic_event_t* event);
+    void translate_xkb(const xcb_generic_event_t* event);
+    void on_key(const xcb_key_press_event_t* event, bool pressed);
+    void on_button(const xcb_button_press_event_t* event, bool pressed);
+    void on_motion(const xcb_motion_notify_event_t* event);
+    void on_configure(const xcb_configure_notify_event_t* event);
+    void on_expose(const xcb_expose_event_t* event);
+    void on_client_message(const xcb_client_message_event_t* event);
+    void on_property(const xcb_property_notify_event_t* event);
+    void on_focus_out(const xcb_focus_out_event_t* event);
+    void check_focus_left();
+    void follow_position(SurfaceId id);
+    void reload_keymap();
+
+    // Density (x11_driver.cpp).
+    void find_settings_owner();
+    int read_density();
+    void follow_density();
+    void read_window_manager();
+
+    Owned<xcb_connection_t> m_connection;
+    xcb_screen_t* m_screen = nullptr;
+    std::string m_display_name;
+    Atoms m_atoms;
+    Rect m_screen_rect{};
+    xcb_gcontext_t m_gc = XCB_NONE;
+    bool m_shm = false; // the server offers MIT-SHM
+    std::uint8_t m_shm_event_base = 0;
+    std::size_t m_max_request_bytes = 0;
+    Owned<xkb_context> m_xkb;
+    Keyboard m_keyboard;
+    Owned<xcb_cursor_context_t> m_cursors;
+    xcb_cursor_t m_cursor_for[16] = {}; // by edges, loaded when first shown
+    // A window manager runs: _NET_SUPPORTED is on the root window.
+    bool m_window_manager = false;
+    bool m_wm_moves = false; // it offers _NET_WM_MOVERESIZE
+    xcb_window_t m_settings_owner = XCB_NONE;
+    int m_resource_dpi = 0; // 0: not set
+    int m_settings_dpi = 0;
+    int m_dpi = plain_dpi;
+    std::map<SurfaceId, Surface> m_surfaces;
+    SurfaceId m_next_id = 1;
+    SurfaceId m_focus = no_surface;   // the window manager's choice
+    SurfaceId m_x_focus = no_surface; // the server's, as its focus events tell
+    bool m_focus_left = false;        // the X focus left a window of ours in this batch
+    bool m_away = false;              // the X focus has been with another program since
+    bool m_captured = false;
+    bool m_keyboard_grabbed = false;
+    xcb_timestamp_t m_last_time = XCB_CURRENT_TIME; // of the latest input event
+    int m_press_root_x = 0, m_press_root_y = 0;     // where the latest button press was
+    std::optional<Drag> m_drag;
+    std::uint8_t m_mods = mod_none;
+    std::deque<Event> m_pending;
+    std::string m_lost; // why the display is gone; empty while it holds
+    bool m_lost_reported = false;
+    bool m_connected = false;
+    bool m_signals_blocked = false;
+    int m_signal_fd = -1;
+};
+
+} // namespace pm::driver::x11
