@@ -6,7 +6,7 @@
 #   scripts/test.sh  must install the rest and pass every test, the browser test among them.
 # Prints the packages each one installed and the time it took. What is tried is the committed
 # tree (HEAD), not the working folder. Needs root, debootstrap, xvfb and xdotool; takes about
-# fifteen minutes, most of them installing and building.
+# 14 minutes on 15 cores, most of them installing, building and testing.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source tests/debian_root/lib.sh
