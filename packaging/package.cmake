@@ -57,15 +57,15 @@ sorted into byte order; numsort does the same for signed 16-bit integers,
 sorted by its own quicksort. Both start over until an empty first entry.")
 include(CPack)
 
-if(BUILD_TESTING)
+# The packages are checked as they ship: from a build with Debian's flags (hardened), which
+# the sanitizer and fuzz builds are not.
+if(BUILD_TESTING AND DEMOS_DEBIAN_BUILD_FLAGS)
   add_test(NAME demos_package
            COMMAND ${CMAKE_CURRENT_LIST_DIR}/tests/package_test.sh ${CMAKE_BINARY_DIR}
                    ${PROJECT_VERSION})
   set_tests_properties(demos_package PROPERTIES TIMEOUT 300)
-  if(DEMOS_DEBIAN_BUILD_FLAGS)
-    add_test(NAME demos_reproducible_build
-             COMMAND ${CMAKE_CURRENT_LIST_DIR}/tests/reproducible_test.sh ${PROJECT_SOURCE_DIR}
-                     ${CMAKE_BINARY_DIR})
-    set_tests_properties(demos_reproducible_build PROPERTIES TIMEOUT 600)
-  endif()
+  add_test(NAME demos_reproducible_build
+           COMMAND ${CMAKE_CURRENT_LIST_DIR}/tests/reproducible_test.sh ${PROJECT_SOURCE_DIR}
+                   ${CMAKE_BINARY_DIR})
+  set_tests_properties(demos_reproducible_build PROPERTIES TIMEOUT 600)
 endif()
