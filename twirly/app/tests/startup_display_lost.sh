@@ -67,13 +67,16 @@ lost=0
 declare -A statuses=()
 failed=()
 
+# A program that has not ended this long after its display went hangs: generous, so that a
+# sanitizer build starting on a loaded machine is not taken for one.
+hang_seconds=30
+
 # judge WHAT [DUE]: the program `pid`, its display gone (or about to go), must end within
-# five seconds with status 1 and one line of the two kinds on standard error; with DUE
+# hang_seconds with status 1 and one line of the two kinds on standard error; with DUE
 # ("cannot open a display" or "lost the display"), that one.
 judge() {
-  local what=$1 due=${2:-} status line
-  for _ in $(seq 100); do
-    kill -0 "$pid" 2>/dev/null || break
+  local what=$1 due=${2:-} status line deadline=$((SECONDS + hang_seconds))
+  while kill -0 "$pid" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ]; do
     sleep 0.05
   done
   trials=$((trials + 1))
@@ -83,7 +86,7 @@ judge() {
     pid=
     statuses[hang]=$((${statuses[hang]:-0} + 1))
     failures=$((failures + 1))
-    failed+=("$what: still running 5 s after the display went; standard error: $(head -c 300 "$work/stderr")")
+    failed+=("$what: still running $hang_seconds s after the display went; standard error: $(head -c 300 "$work/stderr")")
     return 0
   fi
   status=0
