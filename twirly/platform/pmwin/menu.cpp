@@ -6,6 +6,7 @@
 #include "pmgpi.h"
 #include "pmgpi/device_mapping.h"
 #include "pmgpi/text_metrics.h"
+#include "pmwin/accessible_parts.h"
 #include "pmwin/builtin_classes.h"
 #include "pmwin/menu.h"
 #include "pmwin/menu_layout.h"
@@ -431,6 +432,13 @@ MRESULT EXPENTRY pulldown_proc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
 }
 
 } // namespace
+
+std::optional<MenuView> menu_view(HWND bar) {
+    const MenuData* d = extra_of<MenuData>(bar);
+    if (!d)
+        return std::nullopt;
+    return MenuView{d->items, d->state, d->bar, d->pulldown, d->pulldown_layout};
+}
 
 LONG menu_bar_height(const res::MenuTemplate& menu, LONG width) {
     return menu::layout_bar(menu::build_items(menu), text_measure(), width).height;
