@@ -76,7 +76,7 @@ std::vector<Event> changes(const Tree& before, const Tree& after) {
         if (is_top_level(after, now))
             events.push_back(Event{EventKind::window_created, now.id});
     }
-    std::vector<Event> deactivations, activations;
+    std::vector<Event> deactivations, activations, unchecks, checks;
     for (const Node& old : before.nodes())
         if (old.has(state::active) && !after.find(old.id))
             deactivations.push_back(Event{EventKind::deactivated, old.id});
@@ -99,14 +99,18 @@ std::vector<Event> changes(const Tree& before, const Tree& after) {
             }
         }
         if (old && ((was ^ now.states) & state::checked))
-            events.push_back(Event{EventKind::checked, now.id, no_node, state::checked,
-                                   now.has(state::checked)});
+            (now.has(state::checked) ? checks : unchecks)
+                .push_back(Event{EventKind::checked, now.id, no_node, state::checked,
+                                 now.has(state::checked)});
         if ((was ^ now.states) & state::active)
             (now.has(state::active) ? activations : deactivations)
                 .push_back(
                     Event{now.has(state::active) ? EventKind::activated : EventKind::deactivated,
                           now.id});
     }
+    // A choice that moves is never heard as two checked items.
+    events.insert(events.end(), unchecks.begin(), unchecks.end());
+    events.insert(events.end(), checks.begin(), checks.end());
     // The window left is announced before the window entered.
     events.insert(events.end(), deactivations.begin(), deactivations.end());
     events.insert(events.end(), activations.begin(), activations.end());

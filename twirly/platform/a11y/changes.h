@@ -35,7 +35,8 @@ struct Event {
 
 // The events that lead from `before` to `after`, in an order a screen reader can follow:
 // windows that went and removed children first, then new windows and children, then changes
-// of nodes present in both, activation, and the focus last, so that it lands on a node the
+// of nodes present in both (unchecked items before checked ones), activation, and the focus
+// last, so that it lands on a node the
 // reader knows.
 std::vector<Event> changes(const Tree& before, const Tree& after);
 

@@ -126,16 +126,16 @@ class TreeBuilder {
         default:
             break;
         }
-        const std::optional<MenuView> menu =
-            role == Role::menu_bar ? menu_view(hwnd) : std::nullopt;
-        if (menu && menu->state.active())
+        if (role == Role::menu_bar && in_menu_mode(hwnd))
             n.states &= ~st::focused; // the selected item has it
         const auto* dialog = dynamic_cast<const DialogData*>(w->extra.get());
         if (dialog && (role == Role::dialog || role == Role::alert) && n.name.empty())
             n.name = first_label(*dialog);
+        const bool enabled = n.has(st::enabled);
         m_tree.add(std::move(n));
-        if (menu) {
-            add_menu_items(hwnd, *menu);
+        if (role == Role::menu_bar) {
+            if (const std::optional<MenuView> menu = menu_view(hwnd))
+                add_menu_items(hwnd, *menu, enabled);
             return;
         }
         if (dialog) {
@@ -144,6 +144,11 @@ class TreeBuilder {
         }
         for (HWND child : w->children)
             add_window(child, hwnd);
+    }
+
+    static bool in_menu_mode(HWND bar) {
+        const std::optional<MenuView> menu = menu_view(bar);
+        return menu && menu->state.active();
     }
 
     std::string first_label(const DialogData& dialog) {
@@ -182,12 +187,12 @@ class TreeBuilder {
             1, static_cast<char>(std::toupper(static_cast<unsigned char>(shown[mnemonic]))));
     }
 
-    void add_menu_items(HWND bar, const MenuView& menu) {
+    void add_menu_items(HWND bar, const MenuView& menu, bool bar_enabled) {
         const a11y::ScreenRect bar_rect = screen_rect(bar);
         for (int i = 0; i < static_cast<int>(menu.items.size()); ++i) {
             const menu::MenuItem& item = menu.items[i];
             const bool open = menu.state.open && menu.state.bar == i;
-            Node n = item_node(item, menu_item_node(bar, i, -1), bar);
+            Node n = item_node(item, menu_item_node(bar, i, -1), bar, bar_enabled);
             if (!n.key_binding.empty())
                 n.key_binding = "Alt+" + n.key_binding;
             if (i < static_cast<int>(menu.bar.items.size()))
@@ -210,7 +215,7 @@ class TreeBuilder {
                                                        : a11y::ScreenRect{};
             for (int j = 0; j < static_cast<int>(item.submenu.size()); ++j) {
                 const menu::MenuItem& sub = item.submenu[j];
-                Node s = item_node(sub, menu_item_node(bar, i, j), title);
+                Node s = item_node(sub, menu_item_node(bar, i, j), title, bar_enabled);
                 if (choice && s.role == Role::menu_item)
                     s.role = Role::radio_menu_item;
                 if (open && j < static_cast<int>(menu.pulldown_layout.items.size())) {
@@ -226,12 +231,14 @@ class TreeBuilder {
         }
     }
 
-    Node item_node(const menu::MenuItem& item, NodeId id, NodeId parent) {
+    // An item of a disabled bar is as disabled as the bar.
+    Node item_node(const menu::MenuItem& item, NodeId id, NodeId parent, bool bar_enabled) {
         Node n;
         n.id = id;
         n.parent = parent;
         if (item.is_separator()) {
             n.role = Role::separator;
+            n.states = st::enabled;
             return n;
         }
         n.role = Role::menu_item;
@@ -239,7 +246,7 @@ class TreeBuilder {
         n.name = res::cp850_to_utf8(shown.text);
         n.key_binding = key_of(shown.mnemonic, shown.text);
         n.states = st::focusable;
-        if (!item.is_disabled())
+        if (bar_enabled && !item.is_disabled())
             n.states |= st::enabled;
         if (item.is_checked())
             n.states |= st::checked;

@@ -92,6 +92,7 @@ TEST(Changes, EachChangeOfANodePresentInBothHasItsEvent) {
              s.item22 = state::checked;
          }),
          {"checked 21 off", "checked 22 on"}},
+
         {"a name", shape([](Shape& s) { s.item22_name = "Dark Blue"; }), {"name 22"}},
         {"typing",
          shape([](Shape& s) {
@@ -115,6 +116,14 @@ TEST(Changes, EachChangeOfANodePresentInBothHasItsEvent) {
         after.dialog = before.dialog;
         EXPECT_EQ(lines(changes(tree_of(before), tree_of(after))), c.expected) << c.what;
     }
+}
+
+TEST(Changes, AMovingChoiceIsUncheckedBeforeTheNewItemIsCheckedWhateverTheirOrder) {
+    const Tree second = tree_of(shape([](Shape& s) {
+        s.item21 = 0;
+        s.item22 = state::checked;
+    }));
+    EXPECT_EQ(lines(changes(second, tree_of(Shape{}))), (Lines{"checked 22 off", "checked 21 on"}));
 }
 
 TEST(Changes, AWindowThatOpensAndClosesIsAnnouncedOnceWithActivationInOrder) {
