@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
+#include <vector>
 
 #include <algorithm>
 #include <csignal>
@@ -398,12 +399,16 @@ void X11Driver::pump(bool wait) {
             return;
         if (xcb_flush(c) <= 0 || broken())
             return;
-        pollfd fds[] = {
+        std::vector<pollfd> fds = {
             {xcb_get_file_descriptor(c), POLLIN, 0},
             {m_signal_fd, POLLIN, 0},
         };
-        if (poll(fds, 2, -1) < 0 && errno != EINTR)
+        const int timeout_ms = watches().prepare(fds, -1);
+        const int ready = poll(fds.data(), fds.size(), timeout_ms);
+        if (ready < 0 && errno != EINTR)
             return lose("waiting for the X server failed: " + std::string(std::strerror(errno)));
+        if (ready >= 0 && watches().dispatch(fds.data() + 2))
+            push(Event{.type = EventType::woken});
         if (fds[1].revents & POLLIN) {
             signalfd_siginfo info{};
             while (read(m_signal_fd, &info, sizeof info) == static_cast<ssize_t>(sizeof info))
