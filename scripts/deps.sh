@@ -10,6 +10,7 @@ packages=(
   libxcb1-dev libxcb-shm0-dev libxcb-xkb-dev libxkbcommon-x11-dev libxcb-cursor-dev libxcb-randr0-dev
   libxcb-screensaver0-dev libxcb-damage0-dev libfreetype-dev fonts-dejavu-core zlib1g-dev
   xvfb xdotool x11-xserver-utils x11-xkb-utils imagemagick valgrind strace dbus-daemon dbus-x11
+  libdbus-1-dev at-spi2-core python3-pyatspi gir1.2-atspi-2.0
   libwayland-dev libwayland-bin wayland-protocols libxkbcommon-dev xkb-data sway grim jq
   emscripten dpkg-dev chromium
   librsvg2-bin desktop-file-utils appstream lintian mandoc groff-base x11-utils debootstrap

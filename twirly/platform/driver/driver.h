@@ -204,6 +204,11 @@ class Driver {
     // there is none (only when not waiting).
     virtual bool next_event(Event& event, bool wait) = 0;
 
+    // The address of the accessibility bus as the display announces it (X11: the root
+    // window's AT_SPI_BUS), asked once when accessibility starts; empty when the display
+    // says nothing, and then the session bus is asked.
+    virtual std::string accessibility_bus_address() { return {}; }
+
     // Other sources of events for the same wait: a driver that blocks in next_event polls
     // these descriptors with the host's and wakes for their timers; when a callback has run,
     // next_event returns a `woken` event, so that whatever it queued is looked at.

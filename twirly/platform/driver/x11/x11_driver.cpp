@@ -245,6 +245,19 @@ void X11Driver::read_window_manager() {
     m_wm_moves = std::find(atoms, atoms + count, m_atoms.net_wm_moveresize) != atoms + count;
 }
 
+std::string X11Driver::accessibility_bus_address() {
+    xcb_connection_t* c = m_connection.get();
+    if (!c || broken())
+        return {};
+    Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        c, xcb_get_property(c, 0, m_screen->root, m_atoms.at_spi_bus, XCB_ATOM_STRING, 0, 1024),
+        nullptr));
+    if (!reply || reply->type != XCB_ATOM_STRING || reply->format != 8)
+        return {};
+    const auto* bytes = static_cast<const char*>(xcb_get_property_value(reply.get()));
+    return std::string(bytes, bytes + xcb_get_property_value_length(reply.get()));
+}
+
 void X11Driver::find_settings_owner() {
     xcb_connection_t* c = m_connection.get();
     Reply<xcb_get_selection_owner_reply_t> reply(xcb_get_selection_owner_reply(
