@@ -10,6 +10,11 @@
 #include "pmwin/window_manager.h"
 #include "res/cp850.h"
 
+#ifndef __EMSCRIPTEN__
+#include "a11y/atspi_adapter.h"
+#include "a11y/atspi_bus.h"
+#endif
+
 namespace pm::win {
 
 namespace {
@@ -261,8 +266,20 @@ class TreeBuilder {
 } // namespace
 
 void WindowManager::set_accessibility_adapter(std::shared_ptr<a11y::Adapter> adapter) {
+    m_accessibility_sought = m_accessibility_sought || adapter != nullptr;
     m_accessibility = std::move(adapter);
     m_accessible_tree = a11y::Tree{};
+}
+
+void WindowManager::seek_accessibility() {
+    m_accessibility_sought = true;
+#ifndef __EMSCRIPTEN__
+    if (m_driver->name() == "headless")
+        return;
+    const std::string bus = a11y::find_accessibility_bus(m_driver->accessibility_bus_address());
+    if (auto adapter = a11y::AtspiAdapter::connect(bus, m_driver->watches()))
+        m_accessibility = std::move(adapter);
+#endif
 }
 
 void WindowManager::update_accessibility() {

@@ -61,6 +61,8 @@ bool WindowManager::get_message(QMSG& qmsg) {
         if (next_paint(qmsg))
             return true;
         m_presenter.present_changes();
+        if (!m_accessibility_sought)
+            seek_accessibility();
         if (m_accessibility && m_accessibility->listening())
             update_accessibility();
         if (m_driver->next_event(event, true))

@@ -159,6 +159,9 @@ class WindowManager {
   private:
     Window* writable(HWND hwnd);
     void update_accessibility();
+    // Looks for a screen reader's bus once, after the first frame, so that it never delays
+    // it; a platform without one leaves it at that.
+    void seek_accessibility();
     // Who moved or sized a window: the program (the host is told), the host (it was), or a
     // change of density (the host is told; the window keeps its placement).
     enum class Origin { program, host, density };
@@ -213,6 +216,7 @@ class WindowManager {
     int m_dpi = 0;
     std::shared_ptr<a11y::Adapter> m_accessibility;
     a11y::Tree m_accessible_tree; // as the adapter was last told
+    bool m_accessibility_sought = false;
 };
 
 // The connection made by WinInitialize; asserts that there is one.

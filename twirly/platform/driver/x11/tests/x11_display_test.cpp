@@ -205,15 +205,22 @@ TEST_F(X11Display, TheWaitWakesForAWatchedDescriptorAndForATimer) {
         char byte;
         read_bytes += static_cast<int>(read(fds[0], &byte, 1));
     });
+    // The server's own events (an expose after the map) may come first.
+    auto wait_until_woken = [&](const char* what) {
+        for (int events = 0; events < 100; ++events) {
+            ASSERT_TRUE(driver->next_event(event, true)) << "waited for " << what;
+            if (event.type == EventType::woken)
+                return;
+        }
+        ADD_FAILURE() << "no woken event among 100 while waiting for " << what;
+    };
     ASSERT_EQ(write(fds[1], "x", 1), 1);
-    ASSERT_TRUE(driver->next_event(event, true)) << "waited for the pipe's byte";
-    EXPECT_EQ(event.type, EventType::woken);
+    wait_until_woken("the pipe's byte");
     EXPECT_EQ(read_bytes, 1);
     driver->watches().remove(watch);
     const int timer =
         driver->watches().add_timer(std::chrono::milliseconds(20), true, [&] { ++timer_calls; });
-    ASSERT_TRUE(driver->next_event(event, true)) << "waited for the 20 ms timer";
-    EXPECT_EQ(event.type, EventType::woken);
+    wait_until_woken("the 20 ms timer");
     EXPECT_EQ(timer_calls, 1);
     driver->watches().remove_timer(timer);
     close(fds[0]);
