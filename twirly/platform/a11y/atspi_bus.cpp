@@ -1,6 +1,5 @@
 #include "a11y/atspi_bus.h"
-
-#include <sys/stat.h>
+#include "a11y/session_bus.h"
 
 #include <cstdlib>
 #include <memory>
@@ -77,18 +76,6 @@ std::string bus_address(DBusConnection* c) {
 }
 
 } // namespace
-
-std::string session_bus_address(const char* env_address, const char* runtime_dir) {
-    if (env_address && *env_address)
-        return env_address;
-    if (!runtime_dir || !*runtime_dir)
-        return {};
-    const std::string socket = std::string(runtime_dir) + "/bus";
-    struct stat st {};
-    if (stat(socket.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode))
-        return {};
-    return "unix:path=" + socket;
-}
 
 std::string find_accessibility_bus(const std::string& from_display) {
     if (!from_display.empty())

@@ -7,10 +7,6 @@
 
 namespace pm::a11y {
 
-// The session bus's address: DBUS_SESSION_BUS_ADDRESS (`env_address`), else the socket
-// `runtime_dir`/bus when it exists; empty when neither is given.
-std::string session_bus_address(const char* env_address, const char* runtime_dir);
-
 // The accessibility bus's address: `from_display` when the display gave one, else the
 // session bus's answer when accessibility is enabled there; empty when there is none.
 std::string find_accessibility_bus(const std::string& from_display);

@@ -11,8 +11,13 @@
 #include "res/cp850.h"
 
 #ifndef __EMSCRIPTEN__
-#include "a11y/atspi_adapter.h"
-#include "a11y/atspi_bus.h"
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "a11y/atspi_module.h"
+#include "a11y/session_bus.h"
 #endif
 
 namespace pm::win {
@@ -276,8 +281,28 @@ void WindowManager::seek_accessibility() {
 #ifndef __EMSCRIPTEN__
     if (m_driver->name() == "headless")
         return;
-    const std::string bus = a11y::find_accessibility_bus(m_driver->accessibility_bus_address());
-    if (auto adapter = a11y::AtspiAdapter::connect(bus, m_driver->watches()))
+    // Nothing is loaded where no bus can be.
+    const std::string from_display = m_driver->accessibility_bus_address();
+    if (from_display.empty() && a11y::session_bus_address(std::getenv("DBUS_SESSION_BUS_ADDRESS"),
+                                                          std::getenv("XDG_RUNTIME_DIR"))
+                                    .empty())
+        return;
+    char exe[4096];
+    const ssize_t length = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (length <= 0)
+        return;
+    std::string module(exe, static_cast<std::size_t>(length));
+    module = module.substr(0, module.rfind('/') + 1) + a11y::atspi_module_name;
+    // Kept loaded for the program's life: the adapter's code is in it.
+    void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle)
+        return;
+    const auto connect =
+        reinterpret_cast<a11y::ConnectAtspi>(dlsym(handle, a11y::atspi_entry_name));
+    std::unique_ptr<a11y::Adapter> adapter;
+    if (connect)
+        connect(from_display, m_driver->watches(), adapter);
+    if (adapter)
         m_accessibility = std::move(adapter);
 #endif
 }

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "a11y/atspi_bus.h"
+#include "a11y/session_bus.h"
 
 namespace {
 
@@ -35,6 +35,7 @@ TEST(SessionBusAddress, TheEnvironmentFirstThenTheRuntimeFoldersSocketOnly) {
     EXPECT_EQ(session_bus_address("unix:path=/x", with_socket.c_str()), "unix:path=/x");
     EXPECT_EQ(session_bus_address("", with_socket.c_str()), "unix:path=" + path);
     EXPECT_EQ(session_bus_address(nullptr, with_socket.c_str()), "unix:path=" + path);
+    EXPECT_EQ(session_bus_address("disabled:", with_socket.c_str()), "") << "no bus, said so";
     EXPECT_EQ(session_bus_address(nullptr, with_file.c_str()), "") << "not a socket";
     EXPECT_EQ(session_bus_address(nullptr, (dir / "absent").c_str()), "");
     EXPECT_EQ(session_bus_address(nullptr, nullptr), "");
