@@ -126,6 +126,9 @@ black = background.get_child_at_index(0)
 check("Background opened", line(background, 0), 'menu "Background" expanded')
 check("its first item", line(black, 0), 'radio menu item "Black" focused')
 check("its checked item", checked_names(background), ["White"])
+check("the key bindings of a title and an item",
+      [Atspi.Action.get_key_binding(background, 0), Atspi.Action.get_key_binding(black, 0)],
+      ["Alt+B", "B"])
 
 keys("Down", "Return")
 pump(5, lambda: any("checked" in h and "Blue 1" in h for h in heard) and "panel" in " ".join(heard[-1:]))
