@@ -335,6 +335,47 @@ TEST_F(AccessibilityTest, TheMessageBoxIsAnAlertOverTheDialogWithItsTextReadable
                       }));
 }
 
+// A reader that presses what it finds.
+class PressingAdapter : public pm::a11y::RecordingAdapter {
+  public:
+    bool press(const Node* n) { return n && activate(n->id); }
+};
+
+TEST(AccessibilityActions, AReaderChoosesAColourAndConfirmsTheDialogByTheirActions) {
+    reset_drawing_state();
+    auto reader = std::make_shared<PressingAdapter>();
+    pm::win::use_accessibility_adapter(reader);
+    Session s;
+    bool pressed_colour = false, pressed_separator = true, pressed_ok = false;
+    std::vector<std::vector<std::string>> checked;
+    bool dialog_closed = false;
+    s.then([&](Session& s) {
+        const Tree& tree = reader->tree();
+        const Node* foreground = node_named(tree, Role::menu, "Foreground");
+        const Node* options = node_named(tree, Role::menu, "Options");
+        pressed_colour = reader->press(node_named(tree, Role::radio_menu_item, "Red", foreground));
+        pressed_separator = options && reader->press(tree.find(options->children.at(1)));
+        s.driver().pointer_move(s.frame_surface(), 1, 1);
+    });
+    s.then(open_options_dialog);
+    s.then([&](Session& s) {
+        checked = checked_items(reader->tree());
+        pressed_ok = reader->press(node_named(reader->tree(), Role::push_button, "OK"));
+        s.driver().pointer_move(s.frame_surface(), 2, 2);
+    });
+    s.then([&](Session& s) {
+        dialog_closed = s.driver().visible_surfaces(pm::driver::SurfaceKind::dialog).empty();
+        s.driver().request_close(s.frame_surface());
+    });
+    EXPECT_EQ(s.run(), 0);
+    pm::win::use_accessibility_adapter(nullptr);
+    EXPECT_TRUE(pressed_colour);
+    EXPECT_FALSE(pressed_separator);
+    EXPECT_EQ(checked, (std::vector<std::vector<std::string>>{{}, {"White"}, {"Red"}}));
+    EXPECT_TRUE(pressed_ok);
+    EXPECT_TRUE(dialog_closed);
+}
+
 // An adapter nobody reads: the tree is never built.
 class SilentAdapter : public pm::a11y::RecordingAdapter {
   public:

@@ -1,6 +1,7 @@
 // What sits beneath the tree on each platform and tells the platform's screen readers.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "a11y/changes.h"
@@ -16,6 +17,17 @@ class Adapter {
     // The tree as it is after a loop turn, and the events that led to it from the last one
     // handed over (from an empty tree the first time).
     virtual void update(const Tree& tree, const std::vector<Event>& events) = 0;
+
+    // What the adapter calls when a reader asks for a node's action (press, click): true
+    // when the node has one; it is done at the start of the next loop turn.
+    using Activate = std::function<bool(NodeId)>;
+    void set_activate(Activate activate) { m_activate = std::move(activate); }
+
+  protected:
+    bool activate(NodeId id) const { return m_activate && m_activate(id); }
+
+  private:
+    Activate m_activate;
 };
 
 // The adapter of a platform without screen readers (the headless driver): it keeps the

@@ -20,19 +20,6 @@ constexpr const char* component_interface = "org.a11y.atspi.Component";
 constexpr const char* text_interface = "org.a11y.atspi.Text";
 constexpr const char* action_interface = "org.a11y.atspi.Action";
 
-// Nodes a user can press or open.
-bool has_action(const Node& n) {
-    switch (n.role) {
-    case Role::menu:
-    case Role::menu_item:
-    case Role::radio_menu_item:
-    case Role::push_button:
-        return true;
-    default:
-        return false;
-    }
-}
-
 std::uint32_t atspi_role(Role role) {
     switch (role) {
     case Role::application:
@@ -443,7 +430,7 @@ bool AtspiAdapter::handle(DBusMessage* m) {
                 return false;
             return true;
         }
-        if (std::strcmp(iface, action_interface) == 0 && has_action(*n)) {
+        if (std::strcmp(iface, action_interface) == 0 && has_action(n->role)) {
             if (!std::strcmp(name, "NActions"))
                 append_variant(it, DBUS_TYPE_INT32, "i", dbus_int32_t{1});
             else
@@ -565,7 +552,7 @@ bool AtspiAdapter::handle(DBusMessage* m) {
         dbus_message_iter_open_container(&it, DBUS_TYPE_ARRAY, "s", &array);
         append_string(&array, accessible_interface);
         append_string(&array, n->parent == no_node ? application_interface : component_interface);
-        if (has_action(*n))
+        if (has_action(n->role))
             append_string(&array, action_interface);
         if (n->caret >= 0)
             append_string(&array, text_interface);
@@ -593,7 +580,7 @@ bool AtspiAdapter::handle(DBusMessage* m) {
         for (dbus_int32_t v : {n->rect.x, n->rect.y, n->rect.width, n->rect.height})
             dbus_message_iter_append_basic(&box, DBUS_TYPE_INT32, &v);
         dbus_message_iter_close_container(&it, &box);
-    } else if (has_action(*n) &&
+    } else if (has_action(n->role) &&
                (is(action_interface, "GetName") || is(action_interface, "GetLocalizedName") ||
                 is(action_interface, "GetDescription") || is(action_interface, "GetKeyBinding"))) {
         const std::string text =
@@ -605,6 +592,10 @@ bool AtspiAdapter::handle(DBusMessage* m) {
         DBusMessageIter it;
         dbus_message_iter_init_append(reply, &it);
         append_string(&it, text);
+    } else if (has_action(n->role) && is(action_interface, "DoAction")) {
+        const dbus_bool_t done = activate(n->id);
+        reply = dbus_message_new_method_return(m);
+        dbus_message_append_args(reply, DBUS_TYPE_BOOLEAN, &done, DBUS_TYPE_INVALID);
     } else if (is(text_interface, "GetText") && n->caret >= 0) {
         dbus_int32_t start = 0, end = -1;
         dbus_message_get_args(m, nullptr, DBUS_TYPE_INT32, &start, DBUS_TYPE_INT32, &end,

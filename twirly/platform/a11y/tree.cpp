@@ -36,6 +36,18 @@ const char* role_name(Role role) {
     return "unknown";
 }
 
+bool has_action(Role role) {
+    switch (role) {
+    case Role::menu:
+    case Role::menu_item:
+    case Role::radio_menu_item:
+    case Role::push_button:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void Tree::add(Node node) {
     assert(node.id != no_node && "an accessible node needs an id");
     assert(!m_index.count(node.id) && "accessible node ids are unique in a tree");

@@ -29,6 +29,8 @@ enum class Role {
     push_button,
 };
 const char* role_name(Role role);
+// Whether nodes of the role have an action (a press, a click).
+bool has_action(Role role);
 
 namespace state {
 inline constexpr unsigned focused = 1u << 0;

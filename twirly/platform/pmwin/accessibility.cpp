@@ -36,6 +36,19 @@ NodeId menu_item_node(HWND bar, int bar_index, int pulldown_index) {
     return (NodeId{bar} << 32) | (NodeId(bar_index + 1) << 16) | NodeId(pulldown_index + 1);
 }
 
+// Where a menu item's node stands: its bar, its title, its place in the pull-down (-1: the
+// title itself); none for a window's node.
+struct MenuItemPlace {
+    HWND bar;
+    int title, item;
+};
+std::optional<MenuItemPlace> menu_item_place(NodeId id) {
+    if (id >> 32 == 0)
+        return std::nullopt;
+    return MenuItemPlace{static_cast<HWND>(id >> 32), static_cast<int>((id >> 16) & 0xFFFF) - 1,
+                         static_cast<int>(id & 0xFFFF) - 1};
+}
+
 a11y::ScreenRect offset(const driver::Rect& r, int dx, int dy) {
     return a11y::ScreenRect{r.x + dx, r.y + dy, r.width, r.height};
 }
@@ -273,6 +286,8 @@ class TreeBuilder {
 void WindowManager::set_accessibility_adapter(std::shared_ptr<a11y::Adapter> adapter) {
     m_accessibility_sought = m_accessibility_sought || adapter != nullptr;
     m_accessibility = std::move(adapter);
+    if (m_accessibility)
+        m_accessibility->set_activate([this](a11y::NodeId id) { return request_action(id); });
     m_accessible_tree = a11y::Tree{};
 }
 
@@ -303,8 +318,31 @@ void WindowManager::seek_accessibility() {
     if (connect)
         connect(from_display, m_driver->watches(), adapter);
     if (adapter)
-        m_accessibility = std::move(adapter);
+        set_accessibility_adapter(std::move(adapter));
 #endif
+}
+
+bool WindowManager::request_action(a11y::NodeId id) {
+    const a11y::Node* n = m_accessible_tree.find(id);
+    if (!n || !a11y::has_action(n->role) || !n->has(a11y::state::enabled))
+        return false;
+    m_requested_actions.push_back(id);
+    return true;
+}
+
+void WindowManager::do_requested_actions() {
+    const std::vector<a11y::NodeId> requested = std::move(m_requested_actions);
+    m_requested_actions.clear();
+    for (a11y::NodeId id : requested) {
+        const a11y::Node* n = m_accessible_tree.find(id);
+        if (!n)
+            continue;
+        if (n->role == a11y::Role::push_button) {
+            send(static_cast<HWND>(id), BM_CLICK, MPVOID, MPVOID);
+        } else if (const std::optional<MenuItemPlace> place = menu_item_place(id)) {
+            activate_menu_item(place->bar, place->title, place->item);
+        }
+    }
 }
 
 void WindowManager::update_accessibility() {

@@ -21,6 +21,10 @@ struct MenuView {
 // Null for a window that is not a menu bar (or not made yet).
 std::optional<MenuView> menu_view(HWND bar);
 
+// Does what choosing the item does (`item` -1: the bar title, which opens its pull-down);
+// false when it cannot be chosen.
+bool activate_menu_item(HWND bar, int title, int item);
+
 // The caret of an entry field, in bytes of its text; none for another window.
 std::optional<std::size_t> entry_caret(HWND field);
 

@@ -142,6 +142,12 @@ check("the events heard", heard, [
 check("exactly one checked per colour menu",
       [checked_names(background), checked_names(child_named(bar, "menu", "Foreground"))],
       [["Blue"], ["Black"]])
+foreground = child_named(bar, "menu", "Foreground")
+red = child_named(foreground, "radio menu item", "Red")
+check("the action of an item", Atspi.Action.get_action_name(red, 0), "click")
+check("clicking it by its action", Atspi.Action.do_action(red, 0), True)
+pump(5, lambda: checked_names(foreground) == ["Red"])
+check("the colour its action chose", checked_names(foreground), ["Red"])
 with open("/proc/%d/status" % pid) as status:
     threads = [l.split()[1] for l in status if l.startswith("Threads:")]
 check("threads of the program", threads, ["1"])
