@@ -148,6 +148,56 @@ check("the action of an item", Atspi.Action.get_action_name(red, 0), "click")
 check("clicking it by its action", Atspi.Action.do_action(red, 0), True)
 pump(5, lambda: checked_names(foreground) == ["Red"])
 check("the colour its action chose", checked_names(foreground), ["Red"])
+
+
+def top_level(role):
+    for i in range(app.get_child_count()):
+        c = app.get_child_at_index(i)
+        if c.get_role_name() == role:
+            return c
+    return None
+
+
+def field_line(node):
+    text = Atspi.Text.get_text(node, 0, -1)
+    labels = [r.get_target(0).get_name() for r in node.get_relation_set()
+              if r.get_relation_type() == Atspi.RelationType.LABELLED_BY]
+    return line(node, 0) + ' text="%s" caret=%d labelled by %r' % (
+        text, Atspi.Text.get_caret_offset(node), labels)
+
+
+keys("alt+o", "n")
+pump(5, lambda: top_level("dialog") is not None)
+dialog = top_level("dialog")
+if dialog is None:
+    check("the options dialog on the desktop", None, "dialog")
+else:
+    children = [dialog.get_child_at_index(i) for i in range(dialog.get_child_count())]
+    check("the options dialog", [line(dialog, 0)] + [
+        field_line(c) if c.get_role_name() == "entry" else line(c, 1) for c in children], [
+        'dialog "TWIRLY Drawing Options" active modal',
+        '  label "TWIRLY Drawing Options"',
+        '  label "Number of Boxes:"',
+        'entry "Number of Boxes:" focused text="50" caret=2 labelled by [\'Number of Boxes:\']',
+        '  label "Increment Divisor:"',
+        'entry "Increment Divisor:" text="20" caret=2 labelled by [\'Increment Divisor:\']',
+        '  push button "OK"',
+        '  push button "Esc=Cancel"',
+    ])
+    keys("0", "Return")
+    pump(5, lambda: top_level("alert") is not None)
+    alert = top_level("alert")
+    check("the message box", outline(alert) if alert else None, [
+        'alert "TWIRLY" active modal',
+        '  label "Values must be greater than zero."',
+        '  push button "OK" focused',
+    ])
+    keys("Return")
+    pump(5, lambda: top_level("alert") is None)
+    keys("Escape")
+    pump(5, lambda: top_level("dialog") is None)
+    check("both closed", [top_level("alert"), top_level("dialog")], [None, None])
+
 with open("/proc/%d/status" % pid) as status:
     threads = [l.split()[1] for l in status if l.startswith("Threads:")]
 check("threads of the program", threads, ["1"])
