@@ -14,11 +14,13 @@ build=(
   cmake ninja-build g++ pkg-config dpkg-dev python3-fonttools
   python3-munkres python3-unicodedata2 python3-ufolib2
 )
-# twirly's libraries, its font and the tools that draw its icons.
+# twirly's libraries (libdbus for its screen-reader module), its font and the tools that draw
+# its icons.
 twirly=(
   libxcb1-dev libxcb-shm0-dev libxcb-xkb-dev libxkbcommon-x11-dev libxcb-cursor-dev libxcb-randr0-dev
   libfreetype-dev fonts-dejavu-core
   libwayland-dev libwayland-bin wayland-protocols libxkbcommon-dev
+  libdbus-1-dev
   librsvg2-bin imagemagick
 )
 # The tests, the benchmarks, the sanitizer and fuzz builds, the browser test (Debian's own
@@ -28,6 +30,7 @@ tests=(
   googletest libgtest-dev libgmock-dev
   libxcb-screensaver0-dev libxcb-damage0-dev zlib1g-dev
   xvfb xdotool x11-xserver-utils x11-xkb-utils valgrind strace dbus-daemon dbus-x11
+  at-spi2-core python3-pyatspi gir1.2-atspi-2.0
   xkb-data sway grim jq
   emscripten brotli zopfli python3-brotli chromium nodejs npm
   desktop-file-utils appstream lintian mandoc groff-base x11-utils debootstrap

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "driver/watches.h"
+
 namespace pm::driver {
 
 using SurfaceId = std::uint32_t;
@@ -110,6 +112,8 @@ enum class EventType {
     decorations,
     density, // dpi: the surface's density changed (see Driver::dots_per_inch)
     quit,    // the host session ends
+    // A source in watches() had something and its callback ran; it may have queued messages.
+    woken,
     // detail: why, in a few words. The display is gone (the server ended, or a surface was
     // destroyed behind the program's back). No other event follows; the driver touches the
     // host no more, and its calls do nothing from here on, so that windows can still be
@@ -221,6 +225,19 @@ class Driver {
     // Next event; blocks until there is one when `wait` is true. Returns false when
     // there is none (only when not waiting).
     virtual bool next_event(Event& event, bool wait) = 0;
+
+    // The address of the accessibility bus as the display announces it (X11: the root
+    // window's AT_SPI_BUS), asked once when accessibility starts; empty when the display
+    // says nothing, and then the session bus is asked.
+    virtual std::string accessibility_bus_address() { return {}; }
+
+    // Other sources of events for the same wait: a driver that blocks in next_event polls
+    // these descriptors with the host's and wakes for their timers; when a callback has run,
+    // next_event returns a `woken` event, so that whatever it queued is looked at.
+    Watches& watches() { return m_watches; }
+
+  private:
+    Watches m_watches;
 };
 
 // Makes the driver named by `name` ("wayland" or "x11" for real windows, "desktop" for the

@@ -11,6 +11,7 @@ namespace {
 std::unique_ptr<driver::Driver> g_chosen_driver;
 std::unique_ptr<WindowManager> g_manager;
 WindowManager::MessageHook g_chosen_hook;
+std::shared_ptr<a11y::Adapter> g_chosen_accessibility;
 std::string g_last_error;
 
 } // namespace
@@ -37,6 +38,7 @@ bool connect() {
     g_manager = std::make_unique<WindowManager>(std::move(driver));
     g_manager->set_message_hook(std::move(g_chosen_hook));
     g_chosen_hook = nullptr;
+    g_manager->set_accessibility_adapter(std::move(g_chosen_accessibility));
     return true;
 }
 
@@ -54,6 +56,10 @@ void use_driver(std::unique_ptr<driver::Driver> driver) {
 
 void use_message_hook(WindowManager::MessageHook hook) {
     g_chosen_hook = std::move(hook);
+}
+
+void use_accessibility_adapter(std::shared_ptr<a11y::Adapter> adapter) {
+    g_chosen_accessibility = std::move(adapter);
 }
 
 const std::string& last_error() {

@@ -50,6 +50,7 @@ using LayDialogOut = std::function<DialogLayout()>;
 // A dialog window's state while it exists.
 struct DialogData : WindowExtra {
     bool dismissed = false;
+    bool alert = false; // a message box
     USHORT result = 0;
     bool focus_set_by_initdlg = false;
     HWND last_focus = NULLHANDLE; // the control that had the focus last

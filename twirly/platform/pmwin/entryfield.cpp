@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "pmwin/accessible_parts.h"
 #include "pmwin/builtin_classes.h"
 #include "pmwin/dialog.h"
 #include "pmwin/dialog_paint.h"
@@ -234,6 +235,13 @@ MRESULT EXPENTRY entryfield_proc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) 
 }
 
 } // namespace
+
+std::optional<std::size_t> entry_caret(HWND field) {
+    const EntryData* data = extra_of<EntryData>(field);
+    if (!data)
+        return std::nullopt;
+    return data->buffer.caret();
+}
 
 void register_entryfield_class(WindowManager& wm) {
     wm.register_class(entryfield_class, entryfield_proc, 0);

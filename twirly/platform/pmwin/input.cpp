@@ -145,6 +145,8 @@ void WindowManager::translate(const driver::Event& event) {
     case EventType::quit:
         post(NULLHANDLE, WM_QUIT, MPVOID, MPVOID);
         break;
+    case EventType::woken:
+        break; // what the source's callback queued is next in the loop
     }
 }
 

@@ -6,6 +6,7 @@
 #include "pmgpi.h"
 #include "pmgpi/device_mapping.h"
 #include "pmgpi/text_metrics.h"
+#include "pmwin/accessible_parts.h"
 #include "pmwin/builtin_classes.h"
 #include "pmwin/menu.h"
 #include "pmwin/menu_layout.h"
@@ -431,6 +432,33 @@ MRESULT EXPENTRY pulldown_proc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
 }
 
 } // namespace
+
+std::optional<MenuView> menu_view(HWND bar) {
+    const MenuData* d = extra_of<MenuData>(bar);
+    if (!d)
+        return std::nullopt;
+    return MenuView{d->items, d->state, d->bar, d->pulldown, d->pulldown_layout};
+}
+
+bool activate_menu_item(HWND bar, int title, int item) {
+    MenuData* d = extra_of<MenuData>(bar);
+    if (!d || title < 0 || title >= static_cast<int>(d->items.size()))
+        return false;
+    const MenuItem& bar_item = d->items[title];
+    if (item < 0) {
+        if (bar_item.opens_submenu() && !bar_item.is_disabled())
+            set_state(bar, *d, menu::open_bar_item(d->items, title));
+        else if (choosable(bar_item))
+            choose(bar, *d, bar_item);
+        else
+            return false;
+        return true;
+    }
+    if (item >= static_cast<int>(bar_item.submenu.size()) || !choosable(bar_item.submenu[item]))
+        return false;
+    choose(bar, *d, bar_item.submenu[item]);
+    return true;
+}
 
 LONG menu_bar_height(const res::MenuTemplate& menu, LONG width) {
     return menu::layout_bar(menu::build_items(menu), text_measure(), width).height;

@@ -82,5 +82,7 @@ USHORT WinMessageBox(HWND, HWND owner, PCSZ text, PCSZ caption, USHORT id, USHOR
     if (box == NULLHANDLE)
         return mbid_error;
     manager().set_id(box, id);
+    if (auto* data = extra_of<DialogData>(box))
+        data->alert = true;
     return process_dialog(box);
 }

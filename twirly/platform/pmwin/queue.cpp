@@ -46,6 +46,8 @@ bool WindowManager::get_message(QMSG& qmsg) {
             qmsg.msg = WM_QUIT;
             return false;
         }
+        if (!m_requested_actions.empty())
+            do_requested_actions();
         if (!m_queue.empty()) {
             qmsg = m_queue.front();
             m_queue.pop_front();
@@ -61,6 +63,10 @@ bool WindowManager::get_message(QMSG& qmsg) {
         if (next_paint(qmsg))
             return true;
         m_presenter.present_changes();
+        if (!m_accessibility_sought)
+            seek_accessibility();
+        if (m_accessibility && m_accessibility->listening())
+            update_accessibility();
         if (m_driver->next_event(event, true))
             translate(event);
         else

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "a11y/adapter.h"
 #include "driver/driver.h"
 #include "pmwin.h"
 #include "pmwin/presenter.h"
@@ -150,8 +151,20 @@ class WindowManager {
     using MessageHook = std::function<void(HWND, USHORT, MPARAM, MPARAM, bool posted)>;
     void set_message_hook(MessageHook hook) { m_message_hook = std::move(hook); }
 
+    // Accessibility: while the adapter listens, the tree is built again at the end of every
+    // loop turn that found the program idle, and its changes go to the adapter. Without an
+    // adapter nothing is built.
+    void set_accessibility_adapter(std::shared_ptr<a11y::Adapter> adapter);
+
   private:
     Window* writable(HWND hwnd);
+    void update_accessibility();
+    // Looks for a screen reader's bus once, after the first frame, so that it never delays
+    // it; a platform without one leaves it at that.
+    void seek_accessibility();
+    // A reader's request for a node's action, kept for the loop (see a11y::Adapter).
+    bool request_action(a11y::NodeId id);
+    void do_requested_actions();
     // Who moved or sized a window: the program (the host is told), the host (it was), or a
     // change of density (the host is told; the window keeps its placement).
     enum class Origin { program, host, density };
@@ -204,6 +217,10 @@ class WindowManager {
     HWND m_shown_active = NULLHANDLE; // the active window as its title bar shows it
     bool m_display_lost = false;
     int m_dpi = 0;
+    std::shared_ptr<a11y::Adapter> m_accessibility;
+    a11y::Tree m_accessible_tree; // as the adapter was last told
+    bool m_accessibility_sought = false;
+    std::vector<a11y::NodeId> m_requested_actions;
 };
 
 // The connection made by WinInitialize; asserts that there is one.
@@ -221,6 +238,8 @@ void use_driver(std::unique_ptr<driver::Driver> driver);
 // A message hook for the window manager the next WinInitialize makes (for tests that record
 // every message from the start).
 void use_message_hook(WindowManager::MessageHook hook);
+// The accessibility adapter the next WinInitialize gives its window manager.
+void use_accessibility_adapter(std::shared_ptr<a11y::Adapter> adapter);
 // Why the last WinInitialize failed.
 const std::string& last_error();
 

@@ -5,6 +5,7 @@
 #include <sys/signalfd.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
+#include <vector>
 
 #include <algorithm>
 #include <cerrno>
@@ -219,15 +220,18 @@ void WaylandDriver::pump(int timeout_ms) {
         }
         unsent = true;
     }
-    pollfd fds[] = {
+    std::vector<pollfd> fds = {
         {wl_display_get_fd(display), static_cast<short>(POLLIN | (unsent ? POLLOUT : 0)), 0},
         {m_signal_fd, POLLIN, 0},
         {m_repeat_fd, POLLIN, 0},
     };
-    if (poll(fds, 3, timeout_ms) < 0) {
+    const int wait_ms = watches().prepare(fds, timeout_ms);
+    if (poll(fds.data(), fds.size(), wait_ms) < 0) {
         wl_display_cancel_read(display);
         return;
     }
+    if (watches().dispatch(fds.data() + 3))
+        push(Event{.type = EventType::woken});
     if (fds[0].revents & (POLLIN | POLLERR | POLLHUP)) {
         if (wl_display_read_events(display) < 0)
             return connection_failed();

@@ -25,6 +25,7 @@ bool Atoms::intern(xcb_connection_t* connection, int screen_number) {
         {"_NET_WM_STATE_MODAL", &net_wm_state_modal},
         {"_NET_ACTIVE_WINDOW", &net_active_window},
         {"_NET_SUPPORTED", &net_supported},
+        {"AT_SPI_BUS", &at_spi_bus},
         {"_NET_WM_MOVERESIZE", &net_wm_moveresize},
         {"_MOTIF_WM_HINTS", &motif_wm_hints},
         {xsettings.c_str(), &xsettings_selection},

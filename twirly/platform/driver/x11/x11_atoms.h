@@ -26,6 +26,7 @@ struct Atoms {
     xcb_atom_t xsettings_selection = XCB_NONE; // _XSETTINGS_S<screen>
     xcb_atom_t xsettings_settings = XCB_NONE;
     xcb_atom_t manager = XCB_NONE;
+    xcb_atom_t at_spi_bus = XCB_NONE; // the accessibility bus's address, on the root window
 
     // Interns every atom; false when the connection broke on the way.
     bool intern(xcb_connection_t* connection, int screen_number);

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
+#include <vector>
 
 #include <algorithm>
 #include <csignal>
@@ -259,6 +260,19 @@ void X11Driver::read_window_manager() {
     m_wm_moves = std::find(atoms, atoms + count, m_atoms.net_wm_moveresize) != atoms + count;
 }
 
+std::string X11Driver::accessibility_bus_address() {
+    xcb_connection_t* c = m_connection.get();
+    if (!c || broken())
+        return {};
+    Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        c, xcb_get_property(c, 0, m_screen->root, m_atoms.at_spi_bus, XCB_ATOM_STRING, 0, 1024),
+        nullptr));
+    if (!reply || reply->type != XCB_ATOM_STRING || reply->format != 8)
+        return {};
+    const auto* bytes = static_cast<const char*>(xcb_get_property_value(reply.get()));
+    return std::string(bytes, bytes + xcb_get_property_value_length(reply.get()));
+}
+
 void X11Driver::find_settings_owner() {
     xcb_connection_t* c = m_connection.get();
     Reply<xcb_get_selection_owner_reply_t> reply(xcb_get_selection_owner_reply(
@@ -413,12 +427,16 @@ void X11Driver::pump(bool wait) {
             return;
         if (xcb_flush(c) <= 0 || broken())
             return;
-        pollfd fds[] = {
+        std::vector<pollfd> fds = {
             {xcb_get_file_descriptor(c), POLLIN, 0},
             {m_signal_fd, POLLIN, 0},
         };
-        if (poll(fds, 2, -1) < 0 && errno != EINTR)
+        const int timeout_ms = watches().prepare(fds, -1);
+        const int ready = poll(fds.data(), fds.size(), timeout_ms);
+        if (ready < 0 && errno != EINTR)
             return lose("waiting for the X server failed: " + std::string(std::strerror(errno)));
+        if (ready >= 0 && watches().dispatch(fds.data() + 2))
+            push(Event{.type = EventType::woken});
         if (fds[1].revents & POLLIN) {
             signalfd_siginfo info{};
             while (read(m_signal_fd, &info, sizeof info) == static_cast<ssize_t>(sizeof info))

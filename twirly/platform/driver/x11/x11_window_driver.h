@@ -58,6 +58,7 @@ class X11Driver final : public Driver {
     std::string_view name() const override { return "x11"; }
     Rect screen() const override { return m_screen_rect; }
     int dots_per_inch(SurfaceId) const override { return m_dpi; }
+    std::string accessibility_bus_address() override;
 
     SurfaceId create_surface(const SurfaceSpec& spec) override;
     void destroy_surface(SurfaceId id) override;

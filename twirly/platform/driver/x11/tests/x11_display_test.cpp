@@ -191,6 +191,42 @@ TEST_F(X11Display, EventsEndWhenNotWaiting) {
     EXPECT_FALSE(driver->next_event(event, false));
 }
 
+// A watched descriptor and a timer end the wait as an event would, their callbacks inside it.
+TEST_F(X11Display, TheWaitWakesForAWatchedDescriptorAndForATimer) {
+    const SurfaceId frame = driver->create_surface({SurfaceKind::frame, "f", {0, 0, 50, 50}});
+    driver->show_surface(frame, true);
+    Event event;
+    while (driver->next_event(event, false)) {
+    }
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    int read_bytes = 0, timer_calls = 0;
+    const int watch = driver->watches().add(fds[0], POLLIN, [&](short) {
+        char byte;
+        read_bytes += static_cast<int>(read(fds[0], &byte, 1));
+    });
+    // The server's own events (an expose after the map) may come first.
+    auto wait_until_woken = [&](const char* what) {
+        for (int events = 0; events < 100; ++events) {
+            ASSERT_TRUE(driver->next_event(event, true)) << "waited for " << what;
+            if (event.type == EventType::woken)
+                return;
+        }
+        ADD_FAILURE() << "no woken event among 100 while waiting for " << what;
+    };
+    ASSERT_EQ(write(fds[1], "x", 1), 1);
+    wait_until_woken("the pipe's byte");
+    EXPECT_EQ(read_bytes, 1);
+    driver->watches().remove(watch);
+    const int timer =
+        driver->watches().add_timer(std::chrono::milliseconds(20), true, [&] { ++timer_calls; });
+    wait_until_woken("the 20 ms timer");
+    EXPECT_EQ(timer_calls, 1);
+    driver->watches().remove_timer(timer);
+    close(fds[0]);
+    close(fds[1]);
+}
+
 // Without a host window manager nobody else would give the keyboard a window again.
 TEST_F(X11Display, HidingTheFocusedWindowGivesTheKeyboardBack) {
     const SurfaceId frame = driver->create_surface({SurfaceKind::frame, "owner", {0, 0, 200, 100}});

@@ -195,6 +195,7 @@ int main() {
         case EventType::deactivated:
         case EventType::activated:
         case EventType::decorations:
+        case EventType::woken:
             break;
         }
     }

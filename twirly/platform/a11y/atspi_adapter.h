@@ -1,0 +1,58 @@
+// The tree served to AT-SPI2 screen readers on the accessibility bus, over libdbus driven by
+// the driver's one wait (its watches): no thread, no bus started.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "a11y/adapter.h"
+#include "driver/watches.h"
+
+struct DBusConnection;
+struct DBusMessage;
+struct DBusWatch;
+struct DBusTimeout;
+
+namespace pm::a11y {
+
+class AtspiAdapter : public Adapter {
+  public:
+    // Connects to the bus at `address` and embeds the application in the registry's desktop;
+    // null on any failure, with nothing left behind.
+    static std::unique_ptr<AtspiAdapter> connect(const std::string& address,
+                                                 driver::Watches& watches);
+    ~AtspiAdapter() override;
+    AtspiAdapter(const AtspiAdapter&) = delete;
+    AtspiAdapter& operator=(const AtspiAdapter&) = delete;
+
+    bool listening() const override { return m_connection != nullptr; }
+    void update(const Tree& tree, const std::vector<Event>& events) override;
+
+    // libdbus's callbacks, public for its C interface.
+    bool add_watch(DBusWatch* watch);
+    void remove_watch(DBusWatch* watch);
+    void toggle_watch(DBusWatch* watch);
+    bool add_timeout(DBusTimeout* timeout);
+    void remove_timeout(DBusTimeout* timeout);
+    void toggle_timeout(DBusTimeout* timeout);
+    // True when the message was for an accessible object.
+    bool handle(DBusMessage* message);
+
+    // Made by connect() alone.
+    struct Made {};
+    AtspiAdapter(Made, driver::Watches& watches) : m_watches(watches) {}
+
+  private:
+    void dispatch();
+    void emit(const Event& event);
+
+    driver::Watches& m_watches;
+    DBusConnection* m_connection = nullptr;
+    std::string m_name; // our unique name on the bus
+    std::map<DBusWatch*, int> m_watch_ids;
+    std::map<DBusTimeout*, int> m_timeout_ids;
+    Tree m_tree;
+};
+
+} // namespace pm::a11y

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# TWIRLY read with pyatspi as a screen reader reads it, on a private session bus and
+# accessibility bus (the launcher announces the bus on the X root window).
+#   atspi_screen_reader_test.sh TWIRLY      (run by tests/xvfb/run.sh)
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+twirly=$1
+launcher=/usr/libexec/at-spi-bus-launcher
+command -v dbus-daemon xdotool >/dev/null && [ -x $launcher ] || { echo "missing dbus-daemon, xdotool or the launcher" >&2; exit 77; }
+/usr/bin/python3 -c 'import gi; gi.require_version("Atspi", "2.0")' 2>/dev/null ||
+  { echo "no pyatspi for /usr/bin/python3" >&2; exit 77; }
+work=$(mktemp -d "${TMPDIR:-/tmp}/atspi-reader.XXXXXX")
+chmod 0700 "$work"
+pids=()
+finish() {
+  local p
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap finish EXIT
+export XDG_RUNTIME_DIR=$work
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/bus"
+dbus-daemon --session --address="$DBUS_SESSION_BUS_ADDRESS" --nofork 2>/dev/null &
+pids+=($!)
+for _ in $(seq 100); do [ -S "$work/bus" ] && break; sleep 0.05; done
+[ -S "$work/bus" ] || { echo "FAIL: the session bus did not come up" >&2; exit 1; }
+GSETTINGS_BACKEND=memory $launcher --launch-immediately --a11y=1 2>/dev/null &
+pids=($! "${pids[@]}")
+for _ in $(seq 100); do
+  xprop -root AT_SPI_BUS 2>/dev/null | grep -q unix: && break
+  sleep 0.05
+done
+xprop -root AT_SPI_BUS | grep -q unix: || { echo "FAIL: no AT_SPI_BUS on the root window" >&2; exit 1; }
+"$twirly" &
+twirly_pid=$!
+pids=($twirly_pid "${pids[@]}")
+set +e
+timeout 60 /usr/bin/python3 -W ignore::DeprecationWarning "$here/atspi_walk.py" "$twirly_pid"
+status=$?
+set -e
+[ "$status" -eq 0 ] && echo "the screen reader heard TWIRLY as expected"
+exit "$status"
