@@ -1,6 +1,7 @@
 # Run by CPack on the files it is about to pack: each program loses its symbols, its debug
-# information and its .comment and .note sections, as dh_strip strips a program. The other
-# notes stay, among them the build id.
+# information and its .comment and .note sections, as dh_strip strips a program, and each
+# module of a program the symbols it needs for nothing, as dh_strip strips a shared object.
+# The other notes stay, among them the build id.
 file(GLOB_RECURSE staged LIST_DIRECTORIES false ${CPACK_TEMPORARY_DIRECTORY}/*)
 list(FILTER staged INCLUDE REGEX "/usr/bin/[^/]+$")
 if(NOT staged)
@@ -9,5 +10,11 @@ endif()
 foreach(program IN LISTS staged)
   execute_process(COMMAND ${CPACK_DEMOS_STRIP} --remove-section=.comment --remove-section=.note
                           ${program}
+                  COMMAND_ERROR_IS_FATAL ANY)
+endforeach()
+file(GLOB_RECURSE modules LIST_DIRECTORIES false ${CPACK_TEMPORARY_DIRECTORY}/*.so)
+foreach(module IN LISTS modules)
+  execute_process(COMMAND ${CPACK_DEMOS_STRIP} --strip-unneeded --remove-section=.comment
+                          --remove-section=.note ${module}
                   COMMAND_ERROR_IS_FATAL ANY)
 endforeach()

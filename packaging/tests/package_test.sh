@@ -48,6 +48,7 @@ actual_files=$(files_of "$sorters_deb")
   fail "the sorters' files differ from the expected ones:
 $(diff <(echo "$expected_sorters_files") <(echo "$actual_files") || true)"
 expected_files="./usr/bin/twirly
+./usr/lib/twirly/modules/twirly-atspi.so
 ./usr/share/applications/twirly.desktop
 ./usr/share/doc/twirly/DejaVuSans-LICENSE.txt
 ./usr/share/doc/twirly/changelog.gz

@@ -10,8 +10,11 @@
 
 namespace pm::a11y {
 
-// The module's file name, beside the program's executable.
+// The module's file name, and where it is looked for from the executable's folder: beside it in
+// the build folder, in the program's own module folder once installed (bin/ and
+// lib/twirly/modules/ under one prefix: out of the linker's search, as a private module is).
 inline constexpr const char* atspi_module_name = "twirly-atspi.so";
+inline constexpr const char* atspi_module_folders[] = {"", "../lib/twirly/modules/"};
 // The module's one entry point, looked up by this name.
 inline constexpr const char* atspi_entry_name = "pm_a11y_connect_atspi";
 // Finds the accessibility bus (from the display's announcement, else the session bus) and

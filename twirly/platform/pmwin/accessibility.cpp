@@ -306,10 +306,15 @@ void WindowManager::seek_accessibility() {
     const ssize_t length = readlink("/proc/self/exe", exe, sizeof exe - 1);
     if (length <= 0)
         return;
-    std::string module(exe, static_cast<std::size_t>(length));
-    module = module.substr(0, module.rfind('/') + 1) + a11y::atspi_module_name;
+    std::string folder(exe, static_cast<std::size_t>(length));
+    folder.erase(folder.rfind('/') + 1);
     // Kept loaded for the program's life: the adapter's code is in it.
-    void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* handle = nullptr;
+    for (const char* under : a11y::atspi_module_folders) {
+        const std::string module = folder + under + a11y::atspi_module_name;
+        if ((handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL)))
+            break;
+    }
     if (!handle)
         return;
     const auto connect =
