@@ -103,9 +103,13 @@ bool listen_at(int fd, std::string_view path, bool abstract) {
 }
 
 // An X display number nobody has: its lock file made by us and its (abstract) socket bound.
-// Returns the lock file's path for removal.
+// Returns the lock file's path for removal. The search starts at a number of this process's
+// own, so that proxies of runs at the same time rarely try, and a slow client of another run's
+// proxy rarely reaches, the same display.
 std::string listen_as_x_display(int fd, int& display) {
-    for (display = 300; display < 1000; ++display) {
+    const int first = 300 + static_cast<int>(getpid() % 600);
+    for (int tried = 0; tried < 700; ++tried) {
+        display = 300 + (first - 300 + tried) % 700;
         const std::string lock = "/tmp/.X" + std::to_string(display) + "-lock";
         const int lock_fd = open(lock.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0444);
         if (lock_fd < 0)
