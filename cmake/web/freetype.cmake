@@ -43,5 +43,7 @@ target_include_directories(freetype_web PRIVATE ${CMAKE_CURRENT_LIST_DIR}/freety
 target_compile_definitions(freetype_web PRIVATE FT2_BUILD_LIBRARY
                                                 "FT_CONFIG_MODULES_H=<ftmodule_web.h>"
                                                 "FT_CONFIG_OPTIONS_H=<ftoption_web.h>")
-target_compile_options(freetype_web PRIVATE -w)
+# Compiled for size: each visitor is sent it (7 KB less with gzip), and a first picture
+# renders only the few dozen glyphs of its menus.
+target_compile_options(freetype_web PRIVATE -w -Os)
 add_library(Freetype::Freetype ALIAS freetype_web)

@@ -1,9 +1,9 @@
 #include "driver/driver.h"
 
-#include "driver/headless/headless_driver.h"
 #ifdef __EMSCRIPTEN__
 #include "driver/web/web_driver.h"
 #else
+#include "driver/headless/headless_driver.h"
 #include "driver/wayland/wayland_driver.h"
 #include "driver/x11/x11_driver.h"
 
@@ -41,13 +41,15 @@ std::unique_ptr<Driver> make_desktop_driver(std::string& error) {
 } // namespace
 #endif
 
+// The page has no use for the in-memory driver of the tests, and every byte of the program is
+// sent to each visitor.
 std::unique_ptr<Driver> make_driver(std::string_view name, std::string& error) {
-    if (name == "headless")
-        return std::make_unique<HeadlessDriver>();
 #ifdef __EMSCRIPTEN__
     if (name == "web")
         return make_web_driver(error);
 #else
+    if (name == "headless")
+        return std::make_unique<HeadlessDriver>();
     if (name == "x11")
         return make_x11_driver(error);
     if (name == "wayland")

@@ -38,7 +38,9 @@ bool connect() {
     g_manager = std::make_unique<WindowManager>(std::move(driver));
     g_manager->set_message_hook(std::move(g_chosen_hook));
     g_chosen_hook = nullptr;
+#ifndef __EMSCRIPTEN__
     g_manager->set_accessibility_adapter(std::move(g_chosen_accessibility));
+#endif
     return true;
 }
 
