@@ -90,6 +90,10 @@ enum Edge : std::uint8_t {
     edge_right = 8
 };
 
+// The two selections a desktop keeps: the clipboard (cut, copy, paste) and the primary
+// selection (the text last selected, pasted by a middle click).
+enum class Selection : std::uint8_t { clipboard, primary };
+
 enum class EventType {
     pointer_move,
     pointer_down,
@@ -108,7 +112,10 @@ enum class EventType {
     // size it gives the surface with the change, 0 when it leaves the size to the program.
     decorations,
     density, // dpi: the surface's density changed (see Driver::dots_per_inch)
-    quit,    // the host session ends
+    // selection, utf8: the answer to Driver::request_text, one per request, in the order
+    // asked; utf8 empty when the selection holds no text (or no one owns it).
+    selection_text,
+    quit, // the host session ends
     // detail: why, in a few words. The display is gone (the server ended, or a surface was
     // destroyed behind the program's back). No other event follows; the driver touches the
     // host no more, and its calls do nothing from here on, so that windows can still be
@@ -129,6 +136,11 @@ struct Event {
     int dpi = 0;
     // key_down: the host repeats a key that is held.
     bool repeat = false;
+    // pointer_down, pointer_up: the host's clock at the press, in milliseconds (it wraps);
+    // what tells a double click from two clicks.
+    std::uint32_t time_ms = 0;
+    Selection selection = Selection::clipboard;
+    std::string utf8 = {};
 };
 
 class Driver {
@@ -195,6 +207,14 @@ class Driver {
     // Keyboard focus and pointer capture as the window manager decides them.
     virtual void set_focus(SurfaceId id) = 0;
     virtual void capture_pointer(bool on) = 0;
+
+    // Selections. offer_text makes the program the selection's owner with this text, which
+    // the driver keeps and serves to other programs until another program takes the
+    // selection (even after the surface that offered it has gone). request_text asks for the
+    // selection's text, whoever owns it; the answer comes as a selection_text event, since
+    // hosts answer in their own time. A host without selections neither keeps nor answers.
+    virtual void offer_text(Selection, std::string_view /*utf8*/) {}
+    virtual void request_text(Selection) {}
 
     // Next event; blocks until there is one when `wait` is true. Returns false when
     // there is none (only when not waiting).

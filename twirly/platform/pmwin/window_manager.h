@@ -22,6 +22,15 @@
 // takes away its own title bar and border. mp1 TRUE: the host gave the window its size with
 // the change (it is sized already); FALSE: the size is the window's to choose.
 #define PMM_DECORATIONSCHANGED 0x0F11
+// Posted to a window after the WM_BUTTON1DOWN of a second press of the left button soon after
+// the first, at the same place; mp1 the point, as WM_BUTTON1DOWN gives it.
+#define PMM_DOUBLECLICK 0x0F12
+// Posted to the window under the pointer (or the capture) when the middle button goes down;
+// mp1 the point, as WM_BUTTON1DOWN gives it.
+#define PMM_MIDDLEDOWN 0x0F13
+// Sent to the window that asked for a selection's text (WindowManager::request_text) when
+// the text arrives: mp1 const char* (UTF-8), empty when the selection held no text.
+#define PMM_SELECTIONTEXT 0x0F14
 
 namespace pm::win {
 
@@ -150,6 +159,11 @@ class WindowManager {
     using MessageHook = std::function<void(HWND, USHORT, MPARAM, MPARAM, bool posted)>;
     void set_message_hook(MessageHook hook) { m_message_hook = std::move(hook); }
 
+    // Selections: the text (UTF-8) goes to the host, or is asked of it for `hwnd`, which
+    // hears PMM_SELECTIONTEXT when it arrives (if it still exists).
+    void offer_text(driver::Selection selection, std::string_view utf8);
+    void request_text(HWND hwnd, driver::Selection selection);
+
   private:
     Window* writable(HWND hwnd);
     // Who moved or sized a window: the program (the host is told), the host (it was), or a
@@ -201,7 +215,15 @@ class WindowManager {
         friend bool operator==(const ScreenPoint&, const ScreenPoint&) = default;
     };
     std::optional<ScreenPoint> m_pointer_at;
-    HWND m_shown_active = NULLHANDLE; // the active window as its title bar shows it
+    // The latest press of the left button that may begin a double click.
+    struct Press {
+        HWND window = NULLHANDLE;
+        ScreenPoint at;
+        std::uint32_t time_ms = 0;
+    };
+    std::optional<Press> m_last_press;
+    std::deque<HWND> m_text_requesters; // in the order their requests went to the driver
+    HWND m_shown_active = NULLHANDLE;   // the active window as its title bar shows it
     bool m_display_lost = false;
     int m_dpi = 0;
 };

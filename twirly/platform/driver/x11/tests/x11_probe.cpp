@@ -192,6 +192,11 @@ int main() {
         case EventType::moved:
             std::printf("moved s%u %d %d\n", s, event.x, event.y);
             break;
+        case EventType::selection_text:
+            std::printf("selection_text %s \"%s\"\n",
+                        event.selection == Selection::primary ? "primary" : "clipboard",
+                        event.utf8.c_str());
+            break;
         case EventType::deactivated:
         case EventType::activated:
         case EventType::decorations:
