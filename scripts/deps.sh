@@ -9,7 +9,7 @@ packages=(
   googletest libgtest-dev libgmock-dev
   libxcb1-dev libxcb-shm0-dev libxcb-xkb-dev libxkbcommon-x11-dev libxcb-cursor-dev libxcb-randr0-dev
   libxcb-screensaver0-dev libxcb-damage0-dev libfreetype-dev fonts-dejavu-core zlib1g-dev
-  xvfb xdotool x11-xserver-utils x11-xkb-utils imagemagick valgrind strace dbus-daemon dbus-x11
+  xvfb xdotool xclip wl-clipboard x11-xserver-utils x11-xkb-utils imagemagick valgrind strace dbus-daemon dbus-x11
   libwayland-dev libwayland-bin wayland-protocols libxkbcommon-dev xkb-data sway grim jq
   emscripten dpkg-dev chromium
   librsvg2-bin desktop-file-utils appstream lintian mandoc groff-base x11-utils debootstrap

@@ -26,6 +26,10 @@ struct Atoms {
     xcb_atom_t xsettings_selection = XCB_NONE; // _XSETTINGS_S<screen>
     xcb_atom_t xsettings_settings = XCB_NONE;
     xcb_atom_t manager = XCB_NONE;
+    xcb_atom_t clipboard = XCB_NONE;
+    xcb_atom_t targets = XCB_NONE;
+    xcb_atom_t incr = XCB_NONE;
+    xcb_atom_t selection_property = XCB_NONE; // where other programs put what the driver asks
 
     // Interns every atom; false when the connection broke on the way.
     bool intern(xcb_connection_t* connection, int screen_number);

@@ -96,6 +96,7 @@ bool X11Driver::connect(std::string& error) {
     find_settings_owner();
     m_dpi = read_density();
     set_up_keyboard();
+    set_up_selections();
     if (xcb_connection_has_error(c)) {
         error = where + ": " + connection_error(xcb_connection_has_error(c));
         return false;
@@ -125,6 +126,8 @@ X11Driver::~X11Driver() {
     if (!gone) {
         for (auto& [id, surface] : m_surfaces)
             xcb_destroy_window(m_connection.get(), surface.window);
+        if (m_selection_window != XCB_NONE)
+            xcb_destroy_window(m_connection.get(), m_selection_window);
         for (xcb_cursor_t cursor : m_cursor_for)
             if (cursor)
                 xcb_free_cursor(m_connection.get(), cursor);

@@ -7,6 +7,7 @@
 #include "driver/x11/x11_pictures.h"
 
 #include <bitset>
+#include <chrono>
 #include <deque>
 #include <map>
 #include <memory>
@@ -77,7 +78,22 @@ class X11Driver final : public Driver {
 
     bool next_event(Event& event, bool wait) override;
 
+    void offer_text(Selection selection, std::string_view utf8) override;
+    void request_text(Selection selection) override;
+
   private:
+    // What the driver offers of a selection while it owns it.
+    struct Offer {
+        bool owned = false;
+        std::string utf8;
+        xcb_timestamp_t since = XCB_CURRENT_TIME;
+    };
+    // A request for a selection's text that went to its owner and awaits the answer.
+    struct Conversion {
+        Selection selection = Selection::clipboard;
+        xcb_atom_t target = XCB_NONE;
+        std::chrono::steady_clock::time_point asked;
+    };
     struct Surface {
         SurfaceSpec spec; // spec.rect follows the server's moves and sizes
         xcb_window_t window = XCB_NONE;
@@ -149,6 +165,18 @@ class X11Driver final : public Driver {
     void follow_position(SurfaceId id);
     void reload_keymap();
 
+    // Selections (x11_selections.cpp).
+    void set_up_selections();
+    xcb_atom_t atom_of(Selection selection) const;
+    void on_selection_request(const xcb_selection_request_event_t* event);
+    void on_selection_notify(const xcb_selection_notify_event_t* event);
+    void on_selection_clear(const xcb_selection_clear_event_t* event);
+    // Whether the text went into the property of the requesting window, in that target.
+    bool serve(const Offer& offer, const xcb_selection_request_event_t& request,
+               xcb_atom_t property);
+    void convert_next();
+    void answer(Selection selection, std::string utf8);
+
     // Density (x11_driver.cpp).
     void find_settings_owner();
     int read_density();
@@ -188,7 +216,12 @@ class X11Driver final : public Driver {
     std::optional<Drag> m_drag;
     std::uint8_t m_mods = mod_none;
     std::deque<Event> m_pending;
-    std::string m_lost; // why the display is gone; empty while it holds
+    // Owns the selections the program offers: no surface, so that they outlive every window.
+    xcb_window_t m_selection_window = XCB_NONE;
+    Offer m_offers[2];
+    std::optional<Conversion> m_converting;
+    std::deque<Selection> m_requests; // waiting for the conversion before them
+    std::string m_lost;               // why the display is gone; empty while it holds
     bool m_lost_reported = false;
     bool m_connected = false;
     bool m_signals_blocked = false;
