@@ -174,6 +174,25 @@ TEST(Clipboard, PastedTextIsFilteredAsTypedTextAndHeldToTheFieldsLimit) {
     }
 }
 
+TEST(Clipboard, KeysTypedWhileThePastedTextIsOnItsWayFollowIt) {
+    reset_drawing_state();
+    Session s;
+    std::string number;
+    s.driver().set_selection_text(Selection::clipboard, "7");
+    s.then(open_dialog);
+    s.then([](Session& s) {
+        // The host's answer comes after these keys, as a display server's would.
+        s.driver().key_press(letter('v'), ctrl);
+        s.driver().type_text(U"3");
+    });
+    s.then([&](Session& s) {
+        number = text_of(s, IDC_NUMBER);
+        close_all(s);
+    });
+    EXPECT_EQ(s.run(), 0);
+    EXPECT_EQ(number, "73") << "the 3 typed after the paste, not over the selection before it";
+}
+
 // A press at the end of the text places the caret there; a double click selects all of it,
 // which Backspace then takes out. The host's clock tells a double click from two clicks.
 TEST(Clipboard, ADoubleClickSelectsTheFieldsTextAndOffersItAsPrimary) {

@@ -212,7 +212,8 @@ class Driver {
     // the driver keeps and serves to other programs until another program takes the
     // selection (even after the surface that offered it has gone). request_text asks for the
     // selection's text, whoever owns it; the answer comes as a selection_text event, since
-    // hosts answer in their own time. A host without selections neither keeps nor answers.
+    // hosts answer in their own time (an owner that keeps silent is taken, after a few
+    // seconds, to have no text). A host without selections neither keeps nor answers.
     virtual void offer_text(Selection, std::string_view /*utf8*/) {}
     virtual void request_text(Selection) {}
 

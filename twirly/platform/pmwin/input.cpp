@@ -86,6 +86,15 @@ void WindowManager::request_text(HWND hwnd, driver::Selection selection) {
     m_driver->request_text(selection);
 }
 
+bool WindowManager::release_held_key() {
+    if (!m_text_requesters.empty() || m_held_keys.empty())
+        return false;
+    const driver::Event key = std::move(m_held_keys.front());
+    m_held_keys.pop_front();
+    translate_key(key);
+    return true;
+}
+
 void WindowManager::translate(const driver::Event& event) {
     using driver::EventType;
     switch (event.type) {
@@ -97,7 +106,10 @@ void WindowManager::translate(const driver::Event& event) {
     case EventType::key_down:
     case EventType::key_up:
     case EventType::text:
-        translate_key(event);
+        if (!m_text_requesters.empty() || !m_held_keys.empty())
+            m_held_keys.push_back(event);
+        else
+            translate_key(event);
         break;
     case EventType::close_request: {
         const HWND top = top_level_of_surface(event.surface);

@@ -175,6 +175,9 @@ class WindowManager {
     // Where the focus goes when `leaving` (which has it, or holds it) goes away.
     HWND focus_after(HWND leaving) const;
     void translate(const driver::Event& event);
+    // The keys held for a paste, one at a time, once no text is awaited; false when there is
+    // none to give.
+    bool release_held_key();
     void translate_pointer(const driver::Event& event);
     // The host has made the top-level window's surface width by height already.
     void take_host_size(HWND top, int width, int height);
@@ -223,7 +226,10 @@ class WindowManager {
     };
     std::optional<Press> m_last_press;
     std::deque<HWND> m_text_requesters; // in the order their requests went to the driver
-    HWND m_shown_active = NULLHANDLE;   // the active window as its title bar shows it
+    // Keys that came while a selection's text was on its way: they follow the text, in the
+    // order typed, as they would have had it come at once.
+    std::deque<driver::Event> m_held_keys;
+    HWND m_shown_active = NULLHANDLE; // the active window as its title bar shows it
     bool m_display_lost = false;
     int m_dpi = 0;
 };

@@ -26,9 +26,9 @@ void pointer_leave(void* data, wl_pointer*, std::uint32_t, wl_surface* surface) 
 void pointer_motion(void* data, wl_pointer*, std::uint32_t, wl_fixed_t x, wl_fixed_t y) {
     driver_of(data)->on_pointer_motion(x, y);
 }
-void pointer_button(void* data, wl_pointer*, std::uint32_t serial, std::uint32_t,
+void pointer_button(void* data, wl_pointer*, std::uint32_t serial, std::uint32_t time_ms,
                     std::uint32_t button, std::uint32_t state) {
-    driver_of(data)->on_pointer_button(serial, button, state);
+    driver_of(data)->on_pointer_button(serial, time_ms, button, state);
 }
 void pointer_axis(void*, wl_pointer*, std::uint32_t, std::uint32_t, wl_fixed_t) {}
 void pointer_frame(void*, wl_pointer*) {}
@@ -199,8 +199,8 @@ void WaylandDriver::on_pointer_motion(wl_fixed_t x, wl_fixed_t y) {
                    .mods = m_keyboard.mods});
 }
 
-void WaylandDriver::on_pointer_button(std::uint32_t serial, std::uint32_t button,
-                                      std::uint32_t state) {
+void WaylandDriver::on_pointer_button(std::uint32_t serial, std::uint32_t time_ms,
+                                      std::uint32_t button, std::uint32_t state) {
     const bool pressed = state == WL_POINTER_BUTTON_STATE_PRESSED;
     if (pressed)
         m_input_serial = serial;
@@ -225,7 +225,8 @@ void WaylandDriver::on_pointer_button(std::uint32_t serial, std::uint32_t button
                .x = m_pointer.x,
                .y = m_pointer.y,
                .button = number,
-               .mods = m_keyboard.mods});
+               .mods = m_keyboard.mods,
+               .time_ms = time_ms});
 }
 
 void WaylandDriver::on_keymap(std::uint32_t format, int fd, std::uint32_t size) {

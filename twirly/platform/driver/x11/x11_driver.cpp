@@ -397,6 +397,7 @@ void X11Driver::pump(bool wait) {
         if (broken())
             return;
         check_focus_left();
+        give_up_conversion();
         if (!m_pending.empty() || !wait)
             return;
         if (xcb_flush(c) <= 0 || broken())
@@ -405,7 +406,7 @@ void X11Driver::pump(bool wait) {
             {xcb_get_file_descriptor(c), POLLIN, 0},
             {m_signal_fd, POLLIN, 0},
         };
-        if (poll(fds, 2, -1) < 0 && errno != EINTR)
+        if (poll(fds, 2, conversion_wait_ms()) < 0 && errno != EINTR)
             return lose("waiting for the X server failed: " + std::string(std::strerror(errno)));
         if (fds[1].revents & POLLIN) {
             signalfd_siginfo info{};

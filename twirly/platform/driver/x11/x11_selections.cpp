@@ -3,6 +3,7 @@
 // and read from other owners by a conversion whose answer comes through the event loop.
 #include "driver/x11/x11_window_driver.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -47,7 +48,7 @@ std::string utf8_of_latin1(std::string_view latin1) {
     return utf8;
 }
 
-// An owner that never answers a conversion does not hold up the requests after it longer.
+// An owner that never answers a conversion holds up the program's paste no longer.
 constexpr std::chrono::seconds conversion_patience{2};
 
 } // namespace
@@ -79,14 +80,26 @@ void X11Driver::offer_text(Selection selection, std::string_view utf8) {
 void X11Driver::request_text(Selection selection) {
     if (lost())
         return;
-    if (m_converting &&
-        std::chrono::steady_clock::now() - m_converting->asked > conversion_patience) {
-        const Selection abandoned = m_converting->selection;
-        m_converting.reset();
-        answer(abandoned, {});
-    }
     m_requests.push_back(selection);
     convert_next();
+}
+
+void X11Driver::give_up_conversion() {
+    if (!m_converting ||
+        std::chrono::steady_clock::now() - m_converting->asked < conversion_patience)
+        return;
+    const Selection abandoned = m_converting->selection;
+    m_converting.reset();
+    answer(abandoned, {});
+    convert_next();
+}
+
+int X11Driver::conversion_wait_ms() const {
+    if (!m_converting)
+        return -1;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        m_converting->asked + conversion_patience - std::chrono::steady_clock::now());
+    return static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, left.count()) + 1);
 }
 
 void X11Driver::convert_next() {

@@ -175,6 +175,10 @@ class X11Driver final : public Driver {
     bool serve(const Offer& offer, const xcb_selection_request_event_t& request,
                xcb_atom_t property);
     void convert_next();
+    // An owner that has not answered in a while is taken to have no text; until then the
+    // wait for events lasts no longer than the rest of that while (-1: no answer awaited).
+    void give_up_conversion();
+    int conversion_wait_ms() const;
     void answer(Selection selection, std::string utf8);
 
     // Density (x11_driver.cpp).
