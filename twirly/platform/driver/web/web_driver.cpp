@@ -23,6 +23,9 @@ void web_host_raise(int id);
 void web_host_set_title(const char* utf8);
 void web_host_present(int id, const std::uint32_t* rgba, int x, int y, int width, int height);
 int web_host_next_input(int* record, char* code, char* key, int capacity);
+void web_host_offer_text(const char* utf8);
+void web_host_request_text();
+void web_host_taken_text(char* utf8, int capacity);
 }
 
 // Sleeps (through Asyncify) until the page has recorded input; the event listener resolves
@@ -50,6 +53,7 @@ enum class Input {
     key_up,
     viewport,
     deactivated,
+    selection_text,
 };
 
 class WebDriver final : public Driver {
@@ -166,6 +170,23 @@ class WebDriver final : public Driver {
                 web_host_raise(static_cast<int>(other_id));
     }
 
+    // The browser has a clipboard only; the primary selection is the page's own.
+    void offer_text(Selection selection, std::string_view utf8) override {
+        if (selection == Selection::primary) {
+            m_primary = utf8;
+            return;
+        }
+        web_host_offer_text(std::string(utf8).c_str());
+    }
+
+    void request_text(Selection selection) override {
+        if (selection == Selection::primary)
+            m_pending.push_back(Event{
+                .type = EventType::selection_text, .selection = selection, .utf8 = m_primary});
+        else
+            web_host_request_text();
+    }
+
     // The page grabs the pointer for the canvas pressed in until the release, which is all
     // the window manager's capture needs.
     void capture_pointer(bool) override {}
@@ -237,7 +258,7 @@ class WebDriver final : public Driver {
     // Translates the page's oldest input record into driver events; false if there is none.
     bool take_input() {
         constexpr int capacity = 64;
-        int record[6] = {};
+        int record[7] = {};
         char code[capacity] = {}, key[capacity] = {};
         if (!web_host_next_input(record, code, key, capacity))
             return false;
@@ -261,7 +282,8 @@ class WebDriver final : public Driver {
                       .x = record[2],
                       .y = record[3],
                       .button = event_type == EventType::pointer_move ? 0 : record[4],
-                      .mods = web::translate_mods(mods)});
+                      .mods = web::translate_mods(mods),
+                      .time_ms = static_cast<std::uint32_t>(record[6])});
             break;
         }
         case Input::key_down:
@@ -301,6 +323,16 @@ class WebDriver final : public Driver {
         case Input::deactivated:
             m_pending.push_back(Event{.type = EventType::deactivated});
             break;
+        case Input::selection_text: {
+            // A field's text is short; a longer one is cut at a character's end.
+            std::string text(4096, '\0');
+            web_host_taken_text(text.data(), static_cast<int>(text.size()));
+            text.resize(std::char_traits<char>::length(text.c_str()));
+            m_pending.push_back(Event{.type = EventType::selection_text,
+                                      .selection = Selection::clipboard,
+                                      .utf8 = std::move(text)});
+            break;
+        }
         }
         return true;
     }
@@ -312,6 +344,7 @@ class WebDriver final : public Driver {
     int m_dpi = plain_dpi;
     SurfaceId m_next_id = 1;
     SurfaceId m_focus = no_surface;
+    std::string m_primary;
 };
 
 } // namespace
