@@ -2,8 +2,9 @@
 # The options dialog's entry fields and the seat's selections on the compositor
 # tests/wayland/run.sh provides, against wl-copy and wl-paste (another client): Ctrl+C puts
 # the selected number on the clipboard, Shift+Insert and Ctrl+V type what another client
-# copied, a text selected with the keyboard becomes the primary selection, and the clipboard
-# still holds the program's text after the dialog has closed.
+# copied, a text selected with the keyboard becomes the primary selection, the clipboard
+# still holds the program's text after the dialog has closed, and a paste from an owner that
+# never answers holds up the keyboard only for a while.
 #
 #   wayland_clipboard.sh TWIRLY VIRTUAL_INPUT
 set -euo pipefail
@@ -68,6 +69,19 @@ for _ in $(seq $((wl_timeout * 20))); do
   sleep 0.05
 done
 expect_selection "the clipboard after the dialog closed" 4
+
+# A clipboard owner that never hands its text over (a stopped wl-copy) holds up the paste,
+# and the keys typed after it, only for a while: they then go on as if it held nothing.
+wl_start wl-copy --foreground -- "never sent"
+silent_pid=$wl_started
+expect_selection "a silent owner's offer" "never sent"
+kill -STOP "$silent_pid"
+wl_key alt+o n
+wait_for_dialog
+wl_key ctrl+v End BackSpace 8 shift+Home
+expect_selection "the keys after a paste that never came" 58 --primary
+kill -KILL "$silent_pid"
+wl_key Escape
 
 wl_key alt+o x
 wl_expect_clean_exit "$pid" "$work/stderr"

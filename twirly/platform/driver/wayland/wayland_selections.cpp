@@ -21,8 +21,6 @@ constexpr const char* text_types[] = {"text/plain;charset=utf-8", "UTF8_STRING",
 
 // A field's text is far shorter; more from another client is not read.
 constexpr std::size_t most_read = 64 * 1024;
-// An owner that never closes its end of the pipe holds up the program's paste no longer.
-constexpr std::chrono::seconds reading_patience{2};
 
 Selections* of(void* data) {
     return static_cast<Selections*>(data);
@@ -188,18 +186,14 @@ void Selections::request(Selection selection) {
 }
 
 void Selections::give_up_reading() {
-    if (!m_reading || std::chrono::steady_clock::now() - m_reading->started < reading_patience)
+    if (!m_reading || !m_reading->deadline.passed())
         return;
     m_reading->bytes.clear();
     finish_reading();
 }
 
 int Selections::reading_wait_ms() const {
-    if (!m_reading)
-        return -1;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        m_reading->started + reading_patience - std::chrono::steady_clock::now());
-    return static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, left.count()) + 1);
+    return m_reading ? m_reading->deadline.wait_ms() : -1;
 }
 
 void Selections::read_next() {
@@ -229,7 +223,7 @@ void Selections::read_next() {
         // The request carries a copy of the descriptor to the owner; ours of the writing end
         // must go, or the end of the text would never show.
         close(ends[1]);
-        m_reading = Reading{selection, ends[0], {}, std::chrono::steady_clock::now()};
+        m_reading = Reading{selection, ends[0], {}, {}};
     }
 }
 

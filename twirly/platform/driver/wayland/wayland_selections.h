@@ -4,9 +4,9 @@
 // watches beside the connection.
 #pragma once
 
+#include "driver/answer_deadline.h"
 #include "driver/driver.h"
 
-#include <chrono>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -64,7 +64,7 @@ class Selections {
         Selection selection;
         int fd = -1;
         std::string bytes;
-        std::chrono::steady_clock::time_point started;
+        AnswerDeadline deadline;
     };
     Offered* offered(void* offer);
     void forget(void* offer);

@@ -48,9 +48,6 @@ std::string utf8_of_latin1(std::string_view latin1) {
     return utf8;
 }
 
-// An owner that never answers a conversion holds up the program's paste no longer.
-constexpr std::chrono::seconds conversion_patience{2};
-
 } // namespace
 
 void X11Driver::set_up_selections() {
@@ -85,8 +82,7 @@ void X11Driver::request_text(Selection selection) {
 }
 
 void X11Driver::give_up_conversion() {
-    if (!m_converting ||
-        std::chrono::steady_clock::now() - m_converting->asked < conversion_patience)
+    if (!m_converting || !m_converting->deadline.passed())
         return;
     const Selection abandoned = m_converting->selection;
     m_converting.reset();
@@ -95,11 +91,7 @@ void X11Driver::give_up_conversion() {
 }
 
 int X11Driver::conversion_wait_ms() const {
-    if (!m_converting)
-        return -1;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        m_converting->asked + conversion_patience - std::chrono::steady_clock::now());
-    return static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, left.count()) + 1);
+    return m_converting ? m_converting->deadline.wait_ms() : -1;
 }
 
 void X11Driver::convert_next() {
@@ -111,7 +103,7 @@ void X11Driver::convert_next() {
             answer(selection, offer.utf8);
             continue;
         }
-        m_converting = Conversion{selection, m_atoms.utf8_string, std::chrono::steady_clock::now()};
+        m_converting = Conversion{selection, m_atoms.utf8_string, {}};
         xcb_convert_selection(c, m_selection_window, atom_of(selection), m_atoms.utf8_string,
                               m_atoms.selection_property, m_last_time);
         xcb_flush(c);
@@ -133,6 +125,7 @@ void X11Driver::on_selection_notify(const xcb_selection_notify_event_t* event) {
         if (m_converting->target == m_atoms.utf8_string) {
             // An owner of the older kind: Latin-1 then.
             m_converting->target = XCB_ATOM_STRING;
+            m_converting->deadline = AnswerDeadline{};
             xcb_convert_selection(c, m_selection_window, event->selection, XCB_ATOM_STRING,
                                   m_atoms.selection_property, m_last_time);
             xcb_flush(c);

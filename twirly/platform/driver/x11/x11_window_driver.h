@@ -2,12 +2,12 @@
 // surface with the framebuffer the window manager paints into. Only this folder sees X.
 #pragma once
 
+#include "driver/answer_deadline.h"
 #include "driver/driver.h"
 #include "driver/x11/x11_atoms.h"
 #include "driver/x11/x11_pictures.h"
 
 #include <bitset>
-#include <chrono>
 #include <deque>
 #include <map>
 #include <memory>
@@ -92,7 +92,7 @@ class X11Driver final : public Driver {
     struct Conversion {
         Selection selection = Selection::clipboard;
         xcb_atom_t target = XCB_NONE;
-        std::chrono::steady_clock::time_point asked;
+        AnswerDeadline deadline;
     };
     struct Surface {
         SurfaceSpec spec; // spec.rect follows the server's moves and sizes

@@ -2,7 +2,8 @@
 # The X11 driver's selections against xclip, another program on the same display: what the
 # probe offers, xclip reads (as UTF8_STRING, as Latin-1 STRING where the text fits it, the
 # TARGETS list), also after the windows that offered it have gone; what xclip offers, the
-# probe reads; a text taken over by xclip is no longer the probe's to serve.
+# probe reads; a text taken over by xclip is no longer the probe's to serve; an owner that
+# never answers holds up no request for long.
 #
 #   selection_test.sh X11_PROBE      (run under tests/xvfb/run.sh)
 set -euo pipefail
@@ -80,6 +81,20 @@ check "primary from xclip as STRING" 'selection_text primary "latin ü"' "$(answ
 # Nobody owns the clipboard now (xclip served its one request and went): an empty answer.
 xdotool key F7
 check "clipboard with no owner" 'selection_text clipboard ""' "$(answer 4)"
+
+# An owner that never answers (a stopped xclip) is taken to have no text, after a while.
+printf 'never sent' | xclip -i -selection clipboard -quiet &
+silent_pid=$!
+for _ in $(seq $((xvfb_timeout * 20))); do
+  [ "$(timeout 2 xclip -o -selection clipboard 2>/dev/null)" = 'never sent' ] && break
+  sleep 0.05
+done
+kill -STOP "$silent_pid"
+xdotool key F7
+check "clipboard of an owner that never answers" 'selection_text clipboard ""' "$(answer 5)"
+xdotool key F8
+check "the next request after it" 'selection_text primary ""' "$(answer 6)"
+kill -KILL "$silent_pid"
 
 kill "$probe_pid"
 wait "$probe_pid" 2>/dev/null || true
