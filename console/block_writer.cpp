@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <poll.h>
 #include <unistd.h>
@@ -19,6 +21,16 @@ constexpr auto digit_pairs = [] {
         pairs[2 * k + 1] = static_cast<char>('0' + k % 10);
     }
     return pairs;
+}();
+
+// "0000" to "9999", each as four digit bytes in a word, the first in the lowest byte.
+constexpr auto four_digits = [] {
+    std::array<std::uint32_t, 10000> words{};
+    for (unsigned k = 0; k < words.size(); ++k) {
+        words[k] = ('0' + k / 1000) | ('0' + k / 100 % 10) << 8 | ('0' + k / 10 % 10) << 16 |
+                   ('0' + k % 10) << 24;
+    }
+    return words;
 }();
 
 // Writes all of data unless the descriptor refuses it; what is refused is dropped.
@@ -104,6 +116,41 @@ void BlockWriter::write_decimal(int value, int width) {
     }
     std::memcpy(m_buffer.data() + m_length, first, field_limit);
     m_length += size;
+}
+
+std::size_t number_line(std::int16_t value, char (&bytes)[number_line_size]) {
+    // The magnitude, below 10^5, is made as five places, leading zeros included, the first in the
+    // lowest byte of a word; the count of digits shifts the leading zeros out, a sign and the line
+    // end go in around the rest, and the word is stored whole: no branch depends on the number.
+    const bool negative = value < 0;
+    const unsigned magnitude =
+        negative ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+    const unsigned high = magnitude / 10000u, low = magnitude % 10000u;
+    std::uint64_t places =
+        static_cast<std::uint64_t>('0' + high) | static_cast<std::uint64_t>(four_digits[low]) << 8;
+    const int digits =
+        1 + (magnitude >= 10u) + (magnitude >= 100u) + (magnitude >= 1000u) + (magnitude >= 10000u);
+    places >>= 8 * (5 - digits);
+    places = places << (8 * negative) | (negative ? std::uint64_t{'-'} : 0);
+    const int length = digits + negative;
+    places |= std::uint64_t{'\n'} << (8 * length);
+    if constexpr (std::endian::native == std::endian::big) {
+        places = __builtin_bswap64(places);
+    }
+    static_assert(sizeof places == number_line_size);
+    std::memcpy(bytes, &places, sizeof places);
+    return static_cast<std::size_t>(length) + 1;
+}
+
+char* BlockWriter::room(std::size_t size) {
+    if (m_buffer.size() - m_length < size) {
+        flush();
+    }
+    return m_buffer.size() < size ? nullptr : m_buffer.data() + m_length;
+}
+
+void BlockWriter::commit(const char* end) {
+    m_length = static_cast<std::size_t>(end - m_buffer.data());
 }
 
 void BlockWriter::flush() {

@@ -4,8 +4,10 @@
 #include "console/line_reader.h"
 
 #include <array>
+#include <cassert>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <poll.h>
 #include <unistd.h>
 
@@ -43,22 +45,29 @@ class StandardInput {
 };
 
 StandardInput standard_input;
-char input_buffer[block_size];
-LineReader<StandardInput> input{standard_input, input_buffer};
+// The lines take_plain_cycle hands out may be read LINE_SIZE bytes from their start; the bytes
+// behind the reader's part of the buffer make that safe at its end.
+char input_buffer[block_size + LINE_SIZE];
+LineReader<StandardInput> input{standard_input, std::span<char>(input_buffer, block_size)};
+
+// "%2d: " for 1 to MAX_ENTRIES, one after the other.
+constexpr std::size_t field_size = 4;
+constexpr auto all_prompts = [] {
+    std::array<char, field_size * MAX_ENTRIES> text{};
+    for (int k = 1; k <= MAX_ENTRIES; ++k) {
+        char* const field = text.data() + field_size * (k - 1);
+        field[0] = k < 10 ? ' ' : static_cast<char>('0' + k / 10);
+        field[1] = static_cast<char>('0' + k % 10);
+        field[2] = ':';
+        field[3] = ' ';
+    }
+    return text;
+}();
 
 // Always inlined: a call for each prompt and list line costs more than the four bytes it writes.
 [[gnu::always_inline]] inline void write_entry_number(int number) {
-    // Every prompt and list line starts with one of these, so they are made once: "%2d: ".
-    static constexpr auto fields = [] {
-        std::array<std::array<char, 4>, MAX_ENTRIES + 1> table{};
-        for (int k = 1; k <= MAX_ENTRIES; ++k) {
-            table[k] = {k < 10 ? ' ' : static_cast<char>('0' + k / 10),
-                        static_cast<char>('0' + k % 10), ':', ' '};
-        }
-        return table;
-    }();
     if (number >= 1 && number <= MAX_ENTRIES) {
-        output.write(std::string_view(fields[number].data(), fields[number].size()));
+        output.write(std::string_view(all_prompts.data() + field_size * (number - 1), field_size));
         return;
     }
     output.write_decimal(number, 2);
@@ -81,15 +90,44 @@ bool read_entry(int number, char (&line)[LINE_SIZE]) {
     return input.read_line(line);
 }
 
-void write_list_line(int number, const char (&entry)[LINE_SIZE]) {
-    write_entry_number(number);
-    output.write_line(entry);
+int take_plain_cycle(std::span<PlainLine, MAX_ENTRIES> entries) {
+    const int count = input.take_plain_lines(entries);
+    if (count >= 0) {
+        const int prompts = count < MAX_ENTRIES ? count + 1 : MAX_ENTRIES;
+        output.write(std::string_view(all_prompts.data(), field_size * prompts));
+    }
+    return count;
 }
 
-void write_list_line(int number, int value) {
-    write_entry_number(number);
-    output.write_decimal(value, 0);
-    output.write("\n");
+// The whole list of a cycle is put in place at once, each line with copies of fixed size; the
+// bytes a copy takes beyond its line are overwritten by the next or lie past the end.
+void write_list(std::span<const PlainLine> entries) {
+    constexpr std::size_t line_room = field_size + LINE_SIZE;
+    assert(entries.size() <= MAX_ENTRIES && "a list has at most one line per entry");
+    char* out = output.room(entries.size() * line_room);
+    assert(out != nullptr && "the output buffer holds a whole list");
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        std::memcpy(out, all_prompts.data() + field_size * k, field_size);
+        std::memcpy(out + field_size, entries[k].text, LINE_SIZE);
+        out[field_size + entries[k].length] = '\n';
+        out += field_size + entries[k].length + 1;
+    }
+    output.commit(out);
+}
+
+void write_list(std::span<const std::int16_t> values) {
+    constexpr std::size_t line_room = field_size + number_line_size;
+    assert(values.size() <= MAX_ENTRIES && "a list has at most one line per entry");
+    char* out = output.room(values.size() * line_room);
+    assert(out != nullptr && "the output buffer holds a whole list");
+    for (std::size_t k = 0; k < values.size(); ++k) {
+        std::memcpy(out, all_prompts.data() + field_size * k, field_size);
+        char line[number_line_size];
+        const std::size_t size = number_line(values[k], line);
+        std::memcpy(out + field_size, line, number_line_size);
+        out += field_size + size;
+    }
+    output.commit(out);
 }
 
 void finish() {

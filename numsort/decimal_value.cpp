@@ -33,6 +33,10 @@ int leading_digits(std::uint64_t word) {
 } // namespace
 
 std::int16_t decimalValue(const char (&text)[LINE_SIZE]) {
+    return decimal_value_at(text);
+}
+
+std::int16_t decimal_value_at(const char* text) {
     std::size_t k = 0;
     while (text[k] == ' ' || text[k] == '\t') {
         ++k;

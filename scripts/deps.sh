@@ -11,8 +11,9 @@ packages=(
   libxcb-screensaver0-dev libxcb-damage0-dev libfreetype-dev fonts-dejavu-core zlib1g-dev
   xvfb xdotool xclip wl-clipboard x11-xserver-utils x11-xkb-utils imagemagick valgrind strace dbus-daemon dbus-x11
   libwayland-dev libwayland-bin wayland-protocols libxkbcommon-dev xkb-data sway grim jq
-  emscripten dpkg-dev chromium
+  emscripten dpkg-dev chromium brotli zopfli python3-brotli
   librsvg2-bin desktop-file-utils appstream lintian mandoc groff-base x11-utils debootstrap
+  openbox wmctrl
 )
 
 missing=()

@@ -3,6 +3,8 @@
 //   make_input numbers LINES  numbers from -40000 to 40000
 //   make_input short LINES    a plain list of numbers of one to six digits, as seq or a random
 //                             generator writes them: no empty lines, so every cycle has 25
+//   make_input signed LINES   a plain list of numbers from -40000 to 40000, so that many wrap
+//                             modulo 65536; every cycle has 25
 //   make_input long BYTES     one line of BYTES letters
 // Entries come in groups of 1 to 25; a group of fewer than 25 ends with an empty line, so that
 // every group is one cycle of the dialogue. LINES counts the empty lines too.
@@ -16,7 +18,8 @@
 namespace {
 
 int usage() {
-    std::fputs("usage: make_input text|numbers|short LINES | make_input long BYTES\n", stderr);
+    std::fputs("usage: make_input text|numbers|short|signed LINES | make_input long BYTES\n",
+               stderr);
     return 2;
 }
 
@@ -39,7 +42,7 @@ int main(int argc, char** argv) {
         std::fputs("\n", stdout);
         return 0;
     }
-    if (mode != "text" && mode != "numbers" && mode != "short") {
+    if (mode != "text" && mode != "numbers" && mode != "short" && mode != "signed") {
         return usage();
     }
     std::mt19937 random(20261222);
@@ -54,10 +57,16 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
+    std::uniform_int_distribution<int> number(-40000, 40000);
+    if (mode == "signed") {
+        for (long long k = 0; k < count; ++k) {
+            std::fprintf(stdout, "%d\n", number(random));
+        }
+        return 0;
+    }
     std::uniform_int_distribution<int> group_size(1, 25);
     std::uniform_int_distribution<int> text_length(1, 79);
     std::uniform_int_distribution<int> printable(0x20, 0x7e);
-    std::uniform_int_distribution<int> number(-40000, 40000);
     long long written = 0;
     char line[96];
     while (written < count) {

@@ -1,9 +1,21 @@
 #!/usr/bin/env bash
-# Times strsort and numsort on 4,000,000-line inputs against `cat input > file`, interleaved in
-# the same run, and reports medians, ratios, peak RSS, heap allocations and linearity. Each
-# program runs on its own kind of input (text lines, numbers in cycles of 1 to 25) and both on a
-# plain list of short numbers. For each run it also times copying the program's output with
-# read and write (dd): the least that any program writing those bytes takes.
+# Times strsort and numsort on 4,000,000-line inputs against their floor, and reports medians,
+# ratios, peak RSS, heap allocations and linearity. Inputs: text lines (strsort), numbers in
+# cycles of 1 to 25 (numsort), a plain list of short numbers and a plain list of signed numbers
+# from -40000 to 40000, many of them wrapping (both programs).
+#
+# The floor is what any program that reads this input and writes this output must spend on the
+# two: `cat input >/dev/null` (the input read into user space, as the program reads it) and
+# `dd if=expected of=copy bs=64k` (the program's own output bytes written, in 64 KiB blocks as
+# the program writes them, into a new file beside the program's output), timed together as one
+# measurement. The input is not written anywhere, since the program does not write it. The one
+# cost the floor has that the program has not is reading the expected bytes back from memory.
+#
+# Rounds are interleaved: each round runs every program on every input once, the program and
+# its floor moments apart and in turn first, so that a change of load falls on both. The ratio
+# of a run is taken within its round; the figure reported is the median over the rounds.
+# Goals: strsort at most 1.5 times its floor on every input, numsort at most 2.5 times; the
+# script exits with status 1 when any goal is missed, 0 otherwise.
 #   bench/sorters/run.sh [ROUNDS]    (default 7)
 # BUILD names the build directory (default build/default). The inputs are kept in bench/out/;
 # the outputs go to OUTPUT_DIR, by default /dev/shm when there is one: on a disk file system the
@@ -26,10 +38,10 @@ trap 'rm -f "$results"/*.out; [ "$results" = "$out" ] || rmdir "$results"' EXIT
 cmake --build "$build" --target strsort numsort sorters_make_input >/dev/null
 make_input=$build/bench/sorters/sorters_make_input
 declare -A program=([strsort]=$build/strsort/strsort [numsort]=$build/numsort/numsort)
-declare -A goal=([strsort]=5 [numsort]=20)
-runs=(strsort:text numsort:numbers numsort:short strsort:short)
+declare -A goal=([strsort]=1.5 [numsort]=2.5)
+runs=(strsort:text strsort:short strsort:signed numsort:numbers numsort:short numsort:signed)
 
-for kind in text numbers short; do
+for kind in text numbers short signed; do
   [ -s "$out/$kind.in" ] || "$make_input" "$kind" "$lines" >"$out/$kind.in"
   [ -s "$out/$kind-tenth.in" ] || "$make_input" "$kind" $((lines / 10)) >"$out/$kind-tenth.in"
   head -n 2000 "$out/$kind.in" >"$out/$kind-small.in"
@@ -47,18 +59,44 @@ elapsed() {
   local end=$EPOCHREALTIME
   echo $(((${end/./} - ${start/./})))
 }
+# The floor of a run: its input read, its expected output copied into a new file.
+floor_of() {
+  local input=$1 expected=$2 copy=$3
+  rm -f "$copy"
+  sync -f "$(dirname "$copy")"
+  local start=$EPOCHREALTIME
+  cat "$input" >/dev/null
+  dd if="$expected" of="$copy" bs=64k status=none
+  local end=$EPOCHREALTIME
+  echo $(((${end/./} - ${start/./})))
+}
 median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 ms() { awk -v us="$1" 'BEGIN { printf "%.1f", us / 1000 }'; }
 
-status=0
+# The expected output of every run, made once before the rounds; it also brings the inputs and
+# the programs into memory.
 for run in "${runs[@]}"; do
   name=${run%%:*} kind=${run#*:}
-  prog=${program[$name]}
-  declare -a cat_full=() prog_full=() prog_tenth=() ratios=() linears=() floors=()
-  for ((r = 0; r < rounds; r++)); do
-    c=$(elapsed /dev/null "$results/cat.out" cat "$out/$kind.in")
-    p=$(elapsed "$out/$kind.in" "$results/$name.out" "$prog")
-    f=$(elapsed "$results/$name.out" "$results/copy.out" dd bs=64k status=none)
+  "${program[$name]}" <"$out/$kind.in" >"$results/$name-$kind.expected.out"
+done
+
+declare -A prog_full=() floor_full=() prog_tenth=() ratios=() linears=()
+for ((r = 0; r < rounds; r++)); do
+  for run in "${runs[@]}"; do
+    name=${run%%:*} kind=${run#*:}
+    prog=${program[$name]}
+    expected=$results/$name-$kind.expected.out
+    if ((r % 2 == 0)); then
+      p=$(elapsed "$out/$kind.in" "$results/$name.out" "$prog")
+      f=$(floor_of "$out/$kind.in" "$expected" "$results/copy.out")
+    else
+      f=$(floor_of "$out/$kind.in" "$expected" "$results/copy.out")
+      p=$(elapsed "$out/$kind.in" "$results/$name.out" "$prog")
+    fi
+    cmp -s "$results/$name.out" "$expected" || {
+      echo "$name on $kind: the output of round $r differs from the first run's" >&2
+      exit 2
+    }
     # The short runs are the ones that load and other programs disturb most; they take three
     # samples a round.
     tenths=()
@@ -74,24 +112,29 @@ for run in "${runs[@]}"; do
       starts+=("$(elapsed /dev/null "$results/$name-empty.out" "$prog")")
     done
     s=$(median "${starts[@]}")
-    cat_full+=("$c") prog_full+=("$p") prog_tenth+=("${tenths[@]}")
-    # Ratios within a round compare runs made moments apart, under the same load.
-    ratios+=("$(awk -v p="$p" -v c="$c" 'BEGIN { printf "%.3f", p / c }')")
-    floors+=("$(awk -v f="$f" -v c="$c" 'BEGIN { printf "%.3f", f / c }')")
-    linears+=("$(awk -v t="$t" -v p="$p" -v s="$s" 'BEGIN { printf "%.3f", 10 * (t - s) / (p - s) }')")
+    prog_full[$run]+=" $p" floor_full[$run]+=" $f" prog_tenth[$run]+=" ${tenths[*]}"
+    ratios[$run]+=" $(awk -v p="$p" -v f="$f" 'BEGIN { printf "%.3f", p / f }')"
+    linears[$run]+=" $(awk -v t="$t" -v p="$p" -v s="$s" 'BEGIN { printf "%.3f", 10 * (t - s) / (p - s) }')"
   done
-  c=$(median "${cat_full[@]}")
-  p=$(median "${prog_full[@]}")
-  t=$(median "${prog_tenth[@]}")
-  ratio=$(median "${ratios[@]}")
-  floor=$(median "${floors[@]}")
-  linear=$(median "${linears[@]}")
+done
+
+status=0
+for run in "${runs[@]}"; do
+  name=${run%%:*} kind=${run#*:}
+  prog=${program[$name]}
+  # shellcheck disable=SC2086 # the lists are words
+  {
+    p=$(median ${prog_full[$run]})
+    f=$(median ${floor_full[$run]})
+    t=$(median ${prog_tenth[$run]})
+    ratio=$(median ${ratios[$run]})
+    linear=$(median ${linears[$run]})
+  }
   rss=$( { /usr/bin/time -f '%M' "$prog" <"$out/$kind.in" >/dev/null; } 2>&1)
   allocs=$(valgrind "$prog" <"$out/$kind-small.in" 2>&1 >/dev/null |
     sed -n 's/.*total heap usage: \([0-9,]*\) allocs.*/\1/p')
-  echo "$name on $kind: $(wc -l <"$out/$kind.in") lines, $(wc -c <"$out/$kind.in") bytes in, $(wc -c <"$results/$name.out") bytes out, $rounds rounds, output to $results"
-  echo "  median: $name $(ms "$p") ms, cat $(ms "$c") ms; median ratio of a round $ratio (goal <= ${goal[$name]})"
-  echo "  copying the output with dd: median ratio to cat $floor"
+  echo "$name on $kind: $(wc -l <"$out/$kind.in") lines, $(wc -c <"$out/$kind.in") bytes in, $(wc -c <"$results/$name-$kind.expected.out") bytes out, $rounds rounds, output to $results"
+  echo "  median: $name $(ms "$p") ms, floor $(ms "$f") ms; median ratio of a round $ratio (goal <= ${goal[$name]})"
   echo "  tenth of the lines: median $(ms "$t") ms; median of 10 x tenth / full in a round, each less a run on empty input, $linear (goal 0.85..1.15)"
   echo "  peak RSS $rss KiB (goal <= 1536), heap allocations $allocs (goal 0)"
   awk -v r="$ratio" -v g="${goal[$name]}" -v l="$linear" -v m="$rss" -v a="${allocs//,/}" \

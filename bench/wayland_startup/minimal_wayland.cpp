@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include <wayland-client.h>
 
@@ -16,13 +17,30 @@
 
 namespace {
 
+// Gives back a protocol object, so that the client ends with nothing of the library's left
+// allocated.
+struct Release {
+    void operator()(wl_display* p) const { wl_display_disconnect(p); }
+    void operator()(wl_registry* p) const { wl_registry_destroy(p); }
+    void operator()(wl_compositor* p) const { wl_compositor_destroy(p); }
+    void operator()(wl_shm* p) const { wl_shm_destroy(p); }
+    void operator()(xdg_wm_base* p) const { xdg_wm_base_destroy(p); }
+    void operator()(wl_surface* p) const { wl_surface_destroy(p); }
+    void operator()(xdg_surface* p) const { xdg_surface_destroy(p); }
+    void operator()(xdg_toplevel* p) const { xdg_toplevel_destroy(p); }
+    void operator()(wl_buffer* p) const { wl_buffer_destroy(p); }
+};
+template <typename T> using Owned = std::unique_ptr<T, Release>;
+
+// Members in the order they are made, so that each goes before what it was made from.
 struct Client {
-    wl_compositor* compositor = nullptr;
-    wl_shm* shm = nullptr;
-    xdg_wm_base* wm_base = nullptr;
-    wl_surface* surface = nullptr;
-    xdg_surface* xdg = nullptr;
-    wl_buffer* buffer = nullptr;
+    Owned<wl_compositor> compositor;
+    Owned<wl_shm> shm;
+    Owned<xdg_wm_base> wm_base;
+    Owned<wl_buffer> buffer;
+    Owned<wl_surface> surface;
+    Owned<xdg_surface> xdg;
+    Owned<xdg_toplevel> toplevel;
     bool closed = false;
 };
 
@@ -32,13 +50,13 @@ void global(void* data, wl_registry* registry, std::uint32_t name, const char* i
             std::uint32_t) {
     auto* c = static_cast<Client*>(data);
     if (std::strcmp(interface, wl_compositor_interface.name) == 0)
-        c->compositor = static_cast<wl_compositor*>(
-            wl_registry_bind(registry, name, &wl_compositor_interface, 4));
+        c->compositor.reset(static_cast<wl_compositor*>(
+            wl_registry_bind(registry, name, &wl_compositor_interface, 4)));
     else if (std::strcmp(interface, wl_shm_interface.name) == 0)
-        c->shm = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
+        c->shm.reset(static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1)));
     else if (std::strcmp(interface, xdg_wm_base_interface.name) == 0)
-        c->wm_base =
-            static_cast<xdg_wm_base*>(wl_registry_bind(registry, name, &xdg_wm_base_interface, 1));
+        c->wm_base.reset(
+            static_cast<xdg_wm_base*>(wl_registry_bind(registry, name, &xdg_wm_base_interface, 1)));
 }
 void global_remove(void*, wl_registry*, std::uint32_t) {}
 const wl_registry_listener registry_listener = {global, global_remove};
@@ -51,9 +69,9 @@ const xdg_wm_base_listener wm_base_listener = {ping};
 void configure(void* data, xdg_surface* xdg, std::uint32_t serial) {
     auto* c = static_cast<Client*>(data);
     xdg_surface_ack_configure(xdg, serial);
-    wl_surface_attach(c->surface, c->buffer, 0, 0);
-    wl_surface_damage_buffer(c->surface, 0, 0, width, height);
-    wl_surface_commit(c->surface);
+    wl_surface_attach(c->surface.get(), c->buffer.get(), 0, 0);
+    wl_surface_damage_buffer(c->surface.get(), 0, 0, width, height);
+    wl_surface_commit(c->surface.get());
 }
 const xdg_surface_listener surface_listener = {configure};
 
@@ -77,6 +95,7 @@ wl_buffer* grey_buffer(wl_shm* shm) {
     auto* p = static_cast<std::uint32_t*>(pixels);
     for (int i = 0; i < width * height; ++i)
         p[i] = 0xCCCCCC;
+    munmap(pixels, size);
     wl_shm_pool* pool = wl_shm_create_pool(shm, fd, size);
     wl_buffer* buffer =
         wl_shm_pool_create_buffer(pool, 0, width, height, stride, WL_SHM_FORMAT_XRGB8888);
@@ -88,31 +107,31 @@ wl_buffer* grey_buffer(wl_shm* shm) {
 } // namespace
 
 int main() {
-    wl_display* display = wl_display_connect(nullptr);
+    const Owned<wl_display> connection(wl_display_connect(nullptr));
+    wl_display* display = connection.get();
     if (!display) {
         std::fprintf(stderr, "minimal_wayland: no Wayland display\n");
         return 1;
     }
     Client c;
-    wl_registry* registry = wl_display_get_registry(display);
-    wl_registry_add_listener(registry, &registry_listener, &c);
+    const Owned<wl_registry> registry(wl_display_get_registry(display));
+    wl_registry_add_listener(registry.get(), &registry_listener, &c);
     wl_display_roundtrip(display);
     if (!c.compositor || !c.shm || !c.wm_base) {
         std::fprintf(stderr, "minimal_wayland: the compositor lacks wl_shm or xdg-shell\n");
         return 1;
     }
-    xdg_wm_base_add_listener(c.wm_base, &wm_base_listener, &c);
-    c.buffer = grey_buffer(c.shm);
-    c.surface = wl_compositor_create_surface(c.compositor);
-    c.xdg = xdg_wm_base_get_xdg_surface(c.wm_base, c.surface);
-    xdg_surface_add_listener(c.xdg, &surface_listener, &c);
-    xdg_toplevel* toplevel = xdg_surface_get_toplevel(c.xdg);
-    xdg_toplevel_add_listener(toplevel, &toplevel_listener, &c);
-    xdg_toplevel_set_title(toplevel, "minimal-wayland");
-    xdg_toplevel_set_app_id(toplevel, "minimal-wayland");
-    wl_surface_commit(c.surface);
+    xdg_wm_base_add_listener(c.wm_base.get(), &wm_base_listener, &c);
+    c.buffer.reset(grey_buffer(c.shm.get()));
+    c.surface.reset(wl_compositor_create_surface(c.compositor.get()));
+    c.xdg.reset(xdg_wm_base_get_xdg_surface(c.wm_base.get(), c.surface.get()));
+    xdg_surface_add_listener(c.xdg.get(), &surface_listener, &c);
+    c.toplevel.reset(xdg_surface_get_toplevel(c.xdg.get()));
+    xdg_toplevel_add_listener(c.toplevel.get(), &toplevel_listener, &c);
+    xdg_toplevel_set_title(c.toplevel.get(), "minimal-wayland");
+    xdg_toplevel_set_app_id(c.toplevel.get(), "minimal-wayland");
+    wl_surface_commit(c.surface.get());
     while (!c.closed && wl_display_dispatch(display) >= 0) {
     }
-    wl_display_disconnect(display);
     return 0;
 }

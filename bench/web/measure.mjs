@@ -1,5 +1,6 @@
 // The web build's benchmark: page load to the first painted frame in headless Chromium, what
-// the page transfers (raw and gzip-compressed), and the program's wake-ups while idle.
+// a first visit transfers (with brotli, with gzip, uncompressed), and the program's wake-ups
+// while idle.
 //   node bench/web/measure.mjs SITE [LOADS]
 // Exits 1 when a goal is missed, 0 otherwise.
 import { readdirSync, readFileSync, statSync } from 'node:fs';
@@ -7,48 +8,40 @@ import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
 import { startServer } from '../../web/serve.mjs';
 import { launchBrowser } from '../../web/test/browser.mjs';
+import { firstVisit } from '../../web/test/visit.mjs';
 
 const site = process.argv[2];
 const loads = Number(process.argv[3] || 20);
 const fontFile = process.env.EMBEDDED_FONT_FILE ||
                  'build/web/twirly/platform/fonts/DejaVuSans-cp850.ttf';
-const goals = { firstFrameMs: 110, compressedBytes: 160 * 1024 };
+const goals = { firstFrameMs: 110, transferBytes: { brotli: 140_000, gzip: 160_000 } };
+let sizesMissed = false;
 
-const kb = (n) => `${(n / 1024).toFixed(1)} KB`;
+const kb = (n) => `${(n / 1000).toFixed(1)} KB`;
 const gz = (data) => gzipSync(data, { level: 9 }).length;
 
 const server = await startServer(site);
 const browser = await launchBrowser();
 
-// Sizes: what one load of the page fetches, as the browser asks for it.
-const fetched = new Map(); // path -> bytes
-{
-  const context = await browser.newContext({ viewport: { width: 800, height: 600 } });
-  const page = await context.newPage();
-  const bodies = [];
-  page.on('response', (response) => {
-    const path = new URL(response.url()).pathname.replace(/^\//, '') || 'index.html';
-    if (response.url().startsWith(server.url))
-      bodies.push(response.body().then((body) => fetched.set(path, body), () => {}));
-  });
-  await page.goto(server.url);
-  await page.waitForFunction(() => window.twirlyFirstPaint !== undefined, null,
-                             { timeout: 10000 });
-  await Promise.all(bodies);
-  await context.close();
+// Sizes: what a first visit transfers, as the server sends it to a browser that takes brotli,
+// one that takes gzip, and from a server that compresses nothing.
+const fetched = new Set();
+console.log('what a first visit transfers (bodies as sent, KB of 1000 bytes):');
+for (const [name, acceptEncoding] of [['brotli', 'gzip, deflate, br'], ['gzip', 'gzip, deflate'],
+                                      ['none', 'identity']]) {
+  const files = await firstVisit(browser, server.url, acceptEncoding);
+  files.forEach((f) => fetched.add(f.path));
+  const total = files.reduce((sum, f) => sum + f.body, 0);
+  const goal = goals.transferBytes[name];
+  console.log(`  ${name.padEnd(8)} ${kb(total).padStart(9)}   ` +
+              files.map((f) => `${f.path} ${kb(f.body)}`).join(', ') +
+              (goal ? `   goal: at most ${kb(goal)}` : ''));
+  if (goal && total > goal) sizesMissed = true;
 }
-console.log('what the page transfers (raw / gzip -9):');
-let raw = 0, compressed = 0;
-for (const [name, data] of [...fetched].sort()) {
-  raw += data.length;
-  compressed += gz(data);
-  console.log(`  ${name.padEnd(24)} ${kb(data.length).padStart(10)} / ${kb(gz(data)).padStart(10)}`);
-}
-console.log(`  ${'all'.padEnd(24)} ${kb(raw).padStart(10)} / ${kb(compressed).padStart(10)}` +
-            `   goal: at most ${kb(goals.compressedBytes)} compressed`);
-const others = readdirSync(site).filter((name) => !fetched.has(name)).sort();
+const others = readdirSync(site).filter((name) => !fetched.has(name) &&
+                                                 !/\.(br|gz)$/.test(name)).sort();
 if (others.length)
-  console.log(`  in the site but not fetched by the page: ${others.join(', ')}`);
+  console.log(`  in the site but not fetched by a first visit: ${others.join(', ')}`);
 const font = readFileSync(fontFile);
 const wasm = readFileSync(join(site, readdirSync(site).find((n) => n.endsWith('.wasm'))));
 // The linker drops runs of zero bytes from data, so look for a stretch of the font without any.
@@ -56,8 +49,8 @@ let probe = 0;
 while (probe + 64 < font.length && font.subarray(probe, probe + 64).includes(0))
   probe += 64;
 const fontLinked = wasm.indexOf(font.subarray(probe, probe + 64)) >= 0;
-console.log(`  the font (${fontFile.split('/').pop()}): ${kb(font.length)} / ${kb(gz(font))}, ` +
-            (fontLinked ? 'inside the .wasm' : 'not found inside the .wasm'));
+console.log(`  the font (${fontFile.split('/').pop()}): ${kb(font.length)}, gzip -9 ` +
+            `${kb(gz(font))}, ` + (fontLinked ? 'inside the .wasm' : 'not found inside the .wasm'));
 
 // First frame
 const times = [], presents = [], starts = [], work = [];
@@ -130,7 +123,7 @@ console.log(`navigation to that frame on screen (next animation frame): ${spread
 console.log(`  the very first load, with the browser's caches cold: ${cold.toFixed(1)} ms`);
 const median = times[Math.floor(times.length / 2)];
 console.log(idleReport);
-const ok = median <= goals.firstFrameMs && compressed <= goals.compressedBytes &&
+const ok = median <= goals.firstFrameMs && !sizesMissed &&
            /: 0 wake-ups of the program, 0 timers/.test(idleReport);
 console.log(ok ? 'all goals met' : 'GOALS MISSED');
 process.exitCode = ok ? 0 : 1;

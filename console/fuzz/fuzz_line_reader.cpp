@@ -1,5 +1,7 @@
 // Feeds the line reader arbitrary bytes in chunks of varying size, through buffers of varying
-// capacity, and compares every line with a plain whole-input reading of the same rules.
+// capacity, and compares every line with a plain whole-input reading of the same rules; between
+// the lines it sometimes tries to take a whole cycle where it stands, which must give the same
+// lines or nothing.
 
 #include "console/line_reader.h"
 
@@ -77,7 +79,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::vector<std::string> expected = reference_lines(input);
     char line[LINE_SIZE];
-    for (const std::string& want : expected) {
+    console::PlainLine taken[MAX_ENTRIES];
+    std::uint32_t choice = seed;
+    for (std::size_t next = 0; next < expected.size();) {
+        choice = choice * 1664525u + 1013904223u;
+        const std::size_t slots = (choice >> 16) % MAX_ENTRIES + 1;
+        const int count =
+            (choice >> 8) % 2 == 0 ? reader.take_plain_lines(std::span(taken, slots)) : -1;
+        if (count >= 0) {
+            for (int k = 0; k < count; ++k, ++next) {
+                check(next < expected.size());
+                check(std::string_view(taken[k].text, taken[k].length) == expected[next]);
+            }
+            if (static_cast<std::size_t>(count) < slots) {
+                check(next < expected.size() && expected[next].empty());
+                ++next;
+            }
+            continue;
+        }
+        const std::string& want = expected[next++];
         std::memset(line, 0x55, sizeof line);
         check(reader.read_line(line));
         check(std::memcmp(line, want.data(), want.size()) == 0);

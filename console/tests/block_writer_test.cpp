@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -46,6 +47,34 @@ TEST_F(PipeWriter, DecimalFieldsAsTheDialoguesWriteThem) {
     }
     writer.flush();
     EXPECT_EQ(drain(), " 1| 9|10|25|0|-5|123|32767|-32768|");
+}
+
+// Every value a number line can hold.
+TEST(NumberLines, AsDecimalFieldsWriteThem) {
+    for (int value = -32768; value <= 32767; ++value) {
+        char bytes[console::number_line_size];
+        const std::size_t size = console::number_line(static_cast<std::int16_t>(value), bytes);
+        ASSERT_EQ(std::string(bytes, size), std::to_string(value) + "\n");
+    }
+}
+
+// Room at the end of the held output: what is put there and committed goes out after what was
+// held, and a request for more than is left writes the held output first.
+TEST_F(PipeWriter, RoomBehindTheHeldOutput) {
+    char buffer[16];
+    console::BlockWriter writer(m_fds[1], buffer);
+    writer.write("abcdefghij");
+    char* out = writer.room(4);
+    ASSERT_NE(out, nullptr);
+    std::memcpy(out, "1234", 4);
+    writer.commit(out + 2);
+    out = writer.room(8);
+    ASSERT_NE(out, nullptr);
+    std::memcpy(out, "XYZ", 3);
+    writer.commit(out + 3);
+    EXPECT_EQ(writer.room(17), nullptr);
+    writer.flush();
+    EXPECT_EQ(drain(), "abcdefghij12XYZ");
 }
 
 TEST_F(PipeWriter, HoldsOutputUntilFullOrFlushed) {

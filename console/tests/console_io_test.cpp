@@ -129,6 +129,52 @@ TEST_P(ConsoleIo, ArgumentsAreIgnored) {
     EXPECT_EQ(with_arguments.err, "");
 }
 
+// A cycle whose lines are all at hand is taken where it stands; one with a carriage return in it
+// is read line by line. Both ways give the same output, over cycles of every size, entries of
+// every length (a few too long), and cycles split between two reads of the input.
+TEST_P(ConsoleIo, CyclesAtHandAnswerAsCyclesReadLineByLine) {
+    const Program& p = GetParam();
+    const bool numbers = std::string(p.items) == "numbers";
+    unsigned state = 19;
+    auto next = [&](unsigned range) {
+        state = state * 1103515245u + 12345u;
+        return (state >> 8) % range;
+    };
+    std::vector<std::string> cycles;
+    std::size_t size = 0;
+    while (size < 200000) {
+        const unsigned entries = 1 + next(25);
+        std::string cycle;
+        for (unsigned k = 0; k < entries; ++k) {
+            std::string entry;
+            if (numbers) {
+                entry = std::string(next(3), ' ') +
+                        std::to_string(static_cast<int>(next(80001)) - 40000);
+            } else {
+                entry.resize(1 + next(next(20) == 0 ? 90 : 79));
+                for (char& c : entry) {
+                    c = static_cast<char>(0x20 + next(0x5f));
+                }
+            }
+            cycle += entry + "\n";
+        }
+        cycles.push_back(entries < 25 ? cycle + "\n" : cycle);
+        size += cycles.back().size();
+    }
+    std::string at_hand, line_by_line;
+    for (const std::string& cycle : cycles) {
+        at_hand += cycle;
+        for (char c : cycle) {
+            line_by_line += c == '\n' ? "\r\n" : std::string(1, c);
+        }
+    }
+    const auto plain = program_runner::run({p.path}, at_hand + "\n");
+    const auto read = program_runner::run({p.path}, line_by_line + "\n");
+    EXPECT_EQ(plain.out.size(), read.out.size());
+    EXPECT_TRUE(plain.out == read.out);
+    EXPECT_EQ(plain.status, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Programs, ConsoleIo, testing::ValuesIn(programs),
                          [](const auto& info) { return std::string(info.param.name); });
 

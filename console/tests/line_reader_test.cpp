@@ -34,6 +34,16 @@ class TextSource {
     int m_reads = 0;
 };
 
+// The bytes read_line stored in line, which was filled with 'F' before: a zero byte inside a line
+// is stored too, so the length is where the reader put its zero, the last zero before the filler.
+std::string stored_text(const char (&line)[LINE_SIZE]) {
+    std::size_t length = LINE_SIZE - 1;
+    while (length > 0 && line[length] != '\0') {
+        --length;
+    }
+    return std::string(line, length);
+}
+
 // Returns the stored bytes of each line, up to the terminating zero that follows the stored length.
 std::vector<std::string> read_all(std::string_view input, std::size_t chunk, std::size_t capacity) {
     TextSource source(input, chunk);
@@ -43,13 +53,7 @@ std::vector<std::string> read_all(std::string_view input, std::size_t chunk, std
     char line[LINE_SIZE];
     std::memset(line, 'F', sizeof line);
     while (reader.read_line(line)) {
-        // A zero byte inside a line is stored too, so the length is where the reader put its zero:
-        // the last zero before the untouched filler.
-        std::size_t length = LINE_SIZE - 1;
-        while (length > 0 && line[length] != '\0') {
-            --length;
-        }
-        lines.emplace_back(line, length);
+        lines.push_back(stored_text(line));
         std::memset(line, 'F', sizeof line);
     }
     EXPECT_EQ(line[0], '\0') << "a read that delivers no line leaves it empty";
@@ -64,6 +68,8 @@ struct LineCase {
 
 const std::string x79(79, 'x');
 const std::string y79(79, 'y');
+const std::string x50(50, 'x');
+const std::string x61(61, 'x');
 
 const LineCase line_cases[] = {
     {"line_feed_ends_a_line", "ab\ncd\n", {"ab", "cd"}},
@@ -108,6 +114,80 @@ TEST_P(LineRules, SameLinesWhateverTheChunkAndBufferSize) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LineRules, testing::ValuesIn(line_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Whole cycles taken where they stand. The input is at hand after a first line read with
+// read_line; then take_plain_lines has three slots. Expected: what it returns, the lines it
+// took, and what read_line reads after it, which for a cycle that is not plain is all of it, as
+// if nothing had been tried.
+struct PlainCase {
+    const char* name;
+    std::string input;
+    int taken;
+    std::vector<std::string> lines;
+    std::vector<std::string> then;
+};
+
+const PlainCase plain_cases[] = {
+    {"up_to_an_empty_line", "ab\ncd\n\nnext\n", 2, {"ab", "cd"}, {"next"}},
+    {"as_many_as_there_are_slots", "a\nb\nc\nd\n", 3, {"a", "b", "c"}, {"d"}},
+    {"empty_first_line", "\nnext\n", 0, {}, {"next"}},
+    {"seventy_nine_bytes", x79 + "\n\n", 1, {x79}, {}},
+    {"lines_across_marked_blocks", x50 + "\n" + y79 + "\n\nnext\n", 2, {x50, y79}, {"next"}},
+    {"other_byte_after_the_cycle", "a\nb\n\nc\r\n", 2, {"a", "b"}, {"c"}},
+    {"carriage_return_then_more_blocks",
+     "a\r\n" + x79 + "\n" + y79 + "\n\n",
+     -1,
+     {},
+     {"a", x79, y79, ""}},
+    // The first line feed after the return lies in the next block of 64 bytes.
+    {"carriage_return_before_a_block_end", "a\r\n" + x61 + "\n\n", -1, {}, {"a", x61, ""}},
+    {"other_byte_in_a_later_block", "a\n\n" + x79 + "\r\n", 1, {"a"}, {x79}},
+    {"bytes_above_ctrl_z", "\x1b\t\x7f\xff x\n\n", -1, {}, {"\x1b\t\x7f\xff x", ""}},
+    {"eighty_bytes", "a\n" + x79 + "z\n\n", -1, {}, {"a", x79, ""}},
+    {"carriage_return", "a\r\nb\n\n", -1, {}, {"a", "b", ""}},
+    {"zero_byte", "a\nb\0c\n\n"s, -1, {}, {"a", "b\0c"s, ""}},
+    {"ctrl_z", "a\nb\x1a\n\n", -1, {}, {"a", "b"}},
+    {"cycle_not_yet_ended", "a\nb\n", -1, {}, {"a", "b"}},
+    {"last_line_without_line_feed", "a\nb", -1, {}, {"a", "b"}},
+    {"nothing_at_hand", "", -1, {}, {}},
+};
+
+void PrintTo(const PlainCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PlainLines : public testing::TestWithParam<PlainCase> {};
+
+TEST_P(PlainLines, TakesAWholePlainCycleOrNothing) {
+    const PlainCase& c = GetParam();
+    const std::string input = "first\n" + c.input;
+    TextSource source(input, 4096);
+    std::vector<char> buffer(4096);
+    console::LineReader<TextSource> reader(source, buffer);
+    console::PlainLine lines[3];
+    EXPECT_EQ(reader.take_plain_lines(lines), -1) << "nothing is at hand before the first read";
+    char line[LINE_SIZE];
+    ASSERT_TRUE(reader.read_line(line));
+    const int taken = reader.take_plain_lines(lines);
+    EXPECT_EQ(taken, c.taken);
+    std::vector<std::string> texts;
+    for (int k = 0; k < taken; ++k) {
+        texts.emplace_back(lines[k].text, lines[k].length);
+    }
+    EXPECT_EQ(texts, c.lines);
+    // The rest of the input is at hand: reading it asks the source only for its end.
+    const int reads = source.reads();
+    std::vector<std::string> then;
+    for (std::memset(line, 'F', sizeof line); reader.read_line(line);
+         std::memset(line, 'F', sizeof line)) {
+        then.push_back(stored_text(line));
+    }
+    EXPECT_EQ(then, c.then);
+    EXPECT_EQ(reads, 1) << "taking lines never reads";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PlainLines, testing::ValuesIn(plain_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Produces one very long line without holding it anywhere.

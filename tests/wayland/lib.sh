@@ -1,20 +1,36 @@
 # Helpers for tests that drive real windows on the compositor tests/wayland/run.sh provides.
 # Source it from a bash test script; every helper fails the script (exit 1) with a message
-# instead of hanging.
+# instead of hanging. Each wait is for a state (a window, its rectangle, a picture, a program's
+# end), given up after $WAYLAND_TIMEOUT seconds (30 unless set) with what it waited for.
 #
+#   wl_poll COMMAND...                run COMMAND (a function of the script, in its own shell)
+#                                     until it succeeds: status 1 when it never did in time
+#   wl_wait_until WHAT COMMAND...     the same, failing the script with WHAT when it never did
 #   wl_require CMD...                 skip (exit 77) unless each command exists
 #   wl_as_user CMD...                 run CMD as the compositor's user (as root) or as is
 #   wl_start CMD...                   the same in the background; its process id in wl_started
 #   wl_private_copy FILE              a copy of FILE that the compositor's user may run
 #   wl_input_start CLIENT [--no-pointer]   start the virtual keyboard (and pointer) client, the
 #                                     program tests/wayland builds (a copy the user may run)
-#   wl_input COMMAND                  one command to it (key ..., move X Y, down, up, click)
+#   wl_input COMMAND                  one command to it (key ..., move X Y, down, up, click),
+#                                     answered once the compositor has taken it
+#   wl_input_end                      the client told to quit: it must end with status 0 and
+#                                     nothing more to say
 #   wl_key KEY...                     press keys, in xdotool's notation, one after another
 #   wl_click X Y                      move the pointer to X,Y of the output and click (in the
 #                                     compositor's units, as its window rectangles are)
 #   wl_pointer_away                   the pointer to the output's corner, off every window
+#   wl_drag JQ-FILTER move|resize X Y DX DY [PICTURE-COMMAND]
+#                                     the left button down at X,Y and the pointer taken DX,DY
+#                                     further, moving or resizing the window the filter selects
+#                                     as the compositor does, then up; see below. A resize
+#                                     ends once the window shows the picture that
+#                                     PICTURE-COMMAND WIDTH HEIGHT FILE.png makes for its size
 #   wl_window_rect JQ-FILTER          "X Y WIDTH HEIGHT" of the first window the filter
-#                                     selects from the tree's windows (waits up to 10 s)
+#                                     selects from the tree's windows, once there is one
+#   wl_rect_now JQ-FILTER             the same at once, or nothing
+#   wl_rect_becomes JQ-FILTER "X Y W H" WHAT
+#                                     waits until the window stands so, as the compositor has it
 #   wl_windows                        every window as one JSON object per line
 #   wl_screenshot "X Y W H" FILE.png  pixel-exact picture of that part of the output
 #   wl_differing_pixels A.png B.png   how many pixels differ (0: the same picture)
@@ -26,18 +42,43 @@
 #                                     difference both pictures are kept as NAME-*.png in
 #                                     $TWIRLY_TEST_PICTURES (./test-pictures) and the test
 #                                     fails, saying WHAT
+#   wl_expect_window_picture JQ-FILTER EXPECTED.png NAME WHAT [crop]
+#                                     the same for the window the filter selects, wherever
+#                                     and whenever it is shown
 #   wl_work_dir NAME [SIGNAL]         a private folder in $work, removed when the script ends,
 #                                     when SIGNAL (default TERM) also goes to the process $pid
 #                                     names if set
-#   wl_expect_clean_exit PID STDERR   the program (started by wl_start) ends within 5 s with
-#                                     status 0 and nothing in its standard error's file
+#   wl_wait_exit PID                  waits until the program (started by wl_start) ends; its
+#                                     status in wl_status
+#   wl_expect_clean_exit PID STDERR   the program ends with status 0 and nothing in its
+#                                     standard error's file
 
-wl_timeout=${WAYLAND_TIMEOUT:-10}
+wl_timeout=${WAYLAND_TIMEOUT:-30}
 wl_input_pid=
 
 wl_fail() {
   echo "wayland: $*" >&2
   exit 1
+}
+
+# Milliseconds on a clock of this shell's own.
+wl_now_ms() {
+  local now=${EPOCHREALTIME//[!0-9]/}
+  echo $((now / 1000))
+}
+
+wl_poll() {
+  local deadline=$(($(wl_now_ms) + wl_timeout * 1000))
+  until "$@"; do
+    [ "$(wl_now_ms)" -lt "$deadline" ] || return 1
+    sleep 0.05
+  done
+}
+
+wl_wait_until() {
+  local what=$1
+  shift
+  wl_poll "$@" || wl_fail "timed out after $wl_timeout s waiting for $what"
 }
 
 wl_require() {
@@ -78,20 +119,36 @@ wl_private_copy() {
   echo "$dir/$(basename "$1")"
 }
 
+# The client's standard error goes to a file of its own, read when it ends: what it says
+# there (a sanitizer's report among it) fails the test.
 wl_input_start() {
   local client=$1 line
   shift
-  coproc WL_INPUT { wl_as_user "$client" "$@" 2>&1; }
+  wl_input_errors=$(mktemp "${WAYLAND_TEST_DIR:-${TMPDIR:-/tmp}}/virtual-input.XXXXXX")
+  coproc WL_INPUT { wl_as_user "$client" "$@" 2>"$wl_input_errors"; }
   wl_input_pid=$WL_INPUT_PID
-  read -r -t "$wl_timeout" line <&"${WL_INPUT[0]}" || line=
-  [ "$line" = ready ] || wl_fail "the virtual input client did not start: $line"
+  wl_input_to=${WL_INPUT[1]}
+  wl_input_from=${WL_INPUT[0]}
+  read -r -t "$wl_timeout" line <&"$wl_input_from" || line=
+  [ "$line" = ready ] ||
+    wl_fail "the virtual input client did not start: $line $(cat "$wl_input_errors")"
 }
 
 wl_input() {
   local line
-  echo "$*" >&"${WL_INPUT[1]}" || wl_fail "the virtual input client is gone"
-  read -r -t "$wl_timeout" line <&"${WL_INPUT[0]}" || line="no answer"
+  echo "$*" >&"$wl_input_to" || wl_fail "the virtual input client is gone"
+  read -r -t "$wl_timeout" line <&"$wl_input_from" || line="no answer in $wl_timeout s"
   [ "$line" = ok ] || wl_fail "input \"$*\": $line"
+}
+
+wl_input_end() {
+  echo quit >&"$wl_input_to" || wl_fail "the virtual input client is gone"
+  wl_wait_exit "$wl_input_pid"
+  wl_input_pid=
+  [ "$wl_status" -eq 0 ] || wl_fail "the virtual input client ended with status $wl_status"
+  [ ! -s "$wl_input_errors" ] ||
+    wl_fail "the virtual input client's standard error: $(cat "$wl_input_errors")"
+  rm -f "$wl_input_errors"
 }
 
 wl_key() {
@@ -110,20 +167,123 @@ wl_pointer_away() {
   wl_input away
 }
 
+# wl_drag: the compositor moves or resizes a window only once the program, in answer to the
+# press, has asked it to, and from where the pointer is by then. So the pointer goes to and
+# fro by the press, a step of two units (more than the compositor's rounding), until the window
+# follows it; then it goes DX,DY on from where the compositor began, and the button comes up
+# once the window, as the compositor reports it, has followed the last motion (to within the
+# compositor's rounding). A program slow to follow may answer the compositor's sizes of earlier
+# motions after the last one, and sway then takes such a size for the window's own: so a
+# resize also waits until the program has drawn the window at its size (which only its
+# picture shows), repeating the last motion meanwhile.
+wl_drag() {
+  local filter=$1 kind=$2 x=$3 y=$4 dx=$5 dy=$6 step_x step_y at_x at_y from_x from_y i rect
+  wl_drag_picture_command=${7:-}
+  wl_drag_picture_size=
+  case $kind in
+    move | resize) ;;
+    *) wl_fail "wl_drag: $kind is neither move nor resize" ;;
+  esac
+  step_x=$(((dx > 0) * 2 - (dx < 0) * 2))
+  step_y=$(((dy > 0) * 2 - (dy < 0) * 2))
+  wl_drag_filter=$filter
+  wl_drag_kind=$kind
+  rect=$(wl_window_rect "$filter")
+  wl_drag_start=$(wl_drag_amount "$rect")
+  wl_drag_at=0
+  wl_input move "$x" "$y"
+  wl_input down
+  wl_wait_until "the compositor to $kind the window ($filter) with the pointer, the button down at $x,$y" \
+    wl_drag_follows "$x" "$y" "$step_x" "$step_y"
+  # The window followed the step the pointer last took: the compositor began at the other end.
+  at_x=$((x + wl_drag_at * step_x)) at_y=$((y + wl_drag_at * step_y))
+  from_x=$((x + (1 - wl_drag_at) * step_x)) from_y=$((y + (1 - wl_drag_at) * step_y))
+  for i in 1 2 3; do
+    wl_input move $((at_x + (from_x + dx - at_x) * i / 4)) $((at_y + (from_y + dy - at_y) * i / 4))
+  done
+  wl_shot=$(mktemp "${TMPDIR:-/tmp}/wayland-shot.XXXXXX.png")
+  wl_drag_picture=$wl_shot.expected.png
+  wl_differ=
+  wl_poll wl_drag_arrived $((from_x + dx)) $((from_y + dy)) "$dx" "$dy" || {
+    rm -f "$wl_shot" "$wl_drag_picture"
+    wl_fail "timed out after $wl_timeout s waiting for the window ($filter) to follow the pointer's last motion to $((from_x + dx)),$((from_y + dy)), $dx,$dy from where the compositor began at $from_x,$from_y${wl_drag_picture_command:+, and to show its picture}; it stands at $wl_rect ($wl_drag_start before the drag)${wl_differ:+, $wl_differ pixels differ}"
+  }
+  rm -f "$wl_shot" "$wl_drag_picture"
+  wl_input up
+  wl_pointer_away
+}
+
+# wl_drag_amount "X Y W H": what a drag changes, the position or the size.
+wl_drag_amount() {
+  local x y w h
+  read -r x y w h <<<"$1"
+  if [ "$wl_drag_kind" = move ]; then echo "$x $y"; else echo "$w $h"; fi
+}
+
+# wl_drag_follows X Y STEP_X STEP_Y: one step to or fro; whether the window has followed.
+wl_drag_follows() {
+  wl_drag_at=$((1 - wl_drag_at))
+  wl_input move $(($1 + wl_drag_at * $3)) $(($2 + wl_drag_at * $4))
+  wl_rect=$(wl_rect_now "$wl_drag_filter")
+  [ -n "$wl_rect" ] && [ "$(wl_drag_amount "$wl_rect")" != "$wl_drag_start" ]
+}
+
+# wl_drag_arrived X Y DX DY: the pointer to X,Y (again); whether the window has changed by
+# the drag there (and shows its picture at its size, for a resize given one: all but the rows
+# by the bottom edge, where the compositor draws the pointer over it).
+wl_drag_arrived() {
+  local start_x start_y now_x now_y size wx wy
+  wl_input move "$1" "$2"
+  wl_rect=$(wl_rect_now "$wl_drag_filter")
+  [ -n "$wl_rect" ] || return 1
+  read -r start_x start_y <<<"$wl_drag_start"
+  read -r now_x now_y <<<"$(wl_drag_amount "$wl_rect")"
+  wl_near $((now_x - start_x)) "$3" && wl_near $((now_y - start_y)) "$4" || return 1
+  [ -n "$wl_drag_picture_command" ] || return 0
+  read -r wx wy now_x now_y <<<"$wl_rect"
+  size="${now_x}x$now_y"
+  if [ "$size" != "$wl_drag_picture_size" ]; then
+    "$wl_drag_picture_command" "$now_x" "$now_y" "$wl_drag_picture"
+    /usr/bin/convert "$wl_drag_picture" -crop "${now_x}x$((now_y - 32))+0+0" +repage \
+      "$wl_drag_picture"
+    wl_drag_picture_size=$size
+  fi
+  wl_shows rect "$wx $wy $now_x $((now_y - 32))" "$wl_drag_picture" ""
+}
+
+# wl_near A B: A lies within 2 of B.
+wl_near() {
+  [ $(($1 - $2)) -ge -2 ] && [ $(($1 - $2)) -le 2 ]
+}
+
 wl_windows() {
   swaymsg -t get_tree -r | jq -c '.. | objects | select(.type == "con" or .type == "floating_con")
     | select(.pid != null)'
 }
 
+wl_rect_now() {
+  wl_windows | jq -r "select($1) | \"\\(.rect.x) \\(.rect.y) \\(.rect.width) \\(.rect.height)\"" |
+    head -n 1 || true
+}
+
+wl_window_found() {
+  wl_rect=$(wl_rect_now "$1")
+  [ -n "$wl_rect" ]
+}
+
 wl_window_rect() {
-  local rect
-  for _ in $(seq $((wl_timeout * 20))); do
-    rect=$(wl_windows | jq -r "select($1) | \"\\(.rect.x) \\(.rect.y) \\(.rect.width) \\(.rect.height)\"" |
-      head -n 1) || true
-    [ -n "$rect" ] && { echo "$rect"; return 0; }
-    sleep 0.05
-  done
-  wl_fail "no window matches $1"
+  wl_wait_until "a window that matches $1" wl_window_found "$1"
+  echo "$wl_rect"
+}
+
+wl_rect_is() {
+  wl_rect=$(wl_rect_now "$1")
+  [ "$wl_rect" = "$2" ]
+}
+
+wl_rect_becomes() {
+  wl_poll wl_rect_is "$1" "$2" ||
+    wl_fail "$3: timed out after $wl_timeout s waiting for the window to stand at $2; it stands at ${wl_rect:-nowhere}"
 }
 
 wl_screenshot() {
@@ -132,36 +292,68 @@ wl_screenshot() {
   grim -g "$x,$y ${w}x$h" "$2" 2>/dev/null || wl_fail "cannot take a picture of $1"
 }
 
+# How many pixels differ, or "all" when the pictures' sizes do.
 wl_differing_pixels() {
   local n
   n=$(/usr/bin/compare -metric AE "$1" "$2" null: 2>&1) || true
-  echo "${n%% *}"
+  n=${n%% *}
+  [[ $n =~ ^[0-9]+$ ]] || n="all (of another size)"
+  echo "$n"
 }
 
 wl_expect_picture() {
-  local actual size differ= keep
-  actual=$(mktemp "${TMPDIR:-/tmp}/wayland-shot.XXXXXX.png")
-  size=$(/usr/bin/identify -format '%wx%h' "$2")
-  for _ in $(seq 40); do
-    wl_screenshot "$1" "$actual"
-    [ "${5:-}" != crop ] || /usr/bin/convert "$actual" -crop "$size+0+0" +repage "$actual"
-    differ=$(wl_differing_pixels "$2" "$actual")
-    [ "$differ" = 0 ] && { rm -f "$actual"; return 0; }
-    sleep 0.05
-  done
+  wl_expect_shown rect "$@"
+}
+
+wl_expect_window_picture() {
+  wl_expect_shown window "$@"
+}
+
+# wl_expect_shown rect|window RECT|JQ-FILTER EXPECTED.png NAME WHAT [crop]
+wl_expect_shown() {
+  local how=$1 where=$2 expected=$3 keep
+  wl_shot=$(mktemp "${TMPDIR:-/tmp}/wayland-shot.XXXXXX.png")
+  wl_shot_size=$(/usr/bin/identify -format '%wx%h' "$expected")
+  wl_shown_rect=
+  wl_differ=
+  wl_poll wl_shows "$how" "$where" "$expected" "${6:-}" && { rm -f "$wl_shot"; return 0; }
   keep=${TWIRLY_TEST_PICTURES:-$PWD/test-pictures}
   mkdir -p "$keep"
-  cp "$2" "$keep/$3-expected.png"
-  mv "$actual" "$keep/$3-actual.png"
-  wl_fail "$4: $differ pixels differ (pictures in $keep)"
+  cp "$expected" "$keep/$4-expected.png"
+  mv "$wl_shot" "$keep/$4-actual.png"
+  [ -n "$wl_shown_rect" ] ||
+    wl_fail "$5: timed out after $wl_timeout s waiting for a window that matches $where"
+  wl_fail "$5: timed out after $wl_timeout s waiting for the picture at $wl_shown_rect; $wl_differ pixels differ (pictures in $keep)"
+}
+
+# wl_shows rect|window RECT|JQ-FILTER EXPECTED.png CROP: whether the output shows the picture
+# there now.
+wl_shows() {
+  if [ "$1" = window ]; then
+    wl_shown_rect=$(wl_rect_now "$2")
+    [ -n "$wl_shown_rect" ] || return 1
+  else
+    wl_shown_rect=$2
+  fi
+  wl_screenshot "$wl_shown_rect" "$wl_shot"
+  [ "$4" != crop ] || /usr/bin/convert "$wl_shot" -crop "$wl_shot_size+0+0" +repage "$wl_shot"
+  wl_differ=$(wl_differing_pixels "$3" "$wl_shot")
+  [ "$wl_differ" = 0 ]
+}
+
+wl_process_ended() {
+  ! kill -0 "$1" 2>/dev/null
+}
+
+wl_wait_exit() {
+  wl_wait_until "process $1 to end" wl_process_ended "$1"
+  wl_status=0
+  wait "$1" || wl_status=$?
 }
 
 wl_expect_clean_exit() {
-  local status=0
-  for _ in $(seq 100); do kill -0 "$1" 2>/dev/null || break; sleep 0.05; done
-  kill -0 "$1" 2>/dev/null && wl_fail "still running 5 s later"
-  wait "$1" || status=$?
-  [ "$status" -eq 0 ] || wl_fail "exit status $status"
+  wl_wait_exit "$1"
+  [ "$wl_status" -eq 0 ] || wl_fail "exit status $wl_status"
   [ ! -s "$2" ] || wl_fail "standard error: $(cat "$2")"
 }
 

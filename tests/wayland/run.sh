@@ -83,9 +83,12 @@ trap 'exit 143' TERM
   WLR_RENDERER=pixman sway -c "$config" >"$workdir/sway.log" 2>&1 &
 sway_pid=$!
 
+# Until its socket and its IPC answer, for as long as a loaded machine may take.
 display=
 socket=
-for _ in $(seq 1000); do
+timeout=${WAYLAND_TIMEOUT:-30}
+deadline=$((SECONDS + timeout))
+while [ "$SECONDS" -lt "$deadline" ]; do
   display=$(cd "$runtime" && ls -1 wayland-[0-9]* 2>/dev/null | grep -v '\.lock$' | head -n 1) ||
     true
   socket=$(ls -1 "$runtime"/sway-ipc.*.sock 2>/dev/null | head -n 1) || true
@@ -98,7 +101,11 @@ for _ in $(seq 1000); do
   sleep 0.01
 done
 if [ -z "$display" ]; then
-  echo "wayland: the compositor did not come up:" >&2
+  if kill -0 "$sway_pid" 2>/dev/null; then
+    echo "wayland: timed out after $timeout s waiting for the compositor to come up:" >&2
+  else
+    echo "wayland: the compositor ended before it came up:" >&2
+  fi
   cat "$workdir/sway.log" >&2
   exit 2
 fi

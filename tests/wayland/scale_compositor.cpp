@@ -705,11 +705,13 @@ int main(int argc, char** argv) {
             g.display, &wp_fractional_scale_manager_v1_interface, 1, nullptr,
             bind_plain<&wp_fractional_scale_manager_v1_interface, &fractional_scales_kind>);
     }
-    wl_event_loop_add_fd(wl_display_get_event_loop(g.display), STDIN_FILENO, WL_EVENT_READABLE,
-                         on_input, nullptr);
+    // Destroying the display frees no source still on its loop: this one is taken off first.
+    wl_event_source* commands = wl_event_loop_add_fd(
+        wl_display_get_event_loop(g.display), STDIN_FILENO, WL_EVENT_READABLE, on_input, nullptr);
     std::printf("ready %s\n", socket);
     std::fflush(stdout);
     wl_display_run(g.display);
+    wl_event_source_remove(commands);
     wl_display_destroy_clients(g.display);
     wl_display_destroy(g.display);
     return 0;

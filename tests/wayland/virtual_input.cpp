@@ -19,6 +19,7 @@
 #include <cstring>
 #include <ctime>
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -31,11 +32,29 @@
 
 namespace {
 
+// Gives back a protocol object, so that the program ends with nothing of the library's
+// left allocated.
+struct Release {
+    void operator()(wl_display* p) const { wl_display_disconnect(p); }
+    void operator()(wl_registry* p) const { wl_registry_destroy(p); }
+    void operator()(wl_seat* p) const { wl_seat_destroy(p); }
+    void operator()(wl_output* p) const { wl_output_destroy(p); }
+    void operator()(zwp_virtual_keyboard_manager_v1* p) const {
+        zwp_virtual_keyboard_manager_v1_destroy(p);
+    }
+    void operator()(zwp_virtual_keyboard_v1* p) const { zwp_virtual_keyboard_v1_destroy(p); }
+    void operator()(zwlr_virtual_pointer_manager_v1* p) const {
+        zwlr_virtual_pointer_manager_v1_destroy(p);
+    }
+    void operator()(zwlr_virtual_pointer_v1* p) const { zwlr_virtual_pointer_v1_destroy(p); }
+};
+template <typename T> using Owned = std::unique_ptr<T, Release>;
+
 struct Globals {
-    wl_seat* seat = nullptr;
-    wl_output* output = nullptr;
-    zwp_virtual_keyboard_manager_v1* keyboards = nullptr;
-    zwlr_virtual_pointer_manager_v1* pointers = nullptr;
+    Owned<wl_seat> seat;
+    Owned<wl_output> output;
+    Owned<zwp_virtual_keyboard_manager_v1> keyboards;
+    Owned<zwlr_virtual_pointer_manager_v1> pointers;
     int width = 0, height = 0; // the output's mode, pixels
     int scale = 1;
 };
@@ -61,18 +80,19 @@ void global(void* data, wl_registry* registry, std::uint32_t name, const char* i
     auto* globals = static_cast<Globals*>(data);
     const std::string iface = interface;
     if (iface == wl_seat_interface.name && !globals->seat) {
-        globals->seat =
-            static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
+        globals->seat.reset(
+            static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1)));
     } else if (iface == wl_output_interface.name && !globals->output) {
-        globals->output =
-            static_cast<wl_output*>(wl_registry_bind(registry, name, &wl_output_interface, 2));
-        wl_output_add_listener(globals->output, &output_listener, globals);
-    } else if (iface == zwp_virtual_keyboard_manager_v1_interface.name) {
-        globals->keyboards = static_cast<zwp_virtual_keyboard_manager_v1*>(
-            wl_registry_bind(registry, name, &zwp_virtual_keyboard_manager_v1_interface, 1));
-    } else if (iface == zwlr_virtual_pointer_manager_v1_interface.name) {
-        globals->pointers = static_cast<zwlr_virtual_pointer_manager_v1*>(wl_registry_bind(
-            registry, name, &zwlr_virtual_pointer_manager_v1_interface, version < 2 ? version : 2));
+        globals->output.reset(
+            static_cast<wl_output*>(wl_registry_bind(registry, name, &wl_output_interface, 2)));
+        wl_output_add_listener(globals->output.get(), &output_listener, globals);
+    } else if (iface == zwp_virtual_keyboard_manager_v1_interface.name && !globals->keyboards) {
+        globals->keyboards.reset(static_cast<zwp_virtual_keyboard_manager_v1*>(
+            wl_registry_bind(registry, name, &zwp_virtual_keyboard_manager_v1_interface, 1)));
+    } else if (iface == zwlr_virtual_pointer_manager_v1_interface.name && !globals->pointers) {
+        globals->pointers.reset(static_cast<zwlr_virtual_pointer_manager_v1*>(
+            wl_registry_bind(registry, name, &zwlr_virtual_pointer_manager_v1_interface,
+                             version < 2 ? version : 2)));
     }
 }
 void global_remove(void*, wl_registry*, std::uint32_t) {}
@@ -90,13 +110,13 @@ class Keyboard {
     Keyboard(zwp_virtual_keyboard_manager_v1* manager, wl_seat* seat) {
         if (!m_keys.ready())
             return;
-        m_device = zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(manager, seat);
+        m_device.reset(zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(manager, seat));
         const std::string text = m_keys.keymap_text();
         const std::size_t size = text.size() + 1;
         const int fd = memfd_create("virtual-keymap", MFD_CLOEXEC);
         if (fd >= 0 && ftruncate(fd, static_cast<off_t>(size)) == 0 &&
             write(fd, text.c_str(), size) == static_cast<ssize_t>(size))
-            zwp_virtual_keyboard_v1_keymap(m_device, WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1, fd,
+            zwp_virtual_keyboard_v1_keymap(m_device.get(), WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1, fd,
                                            static_cast<std::uint32_t>(size));
         if (fd >= 0)
             close(fd);
@@ -107,17 +127,17 @@ class Keyboard {
     bool press(const std::string& token, std::string& error) {
         return m_keys.press(
             token, error, [this](std::uint32_t code, bool pressed, const KeyModifiers& mods) {
-                zwp_virtual_keyboard_v1_key(m_device, now_ms(), code,
+                zwp_virtual_keyboard_v1_key(m_device.get(), now_ms(), code,
                                             pressed ? WL_KEYBOARD_KEY_STATE_PRESSED
                                                     : WL_KEYBOARD_KEY_STATE_RELEASED);
-                zwp_virtual_keyboard_v1_modifiers(m_device, mods.depressed, mods.latched,
+                zwp_virtual_keyboard_v1_modifiers(m_device.get(), mods.depressed, mods.latched,
                                                   mods.locked, mods.group);
             });
     }
 
   private:
     KeyPresses m_keys;
-    zwp_virtual_keyboard_v1* m_device = nullptr;
+    Owned<zwp_virtual_keyboard_v1> m_device;
 };
 
 } // namespace
@@ -127,29 +147,31 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "--no-pointer") == 0)
             with_pointer = false;
-    wl_display* display = wl_display_connect(nullptr);
+    const Owned<wl_display> connection(wl_display_connect(nullptr));
+    wl_display* display = connection.get();
     if (!display) {
         std::fprintf(stderr, "virtual_input: no Wayland display\n");
         return 1;
     }
     Globals globals;
-    wl_registry* registry = wl_display_get_registry(display);
-    wl_registry_add_listener(registry, &registry_listener, &globals);
+    const Owned<wl_registry> registry(wl_display_get_registry(display));
+    wl_registry_add_listener(registry.get(), &registry_listener, &globals);
     wl_display_roundtrip(display);
     wl_display_roundtrip(display);
     if (!globals.seat || !globals.keyboards || (with_pointer && !globals.pointers)) {
         std::fprintf(stderr, "virtual_input: the compositor has no seat or virtual devices\n");
         return 1;
     }
-    Keyboard keyboard(globals.keyboards, globals.seat);
+    Keyboard keyboard(globals.keyboards.get(), globals.seat.get());
     if (!keyboard.ready()) {
         std::fprintf(stderr, "virtual_input: no keymap\n");
         return 1;
     }
-    zwlr_virtual_pointer_v1* pointer =
-        with_pointer
-            ? zwlr_virtual_pointer_manager_v1_create_virtual_pointer(globals.pointers, globals.seat)
-            : nullptr;
+    const Owned<zwlr_virtual_pointer_v1> device(
+        with_pointer ? zwlr_virtual_pointer_manager_v1_create_virtual_pointer(
+                           globals.pointers.get(), globals.seat.get())
+                     : nullptr);
+    zwlr_virtual_pointer_v1* pointer = device.get();
     wl_display_roundtrip(display);
     std::printf("ready\n");
     std::fflush(stdout);
@@ -199,6 +221,5 @@ int main(int argc, char** argv) {
         std::printf("%s\n", error.empty() ? "ok" : ("error: " + error).c_str());
         std::fflush(stdout);
     }
-    wl_display_disconnect(display);
     return 0;
 }

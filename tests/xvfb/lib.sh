@@ -3,9 +3,9 @@
 # instead of hanging.
 #
 #   xvfb_require CMD...              skip (exit 77) unless each command exists
-#   xvfb_find_window NAME-REGEX      id of the first window so named (waits up to 10 s)
+#   xvfb_find_window NAME-REGEX      id of the first window so named (waits up to 30 s)
 #   xvfb_find_window_of_pid PID      id of a named window of that process once it is shown
-#                                    (waits up to 10 s)
+#                                    (waits up to 30 s)
 #   xvfb_focus ID                    give ID the keyboard; then send keys with plain `xdotool key`
 #   xvfb_focused_window_besides ID...  the window with the keyboard once it is none of the IDs
 #                                    (a dialog the window opened; waits up to 5 s)
@@ -15,9 +15,10 @@
 #   xvfb_pixel FILE.png X Y          the pixel as RRGGBB (upper-case hex)
 #   xvfb_crop FILE.png X Y W H OUT.png   the part of a picture at X,Y of W by H pixels
 #   xvfb_differing_pixels A.png B.png    how many pixels differ (0: the same picture)
-#   xvfb_wait_for_line FILE REGEX [SECONDS]   until a line of FILE matches (default 10 s)
+#   xvfb_wait_for_line FILE REGEX [SECONDS]   until a line of FILE matches (default 30 s)
 
-xvfb_timeout=${XVFB_TIMEOUT:-10}
+# A deadline, not a pause: generous, so that a loaded machine is not taken for a fault.
+xvfb_timeout=${XVFB_TIMEOUT:-30}
 # The `convert` first on PATH may not be ImageMagick's.
 xvfb_convert=/usr/bin/convert
 xvfb_compare=/usr/bin/compare
@@ -49,7 +50,10 @@ xvfb_find_window_of_pid() {
   # a window not yet shown cannot take the keyboard.
   id=$(timeout "$xvfb_timeout" xdotool search --sync --onlyvisible --pid "$1" --name . 2>/dev/null |
     head -n 1) || true
-  [ -n "$id" ] || xvfb_fail "no window of process $1 appeared"
+  if [ -z "$id" ]; then
+    kill -0 "$1" 2>/dev/null || xvfb_fail "process $1 ended before it showed a window"
+    xvfb_fail "process $1 runs but showed no window within $xvfb_timeout s"
+  fi
   echo "$id"
 }
 

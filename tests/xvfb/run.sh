@@ -55,7 +55,7 @@ xvfb_pid=$!
 
 display=
 for _ in $(seq 1000); do
-  if read -r display <"$workdir/display" 2>/dev/null && [ -n "$display" ]; then
+  if read -r display 2>/dev/null <"$workdir/display" && [ -n "$display" ]; then
     break
   fi
   display=

@@ -5,8 +5,26 @@
 # Screenshots and the reference pictures go to build/web-test/.
 # Needs: emscripten, chromium and dpkg-dev (Debian), Node.js 20 with npm, and playwright-core
 # (npm, pinned by web/package-lock.json; never a browser download).
+#
+#   web/test/run.sh [--reference-build PRESET] [--no-build] [--out DIR]
+#
+# --reference-build renders the references with that preset's build (default; asan for the
+# sanitizer build's); --no-build takes the builds as they are (the stress script runs many at
+# once); --out puts the screenshots and references elsewhere.
 set -euo pipefail
+preset=default
+build=yes
+out=
+while [ $# -gt 0 ]; do
+  case $1 in
+    --reference-build) preset=$2; shift 2 ;;
+    --no-build) build=; shift ;;
+    --out) out=$(realpath -m "$2"); shift 2 ;;
+    *) echo "usage: $0 [--reference-build PRESET] [--no-build] [--out DIR]" >&2; exit 2 ;;
+  esac
+done
 cd "$(dirname "$0")/../.."
+out=${out:-build/web-test}
 node_major=$(node -p 'process.versions.node.split(".")[0]' 2>/dev/null || echo 0)
 if [ "$node_major" -lt 20 ]; then
   echo "web/test/run.sh: needs Node.js 20 or later (playwright-core), found ${node_major}" >&2
@@ -14,22 +32,23 @@ if [ "$node_major" -lt 20 ]; then
 fi
 command -v chromium >/dev/null || [ -n "${CHROMIUM:-}" ] ||
   { echo "web/test/run.sh: no chromium on PATH (apt-get install chromium)" >&2; exit 1; }
-out=build/web-test
 rm -rf "$out"
 mkdir -p "$out"
 
-cmake --preset web >"$out/configure-web.log"
-cmake --build --preset web >"$out/build-web.log" || { tail -50 "$out/build-web.log"; exit 1; }
-cmake --preset default >"$out/configure-default.log"
-cmake --build --preset default --target twirly_reference text_probe_reference \
-  >"$out/build-reference.log" ||
-  { tail -50 "$out/build-reference.log"; exit 1; }
+if [ -n "$build" ]; then
+  cmake --preset web >"$out/configure-web.log"
+  cmake --build --preset web >"$out/build-web.log" || { tail -50 "$out/build-web.log"; exit 1; }
+  cmake --preset "$preset" >"$out/configure-$preset.log"
+  cmake --build --preset "$preset" --target twirly_reference text_probe_reference \
+    >"$out/build-reference.log" ||
+    { tail -50 "$out/build-reference.log"; exit 1; }
+fi
 
-reference=build/default/web/reference/twirly_reference
+reference=build/$preset/web/reference/twirly_reference
 "$reference" web/test/session.txt "$out/reference" 800 600
 printf 'start:\n' >"$out/start.txt"
 "$reference" "$out/start.txt" "$out/reference-500x400" 500 400
-build/default/web/reference/text_probe_reference "$out/start.txt" "$out/probe-reference" 640 200
+build/$preset/web/reference/text_probe_reference "$out/start.txt" "$out/probe-reference" 640 200
 # At device pixel ratios 1.25, 1.5, 2 and 3 a page of 400x300 CSS pixels (the probe's of
 # 640x200) is that many times as many device pixels, at 96 times the ratio in dpi.
 printf 'start:\noptions-dialog: Alt+o n\n' >"$out/dense.txt"
@@ -39,14 +58,15 @@ for ratio in 1.25 1.5 2 3; do
   # shellcheck disable=SC2046
   "$reference" "$out/dense.txt" "$out/dense/twirly-$ratio" $(size 400 300) "$dpi"
   # shellcheck disable=SC2046
-  build/default/web/reference/text_probe_reference "$out/start.txt" "$out/dense/probe-$ratio" \
+  build/"$preset"/web/reference/text_probe_reference "$out/start.txt" "$out/dense/probe-$ratio" \
     $(size 640 200) "$dpi"
 done
 
-if [ ! -d web/node_modules/playwright-core ]; then
+if [ -n "$build" ] && [ ! -d web/node_modules/playwright-core ]; then
   (cd web && npm ci --no-audit --no-fund --loglevel=error)
 fi
 node web/test/session.mjs --site build/web/site --reference "$out/reference" \
   --resized-reference "$out/reference-500x400" --probe-site build/web/probe-site \
   --probe-reference "$out/probe-reference" --dense-references "$out/dense" \
   --out "$out/screenshots"
+node web/test/first_visit.mjs --site build/web/site

@@ -54,12 +54,33 @@ function check(name, problem) {
   }
 }
 
+// Waits for a state of the page (`test` true), for as long as a loaded machine may take;
+// when it never comes, the error says what was waited for.
+const waitSeconds = 30;
+async function waitFor(page, what, test, arg = null) {
+  try {
+    await page.waitForFunction(test, arg, { timeout: waitSeconds * 1000, polling: 10 });
+  } catch (e) {
+    throw new Error(`timed out after ${waitSeconds} s waiting for ${what}: ${e.message.split('\n')[0]}`);
+  }
+}
+
+// The same, as a check's problem: empty when the state came.
+async function problemWaiting(page, what, test, arg = null) {
+  return waitFor(page, what, test, arg).then(() => '', (e) => e.message);
+}
+
 // Idle: every recorded input taken and the program waiting for more.
 async function idle(page) {
-  await page.waitForFunction(() => {
+  await waitFor(page, 'the program to take every input and wait for more', () => {
     const host = window.twirlyHost;
     return host && host.waiting && host.queue.length === 0;
-  }, null, { timeout: 5000, polling: 10 });
+  });
+}
+
+async function firstPaint(page) {
+  await waitFor(page, "the program's first complete picture",
+                () => window.twirlyFirstPaint !== undefined);
 }
 
 // Opens the program's page at `url` and waits for its first complete picture and for it to be
@@ -67,8 +88,7 @@ async function idle(page) {
 async function openStarted(page, url) {
   page.on('pageerror', (e) => errors.push(e.message));
   await page.goto(url);
-  await page.waitForFunction(() => window.twirlyFirstPaint !== undefined, null,
-                             { timeout: 10000 });
+  await firstPaint(page);
   await idle(page);
 }
 
@@ -153,6 +173,83 @@ async function compareStep(page, stepName, expected, folder, ratio = 1) {
   return problems.join('; ');
 }
 
+// A colour of the program's colour table as [r, g, b].
+function programColour(index) {
+  const table = readFileSync(join(here, '..', '..', 'twirly', 'platform', 'pmgpi',
+                                  'colour_table.h'), 'utf8');
+  const rgb = Number(new RegExp(`{${index}, "[^"]*", (0x[0-9A-Fa-f]+)}`).exec(table)[1]);
+  return [rgb >> 16, (rgb >> 8) & 0xff, rgb & 0xff];
+}
+
+// The page after the program has ended: everything outside the notice is the program's pale
+// gray, the notice's text black on it, every glyph of it from the built-in font, which came
+// from the site. Empty when so.
+async function exitLook(page, fontResponses) {
+  const problems = [];
+  const paleGray = programColour('CLR_PALEGRAY');
+  const shot = (await page.screenshot()).toString('base64');
+  const seen = await page.evaluate(async ([shot, paleGray]) => {
+    const image = new Image();
+    image.src = `data:image/png;base64,${shot}`;
+    await image.decode();
+    const board = document.createElement('canvas');
+    board.width = image.width;
+    board.height = image.height;
+    const context = board.getContext('2d');
+    context.drawImage(image, 0, 0);
+    const pixels = context.getImageData(0, 0, board.width, board.height).data;
+    const notice = document.getElementById('notice');
+    const box = notice.getBoundingClientRect();
+    let strayOutside = 0, inkInside = 0, darkest = 255, firstStray;
+    for (let y = 0; y < board.height; y++) {
+      for (let x = 0; x < board.width; x++) {
+        const i = (y * board.width + x) * 4;
+        const gray = pixels[i] === paleGray[0] && pixels[i + 1] === paleGray[1] &&
+                     pixels[i + 2] === paleGray[2];
+        // Smoothed glyph edges may stand a pixel outside the text's box.
+        const inside = x >= box.left - 2 && x < box.right + 2 && y >= box.top - 2 &&
+                       y < box.bottom + 2;
+        if (!inside && !gray && !strayOutside++) firstStray = [x, y, box.bottom];
+        if (inside && !gray) inkInside++;
+        if (inside) darkest = Math.min(darkest, pixels[i], pixels[i + 1], pixels[i + 2]);
+      }
+    }
+    const style = getComputedStyle(notice);
+    return { strayOutside, firstStray, inkInside, darkest, colour: style.color, size: style.fontSize,
+             family: style.fontFamily };
+  }, [shot, paleGray]);
+  if (seen.strayOutside) problems.push(`${seen.strayOutside} pixels outside the notice are not ` +
+                                       `pale gray (${paleGray.join(', ')}), the first at ${seen.firstStray}`);
+  if (!seen.inkInside || seen.darkest !== 0) problems.push(`the notice's ink: ${seen.inkInside} ` +
+                                                           `pixels, the darkest ${seen.darkest}`);
+  if (seen.colour !== 'rgb(0, 0, 0)' || seen.size !== '12px')
+    problems.push(`the notice in ${seen.colour} at ${seen.size}, not black at 9pt`);
+  // What the browser drew each glyph with, as it tells its developer tools.
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send('DOM.enable');
+  await cdp.send('CSS.enable');
+  const { root } = await cdp.send('DOM.getDocument');
+  for (const selector of ['#notice', '#notice a']) {
+    const { nodeId } = await cdp.send('DOM.querySelector', { nodeId: root.nodeId, selector });
+    const { fonts } = await cdp.send('CSS.getPlatformFontsForNode', { nodeId });
+    const others = fonts.filter((f) => !f.isCustomFont);
+    if (!fonts.length || others.length)
+      problems.push(`${selector} drawn in ${JSON.stringify(fonts)}, not only the page's own font`);
+  }
+  await cdp.detach();
+  if (fontResponses.length !== 1) {
+    problems.push(`${fontResponses.length} fonts fetched, not one`);
+  } else {
+    const [font] = fontResponses;
+    const file = join(site, new URL(font.url()).pathname);
+    const type = (await font.allHeaders())['content-type'];
+    if (font.status() !== 200 || type !== 'font/woff2' ||
+        !(await font.body()).equals(readFileSync(file)))
+      problems.push(`the font came as ${font.status()} ${type}, not the site's ${file}`);
+  }
+  return problems.join('; ');
+}
+
 const server = await startServer(site);
 const probeServer = await startServer(options['probe-site']);
 const browser = await launchBrowser();
@@ -166,8 +263,7 @@ try {
   await page.goto(server.url);
   let painted = '';
   try {
-    await page.waitForFunction(() => window.twirlyFirstPaint !== undefined, null,
-                               { timeout: 10000 });
+    await firstPaint(page);
     await idle(page);
   } catch (e) {
     painted = `no first paint: ${e.message.split('\n')[0]}; ${errors.join('; ')}`;
@@ -236,10 +332,10 @@ try {
 
     // The browser window changes size: the frame follows, drawn for the new size.
     await page.setViewportSize({ width: 500, height: 400 });
-    await page.waitForFunction(() => {
+    const resizing = await problemWaiting(page, "the frame's canvas to take 500x400", () => {
       const c = document.querySelector('canvas.pm-frame');
       return c && c.width === 500 && c.height === 400;
-    }, null, { timeout: 5000 }).catch(() => {});
+    });
     await idle(page);
     await page.screenshot({ path: join(out, 'resized.png') });
     const resized = JSON.parse(readFileSync(join(resizedReference, 'manifest.json'), 'utf8'));
@@ -249,7 +345,7 @@ try {
     const want = resized.steps[0].surfaces.find((s) => s.kind === 'frame');
     check('frame follows the window size',
           frame && frame.width === want.width && frame.height === want.height
-            ? '' : `frame ${frame?.width}x${frame?.height}, expected ${want.width}x${want.height}`);
+            ? '' : `${resizing}; frame ${frame?.width}x${frame?.height}, expected ${want.width}x${want.height}`);
   }
 
   // A fresh page at 500x400 from the start: the first picture matches the reference.
@@ -257,8 +353,7 @@ try {
     const page = await context.newPage();
     await page.setViewportSize({ width: 500, height: 400 });
     await page.goto(server.url);
-    await page.waitForFunction(() => window.twirlyFirstPaint !== undefined, null,
-                               { timeout: 10000 });
+    await firstPaint(page);
     await idle(page);
     const resized = JSON.parse(readFileSync(join(resizedReference, 'manifest.json'), 'utf8'));
     check('first paint at 500x400', await compareStep(page, 'start', resized.steps[0],
@@ -316,13 +411,18 @@ try {
     const cdp = await context.newCDPSession(page);
     await cdp.send('Emulation.setDeviceMetricsOverride',
                    { width: 400, height: 300, deviceScaleFactor: 2, mobile: false });
-    await page.waitForFunction(() => window.twirlyHost.wakeups > 0, null, { timeout: 5000 })
-      .catch(() => {});
+    // The page hears of the new ratio in its own time; the frame's canvas keeps its device
+    // pixels and takes half the CSS size once the program has laid itself out again.
+    const zooming = await problemWaiting(page, "the frame's canvas to take 400px by 300px", () => {
+      const c = document.querySelector('canvas.pm-frame');
+      return window.devicePixelRatio === 2 && c && c.style.width === '400px' &&
+             c.style.height === '300px';
+    });
     await idle(page);
     const folder = join(options['dense-references'], 'twirly-2');
     const manifest = JSON.parse(readFileSync(join(folder, 'manifest.json'), 'utf8'));
     check('zoomed from 100% to 200% while running: as if started at a ratio of 2',
-          await compareStep(page, 'start', manifest.steps[0], folder, 2));
+          zooming || await compareStep(page, 'start', manifest.steps[0], folder, 2));
     await page.close();
   }
   // Text: the glyphs FreeType rasterises in the browser are the native build's.
@@ -342,8 +442,7 @@ try {
   {
     const page = await context.newPage();
     await page.goto(server.url);
-    await page.waitForFunction(() => window.twirlyFirstPaint !== undefined, null,
-                               { timeout: 10000 });
+    await firstPaint(page);
     await page.evaluate(() => {
       window.keysSeen = [];
       window.addEventListener('keydown', (e) => window.keysSeen.push([e.key, e.defaultPrevented]));
@@ -388,22 +487,25 @@ try {
   {
     const page = await context.newPage();
     await openStarted(page, server.url);
+    const fonts = [];
+    page.on('response', (r) => { if (r.url().endsWith('.woff2')) fonts.push(r); });
     await page.keyboard.press('Alt+o');
     await page.keyboard.press('x');
-    const shown = await page
-      .waitForFunction(() => document.getElementById('notice') && document.body.innerText.trim(),
-                       null, { timeout: 5000 })
-      .then((text) => text.jsonValue(), () => '');
+    const ending = await problemWaiting(
+      page, 'the notice that Twirly has ended',
+      () => document.getElementById('notice') && document.body.innerText.trim());
+    const shown = ending || await page.evaluate(() => document.body.innerText.trim());
     const canvases = await page.evaluate(() => document.querySelectorAll('canvas').length);
     await page.screenshot({ path: join(out, 'exited.png') });
     const notice = 'Twirly has ended. Reload the page to start it again.';
     check('Exit: the page says that Twirly has ended and how to start it again',
           shown === notice && canvases === 0
             ? '' : `the page shows ${JSON.stringify(shown)} and ${canvases} canvases`);
+    check("Exit: the notice in the program's pale gray, drawn in its own font sent with the page",
+          await exitLook(page, fonts));
     // As the notice says: its link loads the page again.
-    await Promise.all([page.waitForNavigation(), page.click('#notice a')]).catch(() => {});
-    await page.waitForFunction(() => window.twirlyFirstPaint !== undefined, null,
-                               { timeout: 10000 });
+    await Promise.all([page.waitForNavigation(), page.click('#notice a')]);
+    await firstPaint(page);
     await idle(page);
     const manifest = JSON.parse(readFileSync(join(reference, 'manifest.json'), 'utf8'));
     check("Exit: the notice's link starts Twirly again",

@@ -11,6 +11,12 @@
 
 namespace console {
 
+// A number line, value in decimal and a line end, is built in this many bytes.
+inline constexpr std::size_t number_line_size = 8;
+// Puts the line for value (as BlockWriter::write_decimal(value, 0) writes it, then a line end) at
+// the start of bytes, and returns its length; the bytes after it are undefined.
+std::size_t number_line(std::int16_t value, char (&bytes)[number_line_size]);
+
 // Collects output in a caller-supplied buffer and hands it to a file descriptor in large blocks.
 // A write that fails (closed pipe, closed descriptor, full disk) drops what it could not write;
 // the caller never hears of it.
@@ -26,27 +32,34 @@ class BlockWriter {
             write_past_buffer(text);
         }
     }
-    // Writes the zero-terminated text of line, then a line end. All of line may be read, so its
-    // text is moved with one copy of fixed size, which costs less than a copy of the text's own
-    // size; the bytes it takes beyond the text are overwritten by what follows.
-    void write_line(const char (&line)[LINE_SIZE]) {
-        const std::size_t length = text_length(line);
+    // Writes the zero-terminated text of line, then a line end.
+    void write_line(const char (&line)[LINE_SIZE]) { write_line(line, text_length(line)); }
+    // Writes the length bytes of text, fewer than LINE_SIZE, then a line end. LINE_SIZE bytes
+    // from text on may be read, so the text is moved with one copy of fixed size, which costs
+    // less than a copy of the text's own size; the bytes it takes beyond the text are
+    // overwritten by what follows.
+    void write_line(const char* text, std::size_t length) {
         if (m_buffer.size() - m_length <= LINE_SIZE) {
             flush();
             if (m_buffer.size() <= LINE_SIZE) {
-                write(std::string_view(line, length));
+                write(std::string_view(text, length));
                 write("\n");
                 return;
             }
         }
         char* const out = m_buffer.data() + m_length;
-        std::memcpy(out, line, LINE_SIZE);
+        std::memcpy(out, text, LINE_SIZE);
         out[length] = '\n';
         m_length += length + 1;
     }
     // Writes value in decimal, right-aligned in a field of width characters filled with blanks
     // on the left, with a '-' before a negative value; a longer number is written in full.
     void write_decimal(int value, int width);
+    // Room for size bytes behind the held output, which is written out first when there is not
+    // enough; nullptr when the buffer is smaller than size. What is put there counts as written
+    // once commit is told where it ends.
+    char* room(std::size_t size);
+    void commit(const char* end);
     void flush();
 
   private:

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "console/limits.h"
+#include "console/line_reader.h"
 
+#include <cstdint>
+#include <span>
 #include <string_view>
 
 // The console of the sorting dialogues: lines from standard input by the text-mode rules, text to
@@ -18,12 +21,21 @@ void start();
 // input is end of input.
 bool read_entry(int number, char (&line)[LINE_SIZE]);
 
+// The entries of a whole cycle where they stand in the input, when all of them are already at
+// hand and plain (LineReader::take_plain_lines): it writes the prompts that reading them with
+// read_entry would have written, the one for the empty entry that ends a cycle of fewer than
+// MAX_ENTRIES included, and returns the number of entries, 0 when the first is empty. Otherwise
+// it takes and writes nothing and returns -1, and the cycle is read with read_entry. The texts
+// stay valid until the next read, and LINE_SIZE bytes from the start of each may be read.
+int take_plain_cycle(std::span<PlainLine, MAX_ENTRIES> entries);
+
 // text followed by a line end
 void write_line(std::string_view text);
-// A line of a list: the entry's number as a prompt has it, then the entry as read_entry stored it
-// or a number in decimal, then a line end.
-void write_list_line(int number, const char (&entry)[LINE_SIZE]);
-void write_list_line(int number, int value);
+// The lines of a cycle's list, one for each entry in the order given: its number from 1 on as a
+// prompt has it, then the entry's text or value in decimal, then a line end. At most MAX_ENTRIES;
+// LINE_SIZE bytes from the start of each text may be read.
+void write_list(std::span<const PlainLine> entries);
+void write_list(std::span<const std::int16_t> values);
 
 // Writes out what is still held; the program calls it before it ends.
 void finish();

@@ -30,10 +30,13 @@ pid=$wl_started
 # sway applies its rules once the window is mapped: it first shows the window as it came,
 # then leaves the decoration to it at the size it had; the window draws its own decorations
 # within that size.
-frame_rect=$(wl_window_rect ".pid == $pid")
+frame=".pid == $pid"
+frame_rect=$(wl_window_rect "$frame")
 read -r x y w h <<<"$frame_rect"
 "$snapshot" --own-decorations "$work/opened.png" "size:${w}x$h"
-wl_expect_picture "$frame_rect" "$work/opened.png" decorations-opened "as opened"
+wl_expect_window_picture "$frame" "$work/opened.png" decorations-opened "as opened"
+frame_rect=$(wl_window_rect "$frame")
+read -r x y w h <<<"$frame_rect"
 echo "opened: ${w}x$h with the program's own title bar, the same pixels as headless"
 grep -q '^titlebar ' "$work/opened.png.spots" || wl_fail "the reference has no title bar"
 
@@ -49,7 +52,7 @@ read -r _ _ other_w _ < <(wl_window_rect ".pid == $other_pid")
 wl_expect_picture "$frame_rect" "$work/inactive.png" decorations-inactive \
   "another program has the keyboard"
 swaymsg "[con_id=$other_id] kill" >/dev/null
-wait "$other_pid" || true
+wl_expect_clean_exit "$other_pid" /dev/null
 wl_expect_picture "$frame_rect" "$work/opened.png" decorations-active "the keyboard came back"
 echo "another program took the keyboard: the title bar inactive; it came back: active again"
 
@@ -61,66 +64,42 @@ spot() {
   echo "$((x + sx)) $((y + sy))"
 }
 
-# drag FROM_X FROM_Y DX DY: the left button down at one point, up DX, DY further on.
-drag() {
-  local i
-  wl_input move "$1" "$2"
-  wl_input down
-  for i in 1 2 3 4; do
-    sleep 0.05
-    wl_input move $(($1 + $3 * i / 4)) $(($2 + $4 * i / 4))
-  done
-  sleep 0.05
-  wl_input up
-  wl_pointer_away
-}
-
-# rect_becomes "X Y W H" WHAT [JQ-FILTER]: the rectangle of the window the filter selects (the
-# main window without one), once the compositor has it so.
-rect_becomes() {
-  local now
-  for _ in $(seq $((wl_timeout * 20))); do
-    now=$(wl_window_rect "${3:-.pid == $pid}")
-    [ "$now" = "$1" ] && return 0
-    sleep 0.05
-  done
-  wl_fail "$2: the window stands at $now, not at $1"
-}
-
 read -r tx ty < <(spot titlebar)
-drag "$tx" "$ty" -200 -100
-rect_becomes "$((x - 200)) $((y - 100)) $w $h" "after a drag of the title bar"
+wl_drag "$frame" move "$tx" "$ty" -200 -100
+wl_rect_becomes "$frame" "$((x - 200)) $((y - 100)) $w $h" "after a drag of the title bar"
 x=$((x - 200)) y=$((y - 100))
 wl_expect_picture "$x $y $w $h" "$work/opened.png" decorations-moved "moved"
 echo "title bar dragged by -200,-100: the window moved so"
 
-drag $((x + w - 1)) $((y + h - 1)) 120 60
+# picture_at WIDTH HEIGHT FILE: the headless picture of the window at that size.
+picture_at() {
+  "$snapshot" --own-decorations "$3" "size:${1}x$2"
+}
+wl_drag "$frame" resize $((x + w - 1)) $((y + h - 1)) 120 60 picture_at
 # The compositor sizes by where the pointer went, to a unit or so: the window grows by about
 # the drag, and keeps its top-left corner.
-# near A B: A lies within 2 of B.
-near() { [ $(($1 - $2)) -ge -2 ] && [ $(($1 - $2)) -le 2 ]; }
-for _ in $(seq $((wl_timeout * 20))); do
-  read -r nx ny nw nh < <(wl_window_rect ".pid == $pid")
-  near "$nw" $((w + 120)) && near "$nh" $((h + 60)) && break
-  sleep 0.05
-done
-near "$nw" $((w + 120)) && near "$nh" $((h + 60)) ||
+read -r nx ny nw nh < <(wl_window_rect "$frame")
+wl_near "$nw" $((w + 120)) && wl_near "$nh" $((h + 60)) ||
   wl_fail "a drag of the bottom-right corner by 120,60 made ${w}x$h ${nw}x$nh"
 [ "$nx $ny" = "$x $y" ] || wl_fail "the resize moved the window to $nx,$ny from $x,$y"
 w=$nw h=$nh
-"$snapshot" --own-decorations "$work/resized.png" "size:${w}x$h"
+picture_at "$w" "$h" "$work/resized.png"
 wl_expect_picture "$x $y $w $h" "$work/resized.png" decorations-resized "resized by its corner"
 echo "bottom-right corner dragged by 120,60: now ${w}x$h, the same pixels as headless"
 
-# The message box (a field of the options dialog left at 0) over the main window: a drag of
-# its title bar (under its border of 3) moves it.
+# The message box (a field of the options dialog left at 0) over the main window, once it
+# shows what the headless driver's does: a drag of its title bar (under its border of 3)
+# moves it.
 frame_id=$(wl_windows | jq -r "select(.pid == $pid) | .id" | head -n 1)
 wl_key alt+o n 0 Return
+"$snapshot" --own-decorations "$work/box.png" "size:${w}x$h" alt+o n 0 Return
+[ -f "$work/box.png.top.png" ] || wl_fail "the reference has no message box"
 box=".pid == $pid and .id != $frame_id and .focused and .name == \"TWIRLY\""
-sleep 0.3
+wl_expect_window_picture "$box" "$work/box.png.top.png" decorations-box "the message box"
 read -r bx by bw bh < <(wl_window_rect "$box")
-drag $((bx + bw / 2)) $((by + 12)) -150 -80
-rect_becomes "$((bx - 150)) $((by - 80)) $bw $bh" "after a drag of the message box's title bar" "$box"
+wl_drag "$box" move $((bx + bw / 2)) $((by + 12)) -150 -80
+wl_rect_becomes "$box" "$((bx - 150)) $((by - 80)) $bw $bh" \
+  "after a drag of the message box's title bar"
 echo "message box's title bar dragged by -150,-80: the message box moved so"
 wl_key Return Escape
 
@@ -130,3 +109,4 @@ wl_click $((x + cx)) $((y + cy))
 wl_expect_clean_exit "$pid" "$work/stderr"
 pid=
 echo "close control: status 0"
+wl_input_end

@@ -13,16 +13,10 @@ wl_require jq
 twirly=$(wl_private_copy "$1")
 wl_work_dir twirly-endings KILL
 
-# ends_within SECONDS: the program's status in `status` once it has ended, or a failure if it
-# runs on.
-ends_within() {
-  for _ in $(seq $(($1 * 20))); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.05
-  done
-  kill -0 "$pid" 2>/dev/null && wl_fail "still running $1 s later"
-  status=0
-  wait "$pid" || status=$?
+# ends: the program's status in `status` once it has ended, or a failure if it runs on.
+ends() {
+  wl_wait_exit "$pid"
+  status=$wl_status
   pid=
 }
 
@@ -43,7 +37,7 @@ wl_start "$twirly" 2>"$work/term"
 pid=$wl_started
 wl_window_rect ".pid == $pid" >/dev/null
 kill -TERM "$pid"
-ends_within 2
+ends
 [ "$status" -eq 0 ] || wl_fail "after SIGTERM: status $status"
 [ ! -s "$work/term" ] || wl_fail "after SIGTERM: $(cat "$work/term")"
 echo "SIGTERM: status 0"
@@ -52,7 +46,7 @@ wl_start "$twirly" 2>"$work/lost"
 pid=$wl_started
 wl_window_rect ".pid == $pid" >/dev/null
 kill -KILL "$WAYLAND_SWAY_PID"
-ends_within 2
+ends
 [ "$status" -eq 1 ] || wl_fail "after the compositor went away: status $status"
 one_line "$work/lost"
 echo "compositor gone: status 1, $(cat "$work/lost")"

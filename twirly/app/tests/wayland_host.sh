@@ -31,15 +31,11 @@ frame_id=$(wl_windows | jq -r "select(.pid == $pid) | .id" | head -n 1)
 read -r _ _ frame_width frame_height <<<"$frame_rect"
 [ "$frame_width" -gt 640 ] || wl_fail "the main window does not fill the output: $frame_rect"
 
+# The dialog or message box that has the keyboard.
+top=".pid == $pid and .id != $frame_id and .focused"
 top_id() {
-  local id
-  for _ in $(seq 200); do
-    id=$(wl_windows | jq -r "select(.pid == $pid and .id != $frame_id and .focused) | .id" |
-      head -n 1)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.05
-  done
-  wl_fail "no dialog took the keyboard"
+  wl_window_rect "$top" >/dev/null
+  wl_windows | jq -r "select($top) | .id" | head -n 1
 }
 
 # same RECT EXPECTED.png WHAT: the part of the output equals the picture.
@@ -54,7 +50,8 @@ check() {
   "$snapshot" "$work/expected.png" "${done_so_far[@]}"
   if [ "$1" = top ]; then
     [ -f "$work/expected.png.top.png" ] || wl_fail "after \"${done_so_far[*]}\" the reference has no dialog"
-    same "$(wl_window_rect ".id == $(top_id)")" "$work/expected.png.top.png" "dialog"
+    wl_expect_window_picture "$top" "$work/expected.png.top.png" wayland-host \
+      "after \"${done_so_far[*]}\" (dialog)"
   else
     same "$frame_rect" "$work/expected.png" "main window"
   fi
@@ -74,22 +71,27 @@ for keys in "alt+o n" "alt+o b"; do
 done
 
 # Menu mode, and another program takes the keyboard; it closes again and leaves the menu bar
-# as the headless driver's deactivation does.
+# as the headless driver's deactivation does. The program hears of the other one only while
+# it has the keyboard: so it is closed once the menu bar (above the other program's window)
+# shows that.
 wl_key F10
 wl_start "$other"
 other_pid=$wl_started
-other_id=$(wl_window_rect ".pid == $other_pid" >/dev/null; wl_windows | jq -r "select(.pid == $other_pid) | .id")
-swaymsg "[con_id=$other_id] kill" >/dev/null
-wait "$other_pid" || true
+wl_window_rect ".pid == $other_pid and .focused" >/dev/null
+other_id=$(wl_windows | jq -r "select(.pid == $other_pid) | .id")
 done_so_far+=(F10 deactivate)
+"$snapshot" "$work/expected.png" "${done_so_far[@]}"
+read -r fx fy _ _ <<<"$frame_rect"
+/usr/bin/convert "$work/expected.png" -crop "${frame_width}x40+0+0" +repage "$work/menu-bar.png"
+wl_expect_picture "$fx $fy $frame_width 40" "$work/menu-bar.png" wayland-host \
+  "another program has the keyboard (the menu bar)"
+swaymsg "[con_id=$other_id] kill" >/dev/null
+wl_expect_clean_exit "$other_pid" /dev/null
 check frame
 
 # The compositor's close of the main window: the program ends as by Exit.
 swaymsg "[con_id=$frame_id] kill" >/dev/null
-for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
-status=0
-wait "$pid" || status=$?
+wl_expect_clean_exit "$pid" "$work/stderr"
 pid=
-[ "$status" -eq 0 ] || wl_fail "exit status $status after the close of the main window"
-[ ! -s "$work/stderr" ] || wl_fail "standard error: $(cat "$work/stderr")"
 echo "the close of the main window ended the program with status 0"
+wl_input_end

@@ -36,15 +36,17 @@ output_of_frame() {
     jq -r ".nodes[] | select(.type == \"output\") | select([.. | objects | select(.id? == $frame_id)] | length > 0) | .name"
 }
 
+# on_output OUTPUT: whether the main window is on that output.
+on_output() {
+  [ "$(output_of_frame)" = "$1" ]
+}
+
 # move OUTPUT: the main window to that output, with the keyboard.
 move() {
   swaymsg "[con_id=$frame_id] move container to output $1" >/dev/null
   swaymsg "[con_id=$frame_id] focus" >/dev/null
-  for _ in $(seq 200); do
-    [ "$(output_of_frame)" = "$1" ] && { wl_pointer_away; return 0; }
-    sleep 0.05
-  done
-  wl_fail "the main window did not go to $1"
+  wl_wait_until "the main window to go to $1" on_output "$1"
+  wl_pointer_away
 }
 
 done_so_far=()
@@ -53,12 +55,9 @@ scale=1
 sized() {
   local w h
   [ -n "$tiled" ] || return 0
-  for _ in $(seq 100); do
-    read -r _ _ w h < <(wl_window_rect ".id == $frame_id")
-    # Until the compositor has placed it on its new output, it keeps the old size.
-    [ "$(output_of_frame)" = "$1" ] && break
-    sleep 0.05
-  done
+  # Until the compositor has placed it on its new output, it keeps the old size.
+  wl_wait_until "the main window to be placed on $1" on_output "$1"
+  read -r _ _ w h <<<"$(wl_window_rect ".id == $frame_id")"
   done_so_far+=("size:$((w * scale))x$((h * scale))")
 }
 # check WHAT: the main window, the dialog ("top") or the pull-down ("popup") against the
@@ -72,7 +71,7 @@ check() {
   case $1 in
     top)
       [ -f "$expected.top.png" ] || wl_fail "after \"${done_so_far[*]}\" the reference has no dialog"
-      wl_expect_picture "$(wl_window_rect ".pid == $pid and .id != $frame_id and .focused")" \
+      wl_expect_window_picture ".pid == $pid and .id != $frame_id and .focused" \
         "$expected.top.png" wayland-outputs "after \"${done_so_far[*]}\" (dialog)" $crop ;;
     popup)
       [ -f "$expected.popup.png" ] || wl_fail "after \"${done_so_far[*]}\" the reference has no pull-down"
@@ -82,7 +81,7 @@ check() {
       wl_expect_picture "$((fx + px / scale)) $((fy + py / scale)) $(((pw + scale - 1) / scale)) $(((ph + scale - 1) / scale))" \
         "$expected.popup.png" wayland-outputs "after \"${done_so_far[*]}\" (pull-down)" $crop ;;
     *)
-      wl_expect_picture "$rect" "$expected" wayland-outputs \
+      wl_expect_window_picture ".id == $frame_id" "$expected" wayland-outputs \
         "after \"${done_so_far[*]}\" (main window)" $crop ;;
   esac
   echo "after \"${done_so_far[*]}\" on $(output_of_frame): the $1 window equals the headless picture"
@@ -93,7 +92,6 @@ keys() {
   local what=$1
   shift
   wl_key "$@"
-  sleep 0.15
   done_so_far+=("$@")
   check "$what"
 }
@@ -127,3 +125,4 @@ threads=$(awk '/^Threads:/ { print $2 }' "/proc/$pid/status")
 wl_key alt+o x
 wl_expect_clean_exit "$pid" "$work/stderr"
 pid=
+wl_input_end

@@ -9,6 +9,10 @@
 #
 #   wayland_scale_compositor.sh TWIRLY TWIRLY_SNAPSHOT SCALE_COMPOSITOR
 set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+# The waits of the other Wayland tests (wl_poll), on a compositor of its own.
+# shellcheck source=../../../tests/wayland/lib.sh
+source "$here/../../../tests/wayland/lib.sh"
 twirly=$1
 snapshot=$2
 compositor=$3
@@ -33,7 +37,8 @@ fail() {
 ask() {
   local answer
   echo "$*" >&"${COMPOSITOR[1]}" || fail "the compositor is gone"
-  read -r -t 10 answer <&"${COMPOSITOR[0]}" || fail "the compositor did not answer \"$*\""
+  read -r -t "$wl_timeout" answer <&"${COMPOSITOR[0]}" ||
+    fail "the compositor did not answer \"$*\" in $wl_timeout s"
   echo "$answer"
 }
 
@@ -43,7 +48,8 @@ start() {
   coproc COMPOSITOR { XDG_RUNTIME_DIR=$work exec "$compositor" "$@"; }
   compositor_pid=$COMPOSITOR_PID
   local ready socket
-  read -r -t 10 ready socket <&"${COMPOSITOR[0]}" || fail "the compositor did not start"
+  read -r -t "$wl_timeout" ready socket <&"${COMPOSITOR[0]}" ||
+    fail "the compositor did not start in $wl_timeout s"
   [ "$ready" = ready ] || fail "the compositor said: $ready $socket"
   env -u DISPLAY XDG_RUNTIME_DIR="$work" WAYLAND_DISPLAY="$socket" "$twirly" 2>"$work/stderr" &
   pid=$!
@@ -59,8 +65,9 @@ stop() {
   pid=
   [ ! -s "$work/stderr" ] || fail "standard error: $(cat "$work/stderr")"
   echo quit >&"${COMPOSITOR[1]}" 2>/dev/null || true
-  wait "$compositor_pid" 2>/dev/null || true
+  wl_wait_exit "$compositor_pid"
   compositor_pid=
+  [ "$wl_status" -eq 0 ] || fail "$setup: the compositor ended with status $wl_status"
 }
 
 # The buffer lengths a picture of LENGTH device pixels needs at a scale of PER_120 (whole:
@@ -100,33 +107,36 @@ expect() {
   local px= py= x y
   [ "$window" != popup ] ||
     read -r px py < <(awk '$1 == "popup" { print $2, $3 }' "$expected.spots")
-  for _ in $(seq 100); do
-    answer=$(ask picture "$actual" "$window")
-    if [ -n "$px" ]; then
-      read -r _ _ _ _ _ _ x y <<<"$answer"
-      placed=$(awk -v x="${x:-0}" -v y="${y:-0}" -v px="$px" -v py="$py" -v s="$per_120" 'BEGIN {
-        dx = x * s / 120 - px; dy = y * s / 120 - py
-        print (dx * 120 < s && -dx * 120 < s && dy * 120 < s && -dy * 120 < s) ? "yes" : "no" }')
-      answer=$(cut -d ' ' -f 1-6 <<<"$answer")
-    fi
-    if [ "$answer" = "$wanted" ] && [ "$placed" = yes ]; then
-      /usr/bin/convert "$actual" -crop "${width}x$height+0+0" +repage "$work/actual.png"
-      differ=$(/usr/bin/compare -metric AE "$reference" "$work/actual.png" null: 2>&1) || true
-      if [ "${differ%% *}" = 0 ]; then
-        echo "$setup, $what: ${width}x$height at $per_120/120 in a ${bw}x$bh buffer${px:+ at $x,$y, the reference at $px,$py}, equal to the headless picture"
-        last_wanted=$wanted
-        last_size="$width $height"
-        return 0
-      fi
-    fi
-    sleep 0.05
-  done
+  if wl_poll shown_as_wanted; then
+    echo "$setup, $what: ${width}x$height at $per_120/120 in a ${bw}x$bh buffer${px:+ at $x,$y, the reference at $px,$py}, equal to the headless picture"
+    last_wanted=$wanted
+    last_size="$width $height"
+    return 0
+  fi
   local keep=${TWIRLY_TEST_PICTURES:-$PWD/test-pictures}
   mkdir -p "$keep"
   cp "$reference" "$keep/scales-expected.png"
   [ ! -f "$work/actual.png" ] || cp "$work/actual.png" "$keep/scales-actual.png"
   [ "$placed" = yes ] || fail "$setup, $what: the pull-down stands at $x,$y of the compositor, the reference at $px,$py"
-  fail "$setup, $what: the compositor has \"$answer\", wanted \"$wanted\"${differ:+, $differ pixels differ} (pictures in $keep)"
+  fail "$setup, $what: timed out after $wl_timeout s waiting for the picture; the compositor has \"$answer\", wanted \"$wanted\"${differ:+, $differ pixels differ} (pictures in $keep)"
+}
+
+# shown_as_wanted: (within expect) whether the compositor's latest picture of the window is
+# the one wanted.
+shown_as_wanted() {
+  answer=$(ask picture "$actual" "$window")
+  if [ -n "$px" ]; then
+    read -r _ _ _ _ _ _ x y <<<"$answer"
+    placed=$(awk -v x="${x:-0}" -v y="${y:-0}" -v px="$px" -v py="$py" -v s="$per_120" 'BEGIN {
+      dx = x * s / 120 - px; dy = y * s / 120 - py
+      print (dx * 120 < s && -dx * 120 < s && dy * 120 < s && -dy * 120 < s) ? "yes" : "no" }')
+    answer=$(cut -d ' ' -f 1-6 <<<"$answer")
+  fi
+  [ "$answer" = "$wanted" ] && [ "$placed" = yes ] || return 1
+  /usr/bin/convert "$actual" -crop "${width}x$height+0+0" +repage "$work/actual.png"
+  differ=$(/usr/bin/compare -metric AE "$reference" "$work/actual.png" null: 2>&1) || true
+  differ=${differ%% *}
+  [ "$differ" = 0 ]
 }
 
 # first_shown: the compositor's first picture of the window was the one at its scale, not one

@@ -43,9 +43,7 @@ frame_id=$(wl_windows | jq -r "select(.pid == $pid) | .id" | head -n 1)
 read -r frame_x frame_y _ _ <<<"$frame_rect"
 
 # The newest dialog or message box: the window of the program that has the keyboard.
-top_rect() {
-  wl_window_rect ".pid == $pid and .id != $frame_id and .focused"
-}
+top=".pid == $pid and .id != $frame_id and .focused"
 
 # The program's health in the middle of its work.
 check_process() {
@@ -64,6 +62,14 @@ same() {
   wl_expect_picture "$1" "$2" "wayland-$step" "after \"${done_so_far[*]}\" ($3)" $crop
 }
 
+# same_window JQ-FILTER EXPECTED.png WHAT: the window the filter selects, once there is one,
+# equals the picture.
+same_window() {
+  local crop=
+  [ "$scale" -eq 1 ] || crop=crop
+  wl_expect_window_picture "$1" "$2" "wayland-$step" "after \"${done_so_far[*]}\" ($3)" $crop
+}
+
 # spot FILE WHAT N...: the output point of "title N" or "item N" in a snapshot's spots, which
 # are in the program's pixels, `scale` to each of the compositor's.
 spot() {
@@ -76,7 +82,10 @@ spot() {
 done_so_far=()
 step=0
 expected=
-# play WHAT INPUT...: the input on both sides, then the pictures compared.
+# play WHAT INPUT...: the input on both sides, then the pictures compared. The program takes
+# its input in the order the compositor has it and routes keys by its own focus, so the next
+# input needs no wait for the last one's windows; a click on a pull-down's item comes in a
+# step of its own, once the picture shows the pull-down.
 play() {
   local what=$1 token x y
   shift
@@ -91,8 +100,6 @@ play() {
       outside) wl_click 5 5; wl_pointer_away ;;
       *) wl_key "$token" ;;
     esac
-    # Let each input's work (a pull-down or a dialog opening) land before the next.
-    sleep 0.15
   done
   done_so_far+=("$@")
   step=$((step + 1))
@@ -102,7 +109,7 @@ play() {
     frame) same "$frame_rect" "$expected" "main window" ;;
     top)
       [ -f "$expected.top.png" ] || wl_fail "after \"${done_so_far[*]}\" the reference has no dialog"
-      same "$(top_rect)" "$expected.top.png" "dialog" ;;
+      same_window "$top" "$expected.top.png" "dialog" ;;
     popup)
       [ -f "$expected.popup.png" ] || wl_fail "after \"${done_so_far[*]}\" the reference has no pull-down"
       local px py pw ph
@@ -153,3 +160,4 @@ echo "after the session: $(awk '/^Threads:/ { print $2 }' "/proc/$pid/status") t
 wl_key alt+o x
 wl_expect_clean_exit "$pid" "$work/stderr"
 pid=
+wl_input_end

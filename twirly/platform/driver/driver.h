@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -142,6 +143,22 @@ struct Event {
     Selection selection = Selection::clipboard;
     std::string utf8 = {};
 };
+
+// Whether an event goes with its surface when the surface is destroyed. Keys and typed text
+// do not: the window manager gives them to its focus window whichever surface they arrived at,
+// so that keys typed ahead of a dialog's closing reach the window that has the focus next.
+inline bool goes_with_surface(const Event& event, SurfaceId id) {
+    return event.surface == id && event.type != EventType::key_down &&
+           event.type != EventType::key_up && event.type != EventType::text;
+}
+
+// The pending events of a destroyed surface dropped; its keys stay, of no surface.
+inline void forget_surface_events(std::deque<Event>& pending, SurfaceId id) {
+    std::erase_if(pending, [id](const Event& event) { return goes_with_surface(event, id); });
+    for (Event& event : pending)
+        if (event.surface == id)
+            event.surface = no_surface;
+}
 
 class Driver {
   public:

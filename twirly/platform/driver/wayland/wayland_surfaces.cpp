@@ -115,7 +115,7 @@ void WaylandDriver::destroy_surface(SurfaceId id) {
             take_role(other);
     take_role(*surface);
     m_surfaces.erase(id);
-    std::erase_if(m_pending, [id](const Event& event) { return event.surface == id; });
+    forget_surface_events(m_pending, id);
     if (m_keyboard.focus == id)
         m_keyboard.focus = no_surface;
     if (m_pointer.focus == id)

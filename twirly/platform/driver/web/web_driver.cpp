@@ -91,7 +91,7 @@ class WebDriver final : public Driver {
         web_host_destroy(static_cast<int>(id));
         if (m_focus == id)
             m_focus = no_surface;
-        std::erase_if(m_pending, [id](const Event& event) { return event.surface == id; });
+        forget_surface_events(m_pending, id);
     }
 
     void show_surface(SurfaceId id, bool visible) override {

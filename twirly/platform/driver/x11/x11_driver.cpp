@@ -22,6 +22,7 @@ namespace {
 
 bool g_driver_open = false;
 sigset_t g_signals_before;
+struct sigaction g_broken_pipe_before;
 
 // Replies of xcb, freed with free().
 template <typename T> struct FreeReply {
@@ -71,6 +72,12 @@ bool X11Driver::connect(std::string& error) {
     }
     m_display_name = display;
     const std::string where = "X11 display \"" + m_display_name + "\"";
+    // A server gone while the library writes to it would end the program by SIGPIPE before
+    // the connection's error could be reported; the failed write is the report.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, &g_broken_pipe_before);
+    m_broken_pipe_ignored = true;
     int screen_number = 0;
     m_connection.reset(xcb_connect(nullptr, &screen_number));
     if (const int code = xcb_connection_has_error(m_connection.get())) {
@@ -139,6 +146,8 @@ X11Driver::~X11Driver() {
         close(m_signal_fd);
     if (m_signals_blocked)
         sigprocmask(SIG_SETMASK, &g_signals_before, nullptr);
+    if (m_broken_pipe_ignored)
+        sigaction(SIGPIPE, &g_broken_pipe_before, nullptr);
     if (m_connected)
         g_driver_open = false;
 }

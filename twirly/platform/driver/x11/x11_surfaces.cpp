@@ -271,7 +271,7 @@ void X11Driver::destroy_surface(SurfaceId id) {
         m_focus = no_surface;
     if (m_x_focus == id)
         m_x_focus = no_surface;
-    std::erase_if(m_pending, [id](const Event& event) { return event.surface == id; });
+    forget_surface_events(m_pending, id);
 }
 
 void X11Driver::show_surface(SurfaceId id, bool visible) {

@@ -229,6 +229,7 @@ class X11Driver final : public Driver {
     bool m_lost_reported = false;
     bool m_connected = false;
     bool m_signals_blocked = false;
+    bool m_broken_pipe_ignored = false;
     int m_signal_fd = -1;
 };
 
