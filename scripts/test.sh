@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Builds the default configuration and runs every test, the browser test of the web build too.
+# Installs what every test needs, builds the default configuration with its tests and runs
+# them all, the browser test of the web build too.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/deps.sh
-cmake --preset default
+scripts/deps.sh all
+cmake --preset default -DBUILD_TESTING=ON
 cmake --build --preset default
 ctest --preset default
 # The web build in headless Chromium, against the headless driver's pictures.

@@ -15,6 +15,20 @@ if(NOT EXISTS ${WEB_FREETYPE_SOURCE}/include/ft2build.h)
 endif()
 
 set(ft ${WEB_FREETYPE_SOURCE}/src)
+# The rasteriser flattens curves by a DDA where the processor is x86-64 (with SSE2) or ARM64,
+# by halving them elsewhere, WebAssembly among them; the two differ by a level of gray here
+# and there once glyphs are some 50 pixels high (the page's density on a phone). The web build
+# takes the DDA too, in its plain C form, as the native library of every desktop and phone
+# does, so that its glyphs stay the native ones at every size.
+set(web_smooth ${CMAKE_BINARY_DIR}/_deps/freetype-smooth)
+file(COPY ${ft}/smooth/ DESTINATION ${web_smooth})
+file(READ ${ft}/smooth/ftgrays.c grays)
+string(REPLACE "#else\n#  define BEZIER_USE_DDA  0\n#endif"
+               "#else\n#  define BEZIER_USE_DDA  1\n#endif" dda_grays "${grays}")
+if(dda_grays STREQUAL grays)
+  message(FATAL_ERROR "ftgrays.c: no choice of BEZIER_USE_DDA found to make")
+endif()
+file(WRITE ${web_smooth}/ftgrays.c "${dda_grays}")
 add_library(freetype_web STATIC
   ${ft}/base/ftsystem.c
   ${ft}/base/ftinit.c
@@ -23,7 +37,7 @@ add_library(freetype_web STATIC
   ${ft}/base/ftbitmap.c
   ${ft}/sfnt/sfnt.c
   ${ft}/truetype/truetype.c
-  ${ft}/smooth/smooth.c)
+  ${web_smooth}/smooth.c)
 target_include_directories(freetype_web SYSTEM PUBLIC ${WEB_FREETYPE_SOURCE}/include)
 target_include_directories(freetype_web PRIVATE ${CMAKE_CURRENT_LIST_DIR}/freetype)
 target_compile_definitions(freetype_web PRIVATE FT2_BUILD_LIBRARY

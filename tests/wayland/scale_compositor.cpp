@@ -1,12 +1,12 @@
 // A small Wayland compositor for tests of how a client follows scales: outputs of given whole
 // scales, and a fractional scale through wp_fractional_scale_manager_v1 and wp_viewporter when
 // asked for. It offers what a shared-memory client of xdg-shell needs (wl_compositor, wl_shm,
-// xdg_wm_base with pop-ups placed as their positioner says, a wl_seat with a keyboard), shows
-// nothing, and keeps each surface's latest committed picture with its buffer scale and
-// viewport destination. A mapped surface is on the first output until told otherwise; the
-// newest window has the keyboard.
+// xdg_wm_base with pop-ups placed as their positioner says, a wl_seat with a keyboard and,
+// when asked for, a touch screen), shows nothing, and keeps each surface's latest committed
+// picture with its buffer scale and viewport destination. A mapped surface is on the first
+// output until told otherwise; the newest window has the keyboard.
 //
-//   wayland_scale_compositor [--fractional PER_120] SCALE...
+//   wayland_scale_compositor [--fractional PER_120] [--touch] SCALE...
 //
 // One output per SCALE. It prints "ready SOCKET" (the name for WAYLAND_DISPLAY, in
 // XDG_RUNTIME_DIR) and then takes one command a line on standard input, answering each:
@@ -25,6 +25,14 @@
 //                  there is one
 //   first          the same numbers of the first window's first picture (its size when the
 //                  compositor first showed it)
+//   touch F X Y [frame|top|popup]
+//                  finger F (from 0) down at X Y (the compositor's units) of that window, as
+//                  `picture` chooses it: "ok SERIAL" (the down event's serial), "none" without
+//                  one
+//   touch-move F X Y  finger F moves to X Y of the window it went down on: "ok"
+//   touch-up F     finger F lifts: "ok"
+//   touch-cancel   the compositor takes every finger down for itself: "ok"
+//   moved          "ok SERIAL": the serial of the latest xdg_toplevel.move; "none" before one
 //   quit           (as does the end of standard input)
 #include <sys/mman.h>
 #include <unistd.h>
@@ -34,6 +42,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <list>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -122,6 +131,10 @@ struct Compositor {
     wl_display* display = nullptr;
     std::list<Positioner> positioners;
     std::vector<wl_resource*> keyboards;
+    std::vector<wl_resource*> touches;
+    bool touch_screen = false;             // the seat offers one
+    std::map<int, const Surface*> touched; // where each finger down is
+    std::uint32_t move_serial = 0;         // of the latest move request, 0 for none
     Surface* focus = nullptr;
     std::unique_ptr<KeyPresses> keys;
     std::vector<std::unique_ptr<Output>> outputs;
@@ -273,6 +286,7 @@ void surface_destroyed(wl_resource* resource) {
             wl_resource_set_user_data(addon, nullptr);
     if (g.focus == &*it)
         focus_newest(&*it);
+    std::erase_if(g.touched, [&](const auto& finger) { return finger.second == &*it; });
     if (it->pending_buffer)
         wl_list_remove(&it->buffer_gone.link);
     g.surfaces.erase(it);
@@ -370,13 +384,19 @@ void positioner_destroyed(wl_resource* resource) {
     std::erase_if(g.positioners, [p](const Positioner& q) { return &q == p; });
 }
 
+void handle_toplevel(wl_resource*, std::string_view request, wl_argument* args) {
+    if (request == "move")
+        g.move_serial = args[1].u;
+}
+const Kind toplevel_kind{handle_toplevel};
+
 void handle_xdg_surface(wl_resource* resource, std::string_view request, wl_argument* args) {
     Surface* surface = surface_of(resource);
     wl_client* client = wl_resource_get_client(resource);
     const int version = wl_resource_get_version(resource);
     if (request == "get_toplevel") {
-        wl_resource* toplevel = make(client, &xdg_toplevel_interface, version, args[0].n, ignored,
-                                     surface, addon_destroyed);
+        wl_resource* toplevel = make(client, &xdg_toplevel_interface, version, args[0].n,
+                                     toplevel_kind, surface, addon_destroyed);
         if (surface)
             surface->toplevel = toplevel;
     } else if (request == "get_popup") {
@@ -489,6 +509,25 @@ void send_key(std::uint32_t code, bool pressed, const KeyModifiers& mods) {
         }
 }
 
+void touch_destroyed(wl_resource* resource) {
+    std::erase(g.touches, resource);
+}
+
+// Sends `send` to every touch of the client that owns the touched surface, then a frame.
+template <typename Send> void to_touches(const Surface& surface, Send send) {
+    wl_client* client = wl_resource_get_client(surface.resource);
+    for (wl_resource* touch : g.touches)
+        if (wl_resource_get_client(touch) == client) {
+            send(touch);
+            wl_touch_send_frame(touch);
+        }
+}
+
+std::uint32_t touch_time() {
+    static std::uint32_t time = 0;
+    return time += 10;
+}
+
 void handle_seat(wl_resource* resource, std::string_view request, wl_argument* args) {
     wl_client* client = wl_resource_get_client(resource);
     const int version = wl_resource_get_version(resource);
@@ -497,7 +536,9 @@ void handle_seat(wl_resource* resource, std::string_view request, wl_argument* a
     else if (request == "get_keyboard")
         add_keyboard(client, version, args[0].n);
     else if (request == "get_touch")
-        make(client, &wl_touch_interface, version, args[0].n, ignored, nullptr);
+        if (wl_resource* touch = make(client, &wl_touch_interface, version, args[0].n, ignored,
+                                      nullptr, touch_destroyed))
+            g.touches.push_back(touch);
 }
 const Kind seat_kind{handle_seat};
 
@@ -505,7 +546,8 @@ template <const wl_interface* interface, const Kind* kind>
 void bind_plain(wl_client* client, void*, std::uint32_t version, std::uint32_t id) {
     wl_resource* resource = make(client, interface, static_cast<int>(version), id, *kind, nullptr);
     if (resource && interface == &wl_seat_interface) {
-        wl_seat_send_capabilities(resource, WL_SEAT_CAPABILITY_KEYBOARD);
+        wl_seat_send_capabilities(resource, WL_SEAT_CAPABILITY_KEYBOARD |
+                                                (g.touch_screen ? WL_SEAT_CAPABILITY_TOUCH : 0));
         if (version >= WL_SEAT_NAME_SINCE_VERSION)
             wl_seat_send_name(resource, "seat0");
     }
@@ -550,6 +592,21 @@ bool write_picture(const Surface& surface, const std::string& path) {
         std::fwrite(row.data(), 1, row.size(), file);
     }
     return std::fclose(file) == 0;
+}
+
+// The first window (frame), the newest other window (top) or the newest pop-up.
+const Surface* chosen_surface(const std::string& which) {
+    const Surface* chosen = nullptr;
+    const Surface* frame = nullptr;
+    for (const Surface& surface : g.surfaces) {
+        if (!surface.mapped)
+            continue;
+        if (surface.toplevel && !frame)
+            frame = &surface;
+        else if (which == "top" ? surface.toplevel != nullptr : surface.popup != nullptr)
+            chosen = &surface;
+    }
+    return which == "frame" ? frame : chosen;
 }
 
 bool valid_output(int n) {
@@ -610,18 +667,7 @@ std::string run(const std::string& line) {
         words >> path >> which;
         if (command == "first")
             which = "frame";
-        const Surface* chosen = nullptr;
-        const Surface* frame = nullptr;
-        for (const Surface& surface : g.surfaces) {
-            if (!surface.mapped)
-                continue;
-            if (surface.toplevel && !frame)
-                frame = &surface;
-            else if (which == "top" ? surface.toplevel != nullptr : surface.popup != nullptr)
-                chosen = &surface;
-        }
-        if (which == "frame")
-            chosen = frame;
+        const Surface* chosen = chosen_surface(which);
         if (!chosen)
             return "none";
         if (command == "first")
@@ -633,6 +679,51 @@ std::string run(const std::string& line) {
             answer += " " + std::to_string(chosen->popup_x) + " " + std::to_string(chosen->popup_y);
         return answer;
     }
+    if (command == "touch" || command == "touch-move" || command == "touch-up") {
+        int finger = -1;
+        double x = 0, y = 0;
+        std::string which = "frame";
+        if (!(words >> finger) || finger < 0 || (command != "touch-up" && !(words >> x >> y)))
+            return "error: no finger or no point";
+        words >> which;
+        const auto down = g.touched.find(finger);
+        if (!g.touch_screen || (command == "touch") != (down == g.touched.end()))
+            return command == "touch" ? "none"
+                                      : "error: finger " + std::to_string(finger) + " is not down";
+        const wl_fixed_t fx = wl_fixed_from_double(x), fy = wl_fixed_from_double(y);
+        if (command == "touch-move") {
+            to_touches(*down->second, [&](wl_resource* t) {
+                wl_touch_send_motion(t, touch_time(), finger, fx, fy);
+            });
+            return "ok";
+        }
+        if (command == "touch-up") {
+            to_touches(*down->second, [&](wl_resource* t) {
+                wl_touch_send_up(t, wl_display_next_serial(g.display), touch_time(), finger);
+            });
+            g.touched.erase(down);
+            return "ok";
+        }
+        const Surface* surface = chosen_surface(which);
+        if (!surface)
+            return "none";
+        g.touched[finger] = surface;
+        const std::uint32_t serial = wl_display_next_serial(g.display);
+        to_touches(*surface, [&](wl_resource* t) {
+            wl_touch_send_down(t, serial, touch_time(), surface->resource, finger, fx, fy);
+        });
+        return "ok " + std::to_string(serial);
+    }
+    if (command == "touch-cancel") {
+        for (const auto& [finger, surface] : g.touched)
+            for (wl_resource* t : g.touches)
+                if (wl_resource_get_client(t) == wl_resource_get_client(surface->resource))
+                    wl_touch_send_cancel(t);
+        g.touched.clear();
+        return "ok";
+    }
+    if (command == "moved")
+        return g.move_serial ? "ok " + std::to_string(g.move_serial) : "none";
     if (command == "quit") {
         wl_display_terminate(g.display);
         return "ok";
@@ -666,12 +757,15 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::string_view(argv[i]) == "--fractional" && i + 1 < argc)
             g.preferred = std::atoi(argv[++i]);
+        else if (std::string_view(argv[i]) == "--touch")
+            g.touch_screen = true;
         else
             scales.push_back(std::atoi(argv[i]));
     }
     if (scales.empty() || std::ranges::any_of(scales, [](int s) { return s <= 0; }) ||
         g.preferred < 0) {
-        std::fprintf(stderr, "usage: wayland_scale_compositor [--fractional PER_120] SCALE...\n");
+        std::fprintf(stderr,
+                     "usage: wayland_scale_compositor [--fractional PER_120] [--touch] SCALE...\n");
         return 2;
     }
     g.keys = std::make_unique<KeyPresses>();

@@ -94,6 +94,42 @@ bool parse_click(const std::string& word, SessionAction& action) {
     return true;
 }
 
+bool parse_touch(const std::string& word, SessionAction& action) {
+    if (word == "deleteBackward" || word == "hide-keyboard") {
+        action = SessionAction{};
+        action.stroke.key = Key::backspace;
+        action.nothing = word == "hide-keyboard";
+        return true;
+    }
+    if (word.starts_with("insert(") && word.ends_with(")") && word.size() > 8 &&
+        word.find_first_of("()", 7) == word.size() - 1) {
+        action = SessionAction{};
+        action.insert = word.substr(7, word.size() - 8);
+        return true;
+    }
+    int width = 0, height = 0, length = 0;
+    if (std::sscanf(word.c_str(), "resize(%d,%d)%n", &width, &height, &length) == 2 &&
+        static_cast<std::size_t>(length) == word.size() && width > 0 && height > 0) {
+        action = SessionAction{};
+        action.resize = true;
+        action.x = width;
+        action.y = height;
+        return true;
+    }
+    int bar = 0, item = 0, id = 0;
+    const bool tap = word.starts_with("tap(") && word.ends_with(")");
+    const std::string target = tap ? word.substr(4, word.size() - 5) : std::string();
+    char end = 0;
+    const bool known = std::sscanf(target.c_str(), "menu:%d:%d%c", &bar, &item, &end) == 2 ||
+                       std::sscanf(target.c_str(), "menu:%d%c", &bar, &end) == 1 ||
+                       std::sscanf(target.c_str(), "control:%d%c", &id, &end) == 1;
+    if (!tap || !known)
+        return false;
+    action = SessionAction{};
+    action.tap = target;
+    return true;
+}
+
 bool parse_session(const std::string& text, std::vector<SessionStep>& steps, std::string& error) {
     std::istringstream lines(text);
     std::string line;
@@ -113,7 +149,7 @@ bool parse_session(const std::string& text, std::vector<SessionStep>& steps, std
             SessionAction action;
             if (word == "blur") {
                 action.blur = true;
-            } else if (!parse_click(word, action)) {
+            } else if (!parse_click(word, action) && !parse_touch(word, action)) {
                 action.stroke = parse_key(word);
                 if (action.stroke.key == Key::none) {
                     error = "line " + std::to_string(number) + ": unknown action \"" + word + "\"";

@@ -1,10 +1,10 @@
-// twirly_reference SESSION OUTDIR WIDTH HEIGHT [DPI] (and text_probe_reference, the same for
-// the text probe)
-// Runs TWIRLY on the headless driver with its frame at WIDTH x HEIGHT, plays the session, and after
-// each step (once the program is idle) writes every visible window's pixels to OUTDIR as
-// <step>-<kind>-<n>.ppm (binary PPM, easy to read anywhere) and .png, and lists them in
-// OUTDIR/manifest.json. DPI is the desktop's density (96 without it; the page's is 96 times its
-// device pixel ratio), WIDTH and HEIGHT are device pixels. Exits 1 if the session cannot be read or
+// twirly_reference SESSION OUTDIR WIDTH HEIGHT [DPI | coarse:RATIO] (and text_probe_reference, the
+// same for the text probe) Runs TWIRLY on the headless driver with its frame at WIDTH x HEIGHT,
+// plays the session, and after each step (once the program is idle) writes every visible window's
+// pixels to OUTDIR as <step>-<kind>-<n>.ppm (binary PPM, easy to read anywhere) and .png, and lists
+// them in OUTDIR/manifest.json. DPI is the desktop's density (96 without it; the page's is 96 times
+// its device pixel ratio; coarse:RATIO, the page's on a touch screen of that ratio), WIDTH and
+// HEIGHT are device pixels. Exits 1 if the session cannot be read or
 // the program ends before the session does.
 #include <cstdio>
 #include <filesystem>
@@ -12,9 +12,12 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "driver/headless/headless_driver.h"
+#include "driver/web/web_density.h"
+#include "pmwin/menu.h"
 #include "pmwin/window_manager.h"
 #include "session_script.h"
 
@@ -93,8 +96,17 @@ class Reference {
             return; // an empty queue ends the program
         }
         const auto& action = m_steps[m_next].actions[m_action++];
-        if (action.blur) {
+        if (action.nothing) {
+            // Only the page sees it (an on-screen keyboard put away).
+        } else if (action.blur) {
             driver.deactivate();
+        } else if (!action.insert.empty()) {
+            driver.type_text(std::u32string(action.insert.begin(), action.insert.end()));
+        } else if (action.resize) {
+            if (const auto frames = driver.visible_surfaces(SurfaceKind::frame); !frames.empty())
+                driver.host_resize(frames.front(), action.x, action.y);
+        } else if (!action.tap.empty()) {
+            tap(driver, action.tap);
         } else if (!action.click) {
             driver.key_press(action.stroke.key, action.stroke.mods);
         } else if (const auto frames = driver.visible_surfaces(SurfaceKind::frame);
@@ -110,6 +122,55 @@ class Reference {
     std::string manifest() const { return "{\n  \"steps\": [\n" + m_manifest + "\n  ]\n}\n"; }
 
   private:
+    // Where a tap's target lies: its surface's kind, which of that kind (oldest first), and
+    // the target's rectangle in the surface (device pixels).
+    struct Tap {
+        SurfaceKind kind = SurfaceKind::frame;
+        int index = 0;
+        pm::driver::Rect rect;
+    };
+
+    void tap(HeadlessDriver& driver, const std::string& target) {
+        pm::win::WindowManager& wm = pm::win::manager();
+        const auto frames = driver.visible_surfaces(SurfaceKind::frame);
+        const auto popups = driver.visible_surfaces(SurfaceKind::popup);
+        const auto dialogs = driver.visible_surfaces(SurfaceKind::dialog);
+        const HWND frame = frames.empty() ? NULLHANDLE : wm.top_level_of_surface(frames.front());
+        const HWND menu = WinWindowFromID(frame, FID_MENU);
+        Tap spot;
+        HWND window = NULLHANDLE;
+        RECTL r{};
+        int bar = 0, item = 0, id = 0;
+        if (std::sscanf(target.c_str(), "menu:%d:%d", &bar, &item) == 2) {
+            if (!popups.empty() &&
+                WinSendMsg(menu, PMM_QUERYITEMRECT, MPFROM2SHORT(bar, item + 1), MPFROMP(&r))) {
+                window = wm.top_level_of_surface(popups.front());
+                spot.kind = SurfaceKind::popup;
+            }
+        } else if (std::sscanf(target.c_str(), "menu:%d", &bar) == 1) {
+            if (WinSendMsg(menu, PMM_QUERYITEMRECT, MPFROM2SHORT(bar, 0), MPFROMP(&r)))
+                window = menu;
+        } else if (std::sscanf(target.c_str(), "control:%d", &id) == 1 && !dialogs.empty()) {
+            window = WinWindowFromID(wm.top_level_of_surface(dialogs.back()), id);
+            WinQueryWindowRect(window, &r);
+            spot.kind = SurfaceKind::dialog;
+            spot.index = static_cast<int>(dialogs.size()) - 1;
+        }
+        if (window == NULLHANDLE) {
+            std::cerr << "tap(" << target << "): no such target shown\n";
+            return;
+        }
+        const pm::driver::Rect at = wm.device_rect(window);
+        spot.rect = {at.x + r.xLeft, at.y + at.height - r.yTop, r.xRight - r.xLeft,
+                     r.yTop - r.yBottom};
+        m_taps.push_back(spot);
+        const SurfaceId surface = spot.kind == SurfaceKind::popup    ? popups.front()
+                                  : spot.kind == SurfaceKind::dialog ? dialogs.back()
+                                                                     : frames.front();
+        driver.click(surface, spot.rect.x + spot.rect.width / 2,
+                     spot.rect.y + spot.rect.height / 2);
+    }
+
     void record(HeadlessDriver& driver, const std::string& step) {
         std::ostringstream entry;
         entry << "    {\"name\": " << json_string(step);
@@ -139,7 +200,23 @@ class Reference {
                 first = false;
             }
         }
-        entry << "]}";
+        entry << "]";
+        // Whether an entry field has the focus, so that the page's editable element has it.
+        entry << ", \"field\": "
+              << (driver.text_field().surface != pm::driver::no_surface ? "true" : "false");
+        if (!m_taps.empty()) {
+            entry << ", \"taps\": [";
+            for (std::size_t i = 0; i < m_taps.size(); ++i) {
+                const Tap& t = m_taps[i];
+                entry << (i ? ", " : "") << "{\"kind\": \"" << kind_name(t.kind)
+                      << "\", \"index\": " << t.index << ", \"x\": " << t.rect.x
+                      << ", \"y\": " << t.rect.y << ", \"width\": " << t.rect.width
+                      << ", \"height\": " << t.rect.height << "}";
+            }
+            entry << "]";
+            m_taps.clear();
+        }
+        entry << "}";
         if (!m_manifest.empty())
             m_manifest += ",\n";
         m_manifest += entry.str();
@@ -153,13 +230,14 @@ class Reference {
     bool m_sized = false;
     bool m_finished = false;
     std::string m_manifest;
+    std::vector<Tap> m_taps; // of the step being played
 };
 
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc != 5 && argc != 6) {
-        std::cerr << "usage: twirly_reference SESSION OUTDIR WIDTH HEIGHT [DPI]\n";
+        std::cerr << "usage: twirly_reference SESSION OUTDIR WIDTH HEIGHT [DPI | coarse:RATIO]\n";
         return 2;
     }
     std::ifstream in(argv[1]);
@@ -176,7 +254,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     const int width = std::atoi(argv[3]), height = std::atoi(argv[4]);
-    const int dpi = argc == 6 ? std::atoi(argv[5]) : pm::driver::plain_dpi;
+    int dpi = argc == 6 ? std::atoi(argv[5]) : pm::driver::plain_dpi;
+    if (argc == 6 && std::string_view(argv[5]).starts_with("coarse:"))
+        dpi = pm::driver::web::page_density(std::atof(argv[5] + 7), true);
     if (width <= 0 || height <= 0 || dpi <= 0) {
         std::cerr << "WIDTH, HEIGHT and DPI must be positive\n";
         return 2;

@@ -3,8 +3,9 @@
 # renderer, renders the keyboard session on the headless driver, then plays the same session
 # in headless Chromium (Debian's, found on PATH) and compares every window pixel for pixel.
 # Screenshots and the reference pictures go to build/web-test/.
-# Needs: emscripten, chromium and dpkg-dev (Debian), Node.js 20 with npm, and playwright-core
-# (npm, pinned by web/package-lock.json; never a browser download).
+# Needs: emscripten, chromium, dpkg-dev, nodejs and npm (Debian's: Node.js 18 in Debian 12), and
+# playwright-core (npm, pinned by web/package-lock.json to the last release that runs on
+# Node.js 18; never a browser download).
 #
 #   web/test/run.sh [--reference-build PRESET] [--no-build] [--out DIR]
 #
@@ -26,10 +27,11 @@ done
 cd "$(dirname "$0")/../.."
 out=${out:-build/web-test}
 node_major=$(node -p 'process.versions.node.split(".")[0]' 2>/dev/null || echo 0)
-if [ "$node_major" -lt 20 ]; then
-  echo "web/test/run.sh: needs Node.js 20 or later (playwright-core), found ${node_major}" >&2
+if [ "$node_major" -lt 18 ]; then
+  echo "web/test/run.sh: needs Node.js 18 or later (apt-get install nodejs), found ${node_major}" >&2
   exit 1
 fi
+command -v npm >/dev/null || { echo "web/test/run.sh: no npm on PATH (apt-get install npm)" >&2; exit 1; }
 command -v chromium >/dev/null || [ -n "${CHROMIUM:-}" ] ||
   { echo "web/test/run.sh: no chromium on PATH (apt-get install chromium)" >&2; exit 1; }
 rm -rf "$out"
@@ -62,11 +64,18 @@ for ratio in 1.25 1.5 2 3; do
     $(size 640 200) "$dpi"
 done
 
-if [ -n "$build" ] && [ ! -d web/node_modules/playwright-core ]; then
+# A phone: 390x844 CSS pixels at a device pixel ratio of 3, a coarse pointer (touch.mjs).
+"$reference" web/test/touch_session.txt "$out/touch" 1170 2532 coarse:3
+
+# The release the lock pins, also where an older checkout left another one in node_modules.
+version_of() { node -p "require('./web/$1').$2" 2>/dev/null || true; }
+pinned=$(version_of package-lock.json 'packages["node_modules/playwright-core"].version')
+if [ -n "$build" ] && [ "$(version_of node_modules/playwright-core/package.json version)" != "$pinned" ]; then
   (cd web && npm ci --no-audit --no-fund --loglevel=error)
 fi
 node web/test/session.mjs --site build/web/site --reference "$out/reference" \
   --resized-reference "$out/reference-500x400" --probe-site build/web/probe-site \
   --probe-reference "$out/probe-reference" --dense-references "$out/dense" \
+  --touch-reference "$out/touch" \
   --out "$out/screenshots"
 node web/test/first_visit.mjs --site build/web/site

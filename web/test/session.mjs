@@ -2,13 +2,15 @@
 // click) as a user would, every window compared pixel for pixel with the headless driver's
 // rendering of the same session (twirly_reference).
 //   node web/test/session.mjs --site DIR --reference DIR --resized-reference DIR \
-//        --probe-site DIR --probe-reference DIR --dense-references DIR --out DIR
+//        --probe-site DIR --probe-reference DIR --dense-references DIR --touch-reference DIR
+//        --out DIR
 // --site is the web build's site folder; --reference holds twirly_reference's output for
 // session.txt at 800x600, --resized-reference for its start at 500x400; --probe-site and
 // --probe-reference are the text probe's site and text_probe_reference's picture at 640x200;
 // --dense-references holds, for device pixel ratios R of 1.25, 1.5, 2 and 3, twirly-R (the
 // start and the options dialog on a page of 400x300 CSS pixels) and probe-R (the text probe on
-// one of 640x200), rendered at 96 * R dpi.
+// one of 640x200), rendered at 96 * R dpi. --touch-reference holds its output for
+// touch_session.txt on a phone's 1170x2532 device pixels at the page's density there (touch.mjs).
 // Screenshots go to --out. Prints one line a check and ends with "N passed, N failed".
 import { readFileSync, mkdirSync } from 'node:fs';
 import { join } from 'node:path';
@@ -16,12 +18,14 @@ import { fileURLToPath } from 'node:url';
 import { startServer } from '../serve.mjs';
 import { launchBrowser, openDense } from './browser.mjs';
 import { canvasPixels, pictureDifference, readPpm } from './pixels.mjs';
+import { parseSession } from './session_file.mjs';
+import { playTouchSession } from './touch.mjs';
 
 const options = {};
 for (let i = 2; i + 1 < process.argv.length; i += 2)
   options[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
 const required = ['site', 'reference', 'resized-reference', 'probe-site', 'probe-reference',
-                  'dense-references', 'out'];
+                  'dense-references', 'touch-reference', 'out'];
 if (required.some((name) => !options[name])) {
   console.error(`usage: session.mjs ${required.map((n) => `--${n} DIR`).join(' ')}`);
   process.exit(2);
@@ -30,18 +34,6 @@ const { site, reference, out } = options;
 const resizedReference = options['resized-reference'];
 mkdirSync(out, { recursive: true });
 const here = fileURLToPath(new URL('.', import.meta.url));
-
-function parseSession(text) {
-  const steps = [];
-  for (const raw of text.split('\n')) {
-    const line = raw.trim();
-    if (!line || line.startsWith('#')) continue;
-    const colon = line.indexOf(':');
-    steps.push({ name: line.slice(0, colon).trim(),
-                 keys: line.slice(colon + 1).trim().split(/\s+/).filter(Boolean) });
-  }
-  return steps;
-}
 
 let passed = 0, failed = 0;
 function check(name, problem) {
@@ -513,6 +505,10 @@ try {
                             reference));
     await page.close();
   }
+  // On a phone: taps, the on-screen keyboard, a finger's targets and a turn of the screen.
+  await playTouchSession({ browser, url: server.url, reference: options['touch-reference'],
+                           sessionFile: join(here, 'touch_session.txt'), out, check,
+                           compareStep, idle, errors });
   check('no page errors', errors.join('; '));
 } finally {
   await browser.close();

@@ -523,3 +523,58 @@ TEST_F(DialogTest, KeysTypedAheadOfTheDialogReachIt) {
 }
 
 } // namespace
+
+// Hosts with an on-screen keyboard bring it up over the field that has the focus: the driver
+// hears of every field the focus enters, at its place, and of the focus leaving the fields,
+// by Tab, by a click and when the dialog ends.
+TEST_F(DialogTest, TheHostHearsWhichEntryFieldHasTheFocusAndWhere) {
+    Session s;
+    struct Seen {
+        SurfaceId surface;
+        pm::driver::Rect rect;
+        pm::driver::Rect field;
+    };
+    std::vector<Seen> seen;
+    auto look = [&seen](Session& s, USHORT id) {
+        const auto& told = s.driver().text_field();
+        const HWND control = id ? WinWindowFromID(dialog(s), id) : NULLHANDLE;
+        seen.push_back(
+            {told.surface, told.rect, control ? wm().device_rect(control) : pm::driver::Rect{}});
+    };
+    SurfaceId dialog_surface = pm::driver::no_surface;
+    s.then([](Session& s) { post_command(s, IDM_NUMINC); });
+    s.then([&](Session& s) {
+        dialog_surface = dialog_surfaces(s).front();
+        look(s, IDC_NUMBER);
+        s.driver().key_press(Key::tab);
+    });
+    s.then([&](Session& s) {
+        look(s, IDC_DIVISOR);
+        s.driver().key_press(Key::tab);
+    });
+    s.then([&](Session& s) {
+        look(s, 0); // on the OK button
+        click_on(s, WinWindowFromID(dialog(s), IDC_NUMBER));
+    });
+    s.then([&](Session& s) {
+        look(s, IDC_NUMBER);
+        s.driver().key_press(Key::escape);
+    });
+    s.then([&](Session& s) {
+        look(s, 0);
+        s.driver().request_close(s.frame_surface());
+    });
+    EXPECT_EQ(s.run(), 0);
+    ASSERT_EQ(seen.size(), 5u);
+    for (std::size_t i : {0u, 1u, 3u}) {
+        EXPECT_EQ(seen[i].surface, dialog_surface) << "look " << i;
+        EXPECT_EQ(seen[i].rect.x, seen[i].field.x) << "look " << i;
+        EXPECT_EQ(seen[i].rect.y, seen[i].field.y) << "look " << i;
+        EXPECT_EQ(seen[i].rect.width, seen[i].field.width) << "look " << i;
+        EXPECT_EQ(seen[i].rect.height, seen[i].field.height) << "look " << i;
+        EXPECT_GT(seen[i].rect.width, 0) << "look " << i;
+    }
+    EXPECT_NE(seen[0].rect.y, seen[1].rect.y);
+    for (std::size_t i : {2u, 4u})
+        EXPECT_EQ(seen[i].surface, pm::driver::no_surface) << "look " << i;
+}

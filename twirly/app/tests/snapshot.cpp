@@ -21,7 +21,10 @@
 // of the main window: "title N X Y" for each title of the menu bar, "item I X Y" for each item
 // of an open pull-down, and "popup X Y WIDTH HEIGHT" for the pull-down, whose picture is then
 // OUT.png.popup.png; with its own decorations also "titlebar X Y" (the middle of the title
-// bar) and "close X Y" (of the close control).
+// bar) and "close X Y" (of the close control); with a dialog open, "control ID X Y" for each
+// control of the newest one, in its own pixels.
+// "control:ID" clicks the middle of that control of the newest dialog; "control-cancel:ID"
+// presses it there and lets go away from every window (a touch the host took over).
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -54,6 +57,22 @@ bool menu_spot(twirly_test::Session& s, int bar, int item, SurfaceId& surface, i
         return false;
     s.window_to_surface(window, (r.xLeft + r.xRight) / 2, (r.yBottom + r.yTop) / 2, x, y);
     surface = item < 0 ? s.frame_surface() : popups.front();
+    return true;
+}
+
+// The middle of the control `id` of the newest dialog, in that dialog's surface.
+bool control_spot(twirly_test::Session& s, int id, SurfaceId& surface, int& x, int& y) {
+    const auto dialogs = s.driver().visible_surfaces(SurfaceKind::dialog);
+    if (dialogs.empty())
+        return false;
+    surface = dialogs.back();
+    const HWND control =
+        WinWindowFromID(pm::win::manager().top_level_of_surface(surface), static_cast<USHORT>(id));
+    if (control == NULLHANDLE)
+        return false;
+    const pm::driver::Rect r = pm::win::manager().device_rect(control);
+    x = r.x + r.width / 2;
+    y = r.y + r.height / 2;
     return true;
 }
 
@@ -93,7 +112,22 @@ bool write_spots(twirly_test::Session& s, const std::string& path) {
             std::fprintf(file, "item %d %d %d\n", item, x + popup.x - frame.x,
                          y + popup.y - frame.y);
     }
+    if (const auto dialogs = s.driver().visible_surfaces(SurfaceKind::dialog); !dialogs.empty())
+        if (const pm::win::Window* dialog =
+                pm::win::manager().find(pm::win::manager().top_level_of_surface(dialogs.back())))
+            for (HWND child : dialog->children)
+                if (const pm::win::Window* c = pm::win::manager().find(child);
+                    c && c->id != 0xFFFF && control_spot(s, c->id, surface, x, y))
+                    std::fprintf(file, "control %d %d %d\n", c->id, x, y);
     return std::fclose(file) == 0;
+}
+
+bool parse_control_click(const std::string& token, int& id, bool& cancelled) {
+    char end = 0;
+    cancelled = token.starts_with("control-cancel:");
+    return std::sscanf(token.c_str(), cancelled ? "control-cancel:%d%c" : "control:%d%c", &id,
+                       &end) == 1 &&
+           id >= 0;
 }
 
 bool parse_key(std::string token, Key& key, std::uint8_t& mods) {
@@ -210,6 +244,22 @@ int main(int argc, char** argv) {
                     s.driver().click(surface, x, y);
                 else
                     std::fprintf(stderr, "twirly_snapshot: \"%s\" is not shown\n", token.c_str());
+            });
+            continue;
+        }
+        int id;
+        if (bool cancelled; parse_control_click(token, id, cancelled)) {
+            session.then([id, cancelled, token](twirly_test::Session& s) {
+                SurfaceId surface;
+                int x, y;
+                if (!control_spot(s, id, surface, x, y)) {
+                    std::fprintf(stderr, "twirly_snapshot: \"%s\" is not shown\n", token.c_str());
+                } else if (cancelled) {
+                    s.driver().pointer_down(surface, x, y);
+                    s.driver().pointer_up(surface, -1, -1);
+                } else {
+                    s.driver().click(surface, x, y);
+                }
             });
             continue;
         }

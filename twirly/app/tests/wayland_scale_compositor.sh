@@ -5,7 +5,8 @@
 # (fractional: the logical size times the scale, rounded, with a viewport to the logical size
 # and buffer scale 1; whole: whole logical units, buffer scale N), and its pixels must equal
 # the headless driver's picture of the same state: the main window, and at a fractional scale
-# also the pull-down and the dialog the compositor's keyboard opens.
+# also the pull-down and the dialog the compositor's keyboard opens. On a touch screen a finger
+# chooses from a pull-down, presses a dialog's buttons and takes the program's own title bar.
 #
 #   wayland_scale_compositor.sh TWIRLY TWIRLY_SNAPSHOT SCALE_COMPOSITOR
 set -euo pipefail
@@ -232,4 +233,61 @@ expect 120 0 "moved to the remaining output" frame 96 dpi=192 dpi=96 dpi=192 dpi
 start 2 1
 expect 240 0 "first output of scale 2" frame 192
 first_shown
+
+# A touch screen, at a scale of 2: a finger acts as the left button where it touches, on the
+# main window, its pull-down and its dialog, each in the compositor's units of that window.
+# spot KIND N TOKEN...: where the headless program has that spot after TOKENs, in units of
+# the compositor (device pixels halved).
+spot() {
+  local kind=$1 n=$2
+  shift 2
+  rm -f "$work/spots.png"*
+  "$snapshot" --dpi 192 --own-decorations "$work/spots.png" dpi=192 "$@"
+  awk -v k="$kind" -v n="$n" '$1 == k && ($2 == n || n == "") {
+    if (n == "") print $2 / 2, $3 / 2; else print $3 / 2, $4 / 2 }' "$work/spots.png.spots"
+}
+# tap WINDOW X Y: a finger down and up at X Y of the window.
+tap() {
+  [ "$(ask touch 0 "$2" "$3" "$1")" != none ] || fail "$setup: no $1 window to touch"
+  ask touch-up 0 >/dev/null
+}
+start --touch 2
+expect 240 0 "shown with a touch screen" frame 192 dpi=192
+read -r x y < <(spot title 0)
+tap frame "$x" "$y"
+expect 240 0 "the Options pull-down by touch" popup 192 dpi=192 menu:0
+read -r px py < <(spot popup "" menu:0)
+read -r x y < <(spot item 0 menu:0)
+tap popup "$(awk -v a="$x" -v b="$px" 'BEGIN { print a - b }')" \
+  "$(awk -v a="$y" -v b="$py" 'BEGIN { print a - b }')"
+expect 240 0 "its first item chosen by touch: the dialog" top 192 dpi=192 menu:0 menu:0:0
+ask key 7 >/dev/null
+# A touch the compositor takes over is a release away from every window: the pressed button
+# takes the focus, as a press does, and does nothing.
+read -r x y < <(spot control 2 menu:0 menu:0:0)
+ask touch 0 "$x" "$y" top >/dev/null
+ask touch-cancel >/dev/null
+expect 240 0 "7 typed, a touch on Esc=Cancel cancelled" top 192 dpi=192 menu:0 menu:0:0 7 \
+  control-cancel:2
+# Only the first finger counts: a second one that taps Esc=Cancel while the first is down on OK
+# does nothing, and OK is pressed when the first lifts.
+read -r x y < <(spot control 1 menu:0 menu:0:0)
+read -r x2 y2 < <(spot control 2 menu:0 menu:0:0)
+ask touch 0 "$x" "$y" top >/dev/null
+ask touch 1 "$x2" "$y2" top >/dev/null
+ask touch-up 1 >/dev/null
+ask touch-up 0 >/dev/null
+expect 240 0 "OK touched, and a second finger on Esc=Cancel" frame 192 dpi=192 menu:0 menu:0:0 \
+  7 control-cancel:2 control:1
+# The program's own title bar moves the window by the touch's serial.
+read -r x y < <(spot titlebar "")
+read -r _ serial < <(ask touch 0 "$x" "$y" frame)
+for _ in $(seq 100); do
+  [ "$(ask moved)" != "ok $serial" ] || break
+  sleep 0.05
+done
+[ "$(ask moved)" = "ok $serial" ] ||
+  fail "$setup: a touch on the title bar (serial $serial) made no move by it: $(ask moved)"
+ask touch-up 0 >/dev/null
+echo "$setup: a touch on the title bar moved the window by its serial $serial"
 stop

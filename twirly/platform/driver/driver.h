@@ -221,6 +221,11 @@ class Driver {
     // The pointer over the surface shows a resize by `edges`, or the arrow for edge_none.
     virtual void show_resize_pointer(SurfaceId, std::uint8_t /*edges*/) {}
 
+    // An entry field of the surface has the focus, at `rect` (device pixels); no_surface: no
+    // field has it. Hosts whose text comes from an on-screen keyboard or an input method
+    // bring theirs up there; the text still arrives as `text` and key events.
+    virtual void focus_text_field(SurfaceId, const Rect& /*rect*/) {}
+
     // Keyboard focus and pointer capture as the window manager decides them.
     virtual void set_focus(SurfaceId id) = 0;
     virtual void capture_pointer(bool on) = 0;

@@ -259,6 +259,9 @@ MRESULT EXPENTRY entryfield_proc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) 
             note_focus(hwnd);
             data->buffer.select_all();
         }
+        if (const Window* top = wm.find(wm.top_level(hwnd)); top && data)
+            wm.driver().focus_text_field(SHORT1FROMMP(mp2) ? top->surface : driver::no_surface,
+                                         wm.device_rect(hwnd));
         if (data)
             changed(hwnd, *data);
         return nullptr;

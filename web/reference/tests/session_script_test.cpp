@@ -63,3 +63,28 @@ TEST(SessionScript, ClicksAtAPointOfTheFrame) {
     for (const char* bad : {"click(1)", "click(1,2", "click(1,2)x", "click(-1,2)", "click"})
         EXPECT_FALSE(twirly_web::parse_click(bad, action)) << bad;
 }
+
+TEST(SessionScript, TapsNameTheirTargetAndResizesTheirSize) {
+    twirly_web::SessionAction action;
+    for (const char* target : {"menu:0", "menu:2:15", "control:1"}) {
+        ASSERT_TRUE(twirly_web::parse_touch(std::string("tap(") + target + ")", action)) << target;
+        EXPECT_EQ(action.tap, target);
+        EXPECT_FALSE(action.click || action.resize);
+    }
+    ASSERT_TRUE(twirly_web::parse_touch("resize(2532,1170)", action));
+    EXPECT_TRUE(action.resize);
+    EXPECT_TRUE(action.tap.empty());
+    EXPECT_EQ(action.x, 2532);
+    EXPECT_EQ(action.y, 1170);
+    ASSERT_TRUE(twirly_web::parse_touch("insert(12)", action));
+    EXPECT_EQ(action.insert, "12");
+    ASSERT_TRUE(twirly_web::parse_touch("deleteBackward", action));
+    EXPECT_EQ(action.stroke.key, pm::driver::Key::backspace);
+    EXPECT_FALSE(action.nothing);
+    ASSERT_TRUE(twirly_web::parse_touch("hide-keyboard", action));
+    EXPECT_TRUE(action.nothing);
+    for (const char* bad :
+         {"insert()", "insert(1(2)", "insert(1", "tap()", "tap(menu:)", "tap(menu:1x)",
+          "tap(menu:1:2:3)", "tap(button:1)", "tap(control:1", "resize(0,5)", "resize(5,5)x"})
+        EXPECT_FALSE(twirly_web::parse_touch(bad, action)) << bad;
+}

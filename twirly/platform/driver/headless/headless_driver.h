@@ -68,6 +68,9 @@ class HeadlessDriver final : public Driver {
     void show_resize_pointer(SurfaceId id, std::uint8_t edges) override;
     void offer_text(Selection selection, std::string_view utf8) override;
     void request_text(Selection selection) override;
+    void focus_text_field(SurfaceId id, const Rect& rect) override {
+        m_text_field = {id, id == no_surface ? Rect{} : rect};
+    }
 
     // What the program asked the host to do with the pointer's press: a move, or a resize
     // by some edges, of a surface.
@@ -99,6 +102,12 @@ class HeadlessDriver final : public Driver {
     // Visible surfaces of `kind`, oldest first.
     std::vector<SurfaceId> visible_surfaces(SurfaceKind kind) const;
     SurfaceId focus() const { return m_focus; }
+    // The entry field that has the focus, as the window manager told the host.
+    struct TextField {
+        SurfaceId surface = no_surface;
+        Rect rect;
+    };
+    const TextField& text_field() const { return m_text_field; }
     bool pointer_captured() const { return m_captured; }
     int present_count(SurfaceId id) const { return surface(id).present_count; }
     std::uint32_t pixel(SurfaceId id, int x, int y) const;
@@ -161,6 +170,7 @@ class HeadlessDriver final : public Driver {
     PresentHandler m_on_present;
     SurfaceId m_next_id = 1;
     SurfaceId m_focus = no_surface;
+    TextField m_text_field;
     bool m_captured = false;
     bool m_in_idle = false;
     bool m_lost = false;

@@ -1,5 +1,5 @@
-// The seat: pointer and keyboard events in the driver's terms, translated here and nowhere
-// else.
+// The seat: pointer, keyboard and touch events in the driver's terms, translated here and
+// nowhere else.
 #include "driver/wayland/wayland_window_driver.h"
 #include "driver/xkb/xkb_keys.h"
 
@@ -82,6 +82,34 @@ const wl_keyboard_listener keyboard_listener = {
     .repeat_info = keyboard_repeat_info,
 };
 
+void touch_down(void* data, wl_touch*, std::uint32_t serial, std::uint32_t time_ms,
+                wl_surface* surface, std::int32_t id, wl_fixed_t x, wl_fixed_t y) {
+    driver_of(data)->on_touch_down(serial, time_ms, surface, id, x, y);
+}
+void touch_up(void* data, wl_touch*, std::uint32_t, std::uint32_t, std::int32_t id) {
+    driver_of(data)->on_touch_up(id);
+}
+void touch_motion(void* data, wl_touch*, std::uint32_t, std::int32_t id, wl_fixed_t x,
+                  wl_fixed_t y) {
+    driver_of(data)->on_touch_motion(id, x, y);
+}
+void touch_frame(void*, wl_touch*) {}
+void touch_cancel(void* data, wl_touch*) {
+    driver_of(data)->on_touch_cancel();
+}
+void touch_shape(void*, wl_touch*, std::int32_t, wl_fixed_t, wl_fixed_t) {}
+void touch_orientation(void*, wl_touch*, std::int32_t, wl_fixed_t) {}
+
+const wl_touch_listener touch_listener = {
+    .down = touch_down,
+    .up = touch_up,
+    .motion = touch_motion,
+    .frame = touch_frame,
+    .cancel = touch_cancel,
+    .shape = touch_shape,
+    .orientation = touch_orientation,
+};
+
 void stop_timer(int fd) {
     const itimerspec off{};
     timerfd_settime(fd, 0, &off, nullptr);
@@ -125,6 +153,14 @@ void WaylandDriver::on_seat_capabilities(std::uint32_t capabilities) {
         wl_pointer_add_listener(m_pointer.device.get(), &pointer_listener, this);
     } else if (!pointer && m_pointer.device) {
         m_pointer = Pointer{};
+    }
+    const bool touch = capabilities & WL_SEAT_CAPABILITY_TOUCH;
+    if (touch && !m_touch.device) {
+        m_touch.device.reset(wl_seat_get_touch(m_seat.get()));
+        wl_touch_add_listener(m_touch.device.get(), &touch_listener, this);
+    } else if (!touch && m_touch.device) {
+        on_touch_cancel();
+        m_touch = Touch{};
     }
     const bool keyboard = capabilities & WL_SEAT_CAPABILITY_KEYBOARD;
     if (keyboard && !m_keyboard.device) {
@@ -227,6 +263,70 @@ void WaylandDriver::on_pointer_button(std::uint32_t serial, std::uint32_t time_m
                .button = number,
                .mods = m_keyboard.mods,
                .time_ms = time_ms});
+}
+
+void WaylandDriver::on_touch_down(std::uint32_t serial, std::uint32_t time_ms, wl_surface* surface,
+                                  std::int32_t id, wl_fixed_t x, wl_fixed_t y) {
+    const SurfaceId touched = surface_of(surface);
+    if (m_touch.down || touched == no_surface)
+        return;
+    // A move or resize of our own title bar or border, and a pull-down's grab, go with it.
+    m_input_serial = serial;
+    m_touch.down = true;
+    m_touch.id = id;
+    m_touch.surface = touched;
+    m_touch.x = static_cast<int>(m_scale.to_device(wl_fixed_to_double(x)));
+    m_touch.y = static_cast<int>(m_scale.to_device(wl_fixed_to_double(y)));
+    // The pointer comes to the point first, as a mouse's would, so that what follows the
+    // pointer (a pull-down's item, the resize edges) knows where the finger is.
+    for (const EventType type : {EventType::pointer_move, EventType::pointer_down})
+        push(Event{.type = type,
+                   .surface = touched,
+                   .x = m_touch.x,
+                   .y = m_touch.y,
+                   .button = type == EventType::pointer_down ? 1 : 0,
+                   .mods = m_keyboard.mods,
+                   .time_ms = time_ms});
+}
+
+void WaylandDriver::on_touch_motion(std::int32_t id, wl_fixed_t x, wl_fixed_t y) {
+    if (!m_touch.down || id != m_touch.id || !find(m_touch.surface))
+        return;
+    m_touch.x = static_cast<int>(m_scale.to_device(wl_fixed_to_double(x)));
+    m_touch.y = static_cast<int>(m_scale.to_device(wl_fixed_to_double(y)));
+    push(Event{.type = EventType::pointer_move,
+               .surface = m_touch.surface,
+               .x = m_touch.x,
+               .y = m_touch.y,
+               .mods = m_keyboard.mods});
+}
+
+void WaylandDriver::on_touch_up(std::int32_t id) {
+    if (!m_touch.down || id != m_touch.id)
+        return;
+    m_touch.down = false;
+    if (find(m_touch.surface))
+        push(Event{.type = EventType::pointer_up,
+                   .surface = m_touch.surface,
+                   .x = m_touch.x,
+                   .y = m_touch.y,
+                   .button = 1,
+                   .mods = m_keyboard.mods});
+}
+
+// The compositor took the touch for itself (a gesture of its own): the button comes up away
+// from every window, so that nothing is chosen or pressed by it.
+void WaylandDriver::on_touch_cancel() {
+    if (!m_touch.down)
+        return;
+    m_touch.down = false;
+    if (find(m_touch.surface))
+        push(Event{.type = EventType::pointer_up,
+                   .surface = m_touch.surface,
+                   .x = -1,
+                   .y = -1,
+                   .button = 1,
+                   .mods = m_keyboard.mods});
 }
 
 void WaylandDriver::on_keymap(std::uint32_t format, int fd, std::uint32_t size) {

@@ -41,6 +41,12 @@ struct Release {
     void operator()(wl_surface* p) const { wl_surface_destroy(p); }
     void operator()(wl_keyboard* p) const { wl_keyboard_destroy(p); }
     void operator()(wl_pointer* p) const { wl_pointer_destroy(p); }
+    void operator()(wl_touch* p) const {
+        if (wl_touch_get_version(p) >= WL_TOUCH_RELEASE_SINCE_VERSION)
+            wl_touch_release(p);
+        else
+            wl_touch_destroy(p);
+    }
     void operator()(wl_cursor_theme* p) const { wl_cursor_theme_destroy(p); }
     void operator()(xdg_wm_base* p) const { xdg_wm_base_destroy(p); }
     void operator()(xdg_surface* p) const { xdg_surface_destroy(p); }
@@ -84,6 +90,16 @@ struct Pointer {
     int x = 0, y = 0;
     std::uint32_t enter_serial = 0;        // what setting the cursor needs
     std::uint8_t resize_edges = edge_none; // what the cursor shows: a resize, or the arrow
+};
+
+// The seat's touch screen. The first finger down acts as the left button where it touches,
+// until it lifts; fingers that come while it is down are not followed.
+struct Touch {
+    Owned<wl_touch> device;
+    bool down = false;
+    std::int32_t id = 0;            // the finger's, while down
+    SurfaceId surface = no_surface; // where it went down: its motion is in that surface's units
+    int x = 0, y = 0;
 };
 
 class WaylandDriver;
@@ -161,6 +177,11 @@ class WaylandDriver final : public Driver {
     void on_pointer_motion(wl_fixed_t x, wl_fixed_t y);
     void on_pointer_button(std::uint32_t serial, std::uint32_t time_ms, std::uint32_t button,
                            std::uint32_t state);
+    void on_touch_down(std::uint32_t serial, std::uint32_t time_ms, wl_surface* surface,
+                       std::int32_t id, wl_fixed_t x, wl_fixed_t y);
+    void on_touch_motion(std::int32_t id, wl_fixed_t x, wl_fixed_t y);
+    void on_touch_up(std::int32_t id);
+    void on_touch_cancel();
     void on_keymap(std::uint32_t format, int fd, std::uint32_t size);
     void on_keyboard_enter(std::uint32_t serial, wl_surface* surface);
     void on_keyboard_leave();
@@ -255,11 +276,13 @@ class WaylandDriver final : public Driver {
     Owned<xkb_context> m_xkb;
     Keyboard m_keyboard;
     Pointer m_pointer;
+    Touch m_touch;
     // Device pixels per unit of the compositor's surface coordinates: every surface's
     // pictures are painted at the one density the window manager has.
     SurfaceScale m_scale;
     int m_cursor_scale = 1;
-    std::uint32_t m_input_serial = 0; // of the latest press, key or button: what a grab needs
+    // Of the latest press, key, button or touch: what a grab, a move or a resize needs.
+    std::uint32_t m_input_serial = 0;
     std::map<SurfaceId, Surface> m_surfaces;
     SurfaceId m_next_id = 1;
     SurfaceId m_focus = no_surface;

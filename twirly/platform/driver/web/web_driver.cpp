@@ -9,12 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "driver/web/web_density.h"
 #include "driver/web/web_keys.h"
 
 extern "C" {
 void web_host_init();
 void web_host_viewport(int* size);
-int web_host_dpi();
+double web_host_pixel_ratio();
+int web_host_coarse_pointer();
 void web_host_create(int id, int kind);
 void web_host_destroy(int id);
 void web_host_place(int id, int x, int y, int width, int height);
@@ -22,6 +24,7 @@ void web_host_show(int id, int visible);
 void web_host_raise(int id);
 void web_host_set_title(const char* utf8);
 void web_host_present(int id, const std::uint32_t* rgba, int x, int y, int width, int height);
+void web_host_text_field(int id, int x, int y, int width, int height);
 int web_host_next_input(int* record, char* code, char* key, int capacity);
 void web_host_offer_text(const char* utf8);
 void web_host_request_text();
@@ -53,6 +56,7 @@ enum class Input {
     key_up,
     viewport,
     deactivated,
+    text, // what an on-screen keyboard or an input method typed, in `key`
     selection_text,
 };
 
@@ -62,7 +66,7 @@ class WebDriver final : public Driver {
         g_driver_open = true;
         web_host_init();
         m_screen = viewport();
-        m_dpi = web_host_dpi();
+        m_dpi = density();
     }
     ~WebDriver() override {
         for (const auto& [id, surface] : m_surfaces)
@@ -91,6 +95,8 @@ class WebDriver final : public Driver {
         web_host_destroy(static_cast<int>(id));
         if (m_focus == id)
             m_focus = no_surface;
+        if (m_text_field == id)
+            focus_text_field(no_surface, {});
         forget_surface_events(m_pending, id);
     }
 
@@ -187,6 +193,14 @@ class WebDriver final : public Driver {
             web_host_request_text();
     }
 
+    void focus_text_field(SurfaceId id, const Rect& rect) override {
+        m_text_field = find(id) ? id : no_surface;
+        if (m_text_field == no_surface)
+            web_host_text_field(0, 0, 0, 0, 0);
+        else
+            web_host_text_field(static_cast<int>(id), rect.x, rect.y, rect.width, rect.height);
+    }
+
     // The page grabs the pointer for the canvas pressed in until the release, which is all
     // the window manager's capture needs.
     void capture_pointer(bool) override {}
@@ -219,6 +233,10 @@ class WebDriver final : public Driver {
     Surface* find(SurfaceId id) {
         auto it = m_surfaces.find(id);
         return it == m_surfaces.end() ? nullptr : &it->second;
+    }
+
+    static int density() {
+        return web::page_density(web_host_pixel_ratio(), web_host_coarse_pointer() != 0);
     }
 
     static Rect viewport() {
@@ -305,12 +323,13 @@ class WebDriver final : public Driver {
             break;
         }
         case Input::viewport: {
-            // The window's size or its device pixel ratio changed: frames take the new size,
+            // The window's size, its device pixel ratio or its kind of pointer changed: frames
+            // take the new size,
             // and every canvas is laid out again at the (perhaps new) ratio. A new density
             // is told first, so that the windows take their new sizes before the frame's
             // resize to the page.
             m_screen = viewport();
-            if (const int dpi = web_host_dpi(); dpi != m_dpi) {
+            if (const int dpi = density(); dpi != m_dpi) {
                 m_dpi = dpi;
                 for (const auto& [id, surface] : m_surfaces)
                     m_pending.push_back(
@@ -322,6 +341,10 @@ class WebDriver final : public Driver {
         }
         case Input::deactivated:
             m_pending.push_back(Event{.type = EventType::deactivated});
+            break;
+        case Input::text:
+            for (const char32_t ch : web::characters_of(key))
+                m_pending.push_back(Event{.type = EventType::text, .surface = m_focus, .ch = ch});
             break;
         case Input::selection_text: {
             // A field's text is short; a longer one is cut at a character's end.
@@ -344,6 +367,7 @@ class WebDriver final : public Driver {
     int m_dpi = plain_dpi;
     SurfaceId m_next_id = 1;
     SurfaceId m_focus = no_surface;
+    SurfaceId m_text_field = no_surface; // whose entry field the page's editable element serves
     std::string m_primary;
 };
 

@@ -17,11 +17,26 @@ mergeInto(LibraryManager.library, {
     copied: null,        // what the program offered since the latest cut or copy key
     pastesWanted: 0,     // the program's requests for the clipboard's text, unanswered
     takenText: '',       // the text of the record taken last
+    field: null,         // the editable element an entry field's typing comes through
+    fieldSurface: 0,     // the surface whose entry field has the focus, 0 for none
 
     // A framebuffer pixel is a device pixel at every ratio, fractional ones too, so that
     // nothing is scaled on the way to the screen; CSS pixels per framebuffer pixel.
     cssPerPixel: function () {
       return 1 / (window.devicePixelRatio || 1);
+    },
+    // A finger (a touch screen with no mouse) wants larger targets: the density follows.
+    coarse: function () {
+      return window.matchMedia('(pointer: coarse)').matches;
+    },
+    pushViewport: function () {
+      webHost.push({ type: 6, surface: 0, x: 0, y: 0, button: 0, mods: 0, code: '', key: '' });
+    },
+    pushKey: function (key) {
+      [4, 5].forEach(function (type) {
+        webHost.push({ type: type, surface: 0, x: 0, y: 0, button: 0, mods: 0, code: key,
+                       key: key });
+      });
     },
     // Hears of the next change of the device pixel ratio (zoom, another monitor): the page
     // is laid out again, as for a new window size.
@@ -29,7 +44,7 @@ mergeInto(LibraryManager.library, {
       var ratio = window.devicePixelRatio || 1;
       var query = window.matchMedia('(resolution: ' + ratio + 'dppx)');
       query.addEventListener('change', function () {
-        webHost.push({ type: 6, surface: 0, x: 0, y: 0, button: 0, mods: 0, code: '', key: '' });
+        webHost.pushViewport();
         webHost.watchRatio();
       }, { once: true });
     },
@@ -67,6 +82,10 @@ mergeInto(LibraryManager.library, {
     },
     onKey: function (e) {
       if (webHost.browserKey(e)) return;
+      // An on-screen keyboard or an input method at work: what it types comes as input
+      // events on the editable element.
+      if (e.isComposing || e.keyCode === 229 || e.key === 'Unidentified' || e.key === 'Process')
+        return;
       if (e.type === 'keydown' && webHost.clipboardKey(e)) {
         // The program runs before the browser's copy event: what it offers on this key is
         // what that event puts on the clipboard.
@@ -87,24 +106,94 @@ mergeInto(LibraryManager.library, {
       e.preventDefault();
       if (webHost.pastesWanted === 0) return;
       webHost.pastesWanted--;
-      webHost.push({ type: 8, surface: 0, x: 0, y: 0, button: 0, mods: 0, code: '', key: '',
+      webHost.push({ type: 9, surface: 0, x: 0, y: 0, button: 0, mods: 0, code: '', key: '',
                      text: e.clipboardData.getData('text/plain') });
     },
     onPointer: function (e) {
       var canvas = e.currentTarget;
       var id = webHost.surfaceOf(canvas);
       if (!id) return;
-      var type = e.type === 'pointerdown' ? 2 : e.type === 'pointerup' ? 3 : 1;
+      var cancelled = e.type === 'pointercancel';
+      var type = e.type === 'pointerdown' ? 2 : e.type === 'pointerup' || cancelled ? 3 : 1;
       // As a display server grabs the pointer while a button is held: the window pressed
       // in gets the moves and the release, wherever they happen.
       if (type === 2) canvas.setPointerCapture(e.pointerId);
+      // A touch acts as the left button, and only the first finger counts.
+      if (e.pointerType === 'touch' && !e.isPrimary) return;
       var rect = canvas.getBoundingClientRect();
-      var css = webHost.cssPerPixel();
+      var ratio = window.devicePixelRatio || 1;
       e.preventDefault();
-      webHost.push({ type: type, surface: id, x: Math.floor((e.clientX - rect.left) / css),
-                     y: Math.floor((e.clientY - rect.top) / css), button: e.button + 1,
+      // A tap while an entry field has the focus brings the on-screen keyboard back, if the
+      // user put it away: the focus given inside the tap may show it.
+      if (type === 2 && webHost.fieldSurface && document.activeElement !== webHost.field)
+        webHost.field.focus({ preventScroll: true });
+      // A touch the browser took over ends as a release outside, which chooses nothing.
+      webHost.push({ type: type, surface: id,
+                     x: cancelled ? -1 : Math.floor((e.clientX - rect.left) * ratio),
+                     y: cancelled ? -1 : Math.floor((e.clientY - rect.top) * ratio),
+                     button: e.pointerType === 'touch' ? 1 : e.button + 1,
                      mods: webHost.modifiers(e), code: '', key: '',
                      time: Math.floor(e.timeStamp) });
+    },
+    // What the editable element was given: text becomes the field's characters, deletions
+    // its Backspace and Delete, a line break its Enter. The element keeps nothing itself.
+    onFieldInput: function (e) {
+      var field = webHost.field;
+      if (e.isComposing) return;
+      var type = e.inputType || '';
+      if (type.indexOf('insert') === 0 && type !== 'insertLineBreak' &&
+          type !== 'insertParagraph') {
+        var text = e.data !== null && e.data !== undefined ? e.data : field.value;
+        if (text) webHost.push({ type: 8, surface: 0, x: 0, y: 0, button: 0, mods: 0, code: '',
+                                 key: text });
+      } else if (type === 'insertLineBreak' || type === 'insertParagraph') {
+        webHost.pushKey('Enter');
+      } else if (type.indexOf('deleteContentBackward') === 0 || type === 'deleteWordBackward') {
+        webHost.pushKey('Backspace');
+      } else if (type.indexOf('deleteContentForward') === 0 || type === 'deleteWordForward') {
+        webHost.pushKey('Delete');
+      }
+      field.value = '';
+    },
+    onCompositionEnd: function (e) {
+      if (e.data) webHost.push({ type: 8, surface: 0, x: 0, y: 0, button: 0, mods: 0,
+                                 code: '', key: e.data });
+      webHost.field.value = '';
+    },
+    // The editable element, out of sight beneath the canvases and over the field, so that
+    // the on-screen keyboard comes up for it and the page keeps the field in view. Numeric,
+    // as the program's fields take numbers. The accessibility mirror's element for the field
+    // (role textbox, its label's name) can be this one, made per field.
+    makeField: function () {
+      var field = document.createElement('input');
+      field.type = 'text';
+      field.className = 'pm-text-field';
+      field.setAttribute('inputmode', 'numeric');
+      field.setAttribute('autocomplete', 'off');
+      field.setAttribute('autocorrect', 'off');
+      field.setAttribute('autocapitalize', 'off');
+      field.setAttribute('enterkeyhint', 'done');
+      field.spellcheck = false;
+      var style = field.style;
+      style.position = 'fixed';
+      style.zIndex = '0';
+      style.opacity = '0';
+      style.border = '0';
+      style.padding = '0';
+      style.margin = '0';
+      style.background = 'transparent';
+      style.color = 'transparent';
+      style.caretColor = 'transparent';
+      style.pointerEvents = 'none';
+      style.fontSize = '16px'; // smaller text makes some phones zoom the page on focus
+      style.left = '0px';
+      style.top = '0px';
+      style.width = '1px';
+      style.height = '1px';
+      field.addEventListener('input', webHost.onFieldInput);
+      field.addEventListener('compositionend', webHost.onCompositionEnd);
+      document.body.appendChild(field);
+      webHost.field = field;
     },
     // The program has done all it had to do and waits for input.
     beginWait: function () {
@@ -155,9 +244,10 @@ mergeInto(LibraryManager.library, {
     document.addEventListener('paste', webHost.onPaste);
     window.addEventListener('keydown', webHost.onKey);
     window.addEventListener('keyup', webHost.onKey);
-    window.addEventListener('resize', function () {
-      webHost.push({ type: 6, surface: 0, x: 0, y: 0, button: 0, mods: 0, code: '', key: '' });
-    });
+    window.addEventListener('resize', webHost.pushViewport);
+    // A tablet's keyboard with its touchpad attached or taken away changes the density.
+    window.matchMedia('(pointer: coarse)').addEventListener('change', webHost.pushViewport);
+    webHost.makeField();
     // The user turned to another window or tab.
     window.addEventListener('blur', function () {
       webHost.push({ type: 7, surface: 0, x: 0, y: 0, button: 0, mods: 0, code: '', key: '' });
@@ -175,9 +265,35 @@ mergeInto(LibraryManager.library, {
     HEAP32[(out >> 2) + 1] = Math.floor(window.innerHeight * perCss);
   },
 
-  // The density of the page's device pixels: 96 at a device pixel ratio of 1.
-  web_host_dpi: function () {
-    return Math.round(96 * (window.devicePixelRatio || 1));
+  web_host_pixel_ratio: function () {
+    return window.devicePixelRatio || 1;
+  },
+
+  web_host_coarse_pointer__deps: ['$webHost'],
+  web_host_coarse_pointer: function () {
+    return webHost.coarse() ? 1 : 0;
+  },
+
+  // The entry field of surface `id` at x, y (width by height framebuffer pixels) has the
+  // focus: the editable element goes over it and takes the page's focus, so that a phone
+  // brings up its keyboard. `id` 0: no field has it.
+  web_host_text_field__deps: ['$webHost'],
+  web_host_text_field: function (id, x, y, width, height) {
+    var field = webHost.field;
+    var surface = webHost.surfaces[id];
+    webHost.fieldSurface = surface ? id : 0;
+    if (!surface) {
+      if (document.activeElement === field) field.blur();
+      return;
+    }
+    var css = webHost.cssPerPixel();
+    var canvas = surface.canvas;
+    field.style.left = (parseFloat(canvas.style.left) + x * css) + 'px';
+    field.style.top = (parseFloat(canvas.style.top) + y * css) + 'px';
+    field.style.width = (width * css) + 'px';
+    field.style.height = (height * css) + 'px';
+    field.value = '';
+    if (document.activeElement !== field) field.focus({ preventScroll: true });
   },
 
   web_host_create__deps: ['$webHost'],
@@ -187,9 +303,19 @@ mergeInto(LibraryManager.library, {
     canvas.dataset.surface = id;
     canvas.style.display = 'none';
     canvas.tabIndex = -1;
-    ['pointerdown', 'pointermove', 'pointerup'].forEach(function (type) {
+    // A finger on the canvas is the program's: no page zoom, scroll, long-press menu or
+    // delayed click of the browser's own.
+    canvas.style.touchAction = 'none';
+    canvas.style.webkitTouchCallout = 'none';
+    canvas.style.userSelect = 'none';
+    ['pointerdown', 'pointermove', 'pointerup', 'pointercancel'].forEach(function (type) {
       canvas.addEventListener(type, webHost.onPointer);
     });
+    // The page's focus stays where the program put it (on the editable element while an
+    // entry field has the focus): neither a touch nor a click on a canvas moves it.
+    canvas.addEventListener('touchstart', function (e) { e.preventDefault(); },
+                            { passive: false });
+    canvas.addEventListener('mousedown', function (e) { e.preventDefault(); });
     document.body.appendChild(canvas);
     webHost.surfaces[id] = { canvas: canvas, context: canvas.getContext('2d'), kind: kind,
                            visible: false, presented: false };
@@ -256,7 +382,7 @@ mergeInto(LibraryManager.library, {
     webHost.pastesWanted++;
     setTimeout(function () {
       for (; webHost.pastesWanted > 0; webHost.pastesWanted--)
-        webHost.push({ type: 8, surface: 0, x: 0, y: 0, button: 0, mods: 0, code: '', key: '',
+        webHost.push({ type: 9, surface: 0, x: 0, y: 0, button: 0, mods: 0, code: '', key: '',
                        text: '' });
     }, 0);
   },

@@ -127,6 +127,20 @@ char32_t typed_character(std::string_view key, std::uint8_t dom_mods) {
     return ch;
 }
 
+std::vector<char32_t> characters_of(std::string_view utf8) {
+    std::vector<char32_t> characters;
+    for (std::size_t at = 0; at < utf8.size();) {
+        const auto lead = static_cast<unsigned char>(utf8[at]);
+        const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        const char32_t ch = single_character(utf8.substr(at, length));
+        if (ch >= 0x20 && ch != 0x7F)
+            characters.push_back(ch);
+        // A malformed sequence costs its first byte only, so that what follows still counts.
+        at += ch ? length : 1;
+    }
+    return characters;
+}
+
 std::uint8_t translate_mods(std::uint8_t dom_mods) {
     std::uint8_t mods = mod_none;
     if (dom_mods & dom_shift)

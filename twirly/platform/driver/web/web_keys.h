@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "driver/driver.h"
 
@@ -21,6 +22,10 @@ Key translate_key(std::string_view code, std::string_view key);
 // The character a keydown types, or 0: `key` is one character, and neither Ctrl nor Alt is
 // held (those make mnemonics and accelerators, not text).
 char32_t typed_character(std::string_view key, std::uint8_t dom_mods);
+
+// The characters of what an input event inserted (an on-screen keyboard's or an input
+// method's text, UTF-8): control characters and malformed bytes left out.
+std::vector<char32_t> characters_of(std::string_view utf8);
 
 std::uint8_t translate_mods(std::uint8_t dom_mods);
 

@@ -79,3 +79,25 @@ TEST(WebKeys, ModifiersKeepShiftCtrlAltAndDropMeta) {
               pm::driver::mod_shift | pm::driver::mod_ctrl | pm::driver::mod_alt);
     EXPECT_EQ(translate_mods(dom_meta), pm::driver::mod_none);
 }
+
+// An on-screen keyboard types words and digits at once, through input events.
+TEST(WebKeys, InsertedTextIsEveryCharacterOfItInOrder) {
+    struct Case {
+        const char* text;
+        std::vector<char32_t> expected;
+    };
+    const Case cases[] = {
+        {"12", {U'1', U'2'}},
+        {"", {}},
+        {"a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", {U'a', U'\u00E9', U'\u20AC', U'\U0001F600'}},
+        {"1\n2\t3\x7F", {U'1', U'2', U'3'}}, // control characters are keys, not text
+        {"\xC3"
+         "4",
+         {U'4'}}, // cut short: the digit after it still counts
+        {"\x80\xE2\x82"
+         "5\xF0",
+         {U'5'}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(characters_of(c.text), c.expected) << c.text;
+}
