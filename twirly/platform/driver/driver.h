@@ -113,8 +113,9 @@ enum class EventType {
     // size it gives the surface with the change, 0 when it leaves the size to the program.
     decorations,
     density, // dpi: the surface's density changed (see Driver::dots_per_inch)
-    // selection, utf8: the answer to Driver::request_text, one per request, in the order
-    // asked; utf8 empty when the selection holds no text (or no one owns it).
+    // selection, detail: the answer to Driver::request_text, one per request, in the order
+    // asked, with the text in UTF-8; empty when the selection holds no text (or no one owns
+    // it).
     selection_text,
     quit, // the host session ends
     // detail: why, in a few words. The display is gone (the server ended, or a surface was
@@ -141,7 +142,6 @@ struct Event {
     // what tells a double click from two clicks.
     std::uint32_t time_ms = 0;
     Selection selection = Selection::clipboard;
-    std::string utf8 = {};
 };
 
 // Whether an event goes with its surface when the surface is destroyed. Keys and typed text

@@ -174,7 +174,7 @@ void WindowManager::translate(const driver::Event& event) {
         const HWND requester = m_text_requesters.front();
         m_text_requesters.pop_front();
         if (find(requester))
-            send(requester, PMM_SELECTIONTEXT, MPFROMP(event.utf8.c_str()), MPVOID);
+            send(requester, PMM_SELECTIONTEXT, MPFROMP(event.detail.c_str()), MPVOID);
         break;
     }
     case EventType::quit:

@@ -273,8 +273,8 @@ void HeadlessDriver::offer_text(Selection selection, std::string_view utf8) {
 
 void HeadlessDriver::request_text(Selection selection) {
     push_event({.type = EventType::selection_text,
-                .selection = selection,
-                .utf8 = m_selection_text[index(selection)]});
+                .detail = m_selection_text[index(selection)],
+                .selection = selection});
 }
 
 const std::string& HeadlessDriver::selection_text(Selection selection) const {

@@ -265,7 +265,7 @@ class WaylandDriver final : public Driver {
     Owned<wl_seat> m_seat;
     Selections m_selections{[this](Selection selection, std::string utf8) {
         push(Event{
-            .type = EventType::selection_text, .selection = selection, .utf8 = std::move(utf8)});
+            .type = EventType::selection_text, .detail = std::move(utf8), .selection = selection});
     }};
     Owned<wp_viewporter> m_viewporter;
     Owned<wp_fractional_scale_manager_v1> m_fractional_scales;

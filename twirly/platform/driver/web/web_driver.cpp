@@ -188,7 +188,7 @@ class WebDriver final : public Driver {
     void request_text(Selection selection) override {
         if (selection == Selection::primary)
             m_pending.push_back(Event{
-                .type = EventType::selection_text, .selection = selection, .utf8 = m_primary});
+                .type = EventType::selection_text, .detail = m_primary, .selection = selection});
         else
             web_host_request_text();
     }
@@ -352,8 +352,8 @@ class WebDriver final : public Driver {
             web_host_taken_text(text.data(), static_cast<int>(text.size()));
             text.resize(std::char_traits<char>::length(text.c_str()));
             m_pending.push_back(Event{.type = EventType::selection_text,
-                                      .selection = Selection::clipboard,
-                                      .utf8 = std::move(text)});
+                                      .detail = std::move(text),
+                                      .selection = Selection::clipboard});
             break;
         }
         }

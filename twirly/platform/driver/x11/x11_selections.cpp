@@ -111,7 +111,8 @@ void X11Driver::convert_next() {
 }
 
 void X11Driver::answer(Selection selection, std::string utf8) {
-    push(Event{.type = EventType::selection_text, .selection = selection, .utf8 = std::move(utf8)});
+    push(Event{
+        .type = EventType::selection_text, .detail = std::move(utf8), .selection = selection});
 }
 
 void X11Driver::on_selection_notify(const xcb_selection_notify_event_t* event) {

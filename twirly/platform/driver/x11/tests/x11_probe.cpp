@@ -221,7 +221,7 @@ int main() {
         case EventType::selection_text:
             std::printf("selection_text %s \"%s\"\n",
                         event.selection == Selection::primary ? "primary" : "clipboard",
-                        event.utf8.c_str());
+                        event.detail.c_str());
             break;
         case EventType::deactivated:
         case EventType::activated:
