@@ -9,9 +9,11 @@
 // --x11 listens as a free X display of its own; --listen on a socket at PATH (a Wayland
 // client's WAYLAND_DISPLAY). --up N cuts after the client's first N bytes, --down N after
 // the server's first N, of the client's first connection (a second one passes untouched and
-// goes with the first). It prints "ready :DISPLAY" or "ready PATH" once it listens, then one
-// of "cut up N" / "cut down N" (the limit reached), "closed up U down D" (an end closed
-// first, with the bytes each way), and on SIGUSR1 "count up U down D" (what passed so far).
+// goes with the first). It prints "ready :DISPLAY" or "ready PATH" once it listens;
+// "opened up U down D" once the connection's opening has passed whole (see opening.h: the
+// client's U bytes of its request and the server's D of its answer); then one of "cut up N" /
+// "cut down N" (the limit reached), "closed up U down D" (an end closed first, with the bytes
+// each way), and on SIGUSR1 "count up U down D" (what passed so far).
 // It ends with the client's first connection, or on SIGTERM or SIGINT.
 #include <fcntl.h>
 #include <poll.h>
@@ -34,7 +36,12 @@
 #include <utility>
 #include <vector>
 
+#include "opening.h"
+
 namespace {
+
+using connection_cut::Opening;
+using connection_cut::Protocol;
 
 constexpr std::uint64_t unlimited = std::numeric_limits<std::uint64_t>::max();
 constexpr std::size_t max_descriptors = 28; // as libwayland sends at most per message
@@ -132,6 +139,9 @@ struct Direction {
     int to;
     std::uint64_t limit;
     std::uint64_t passed = 0;
+    // The first connection's opening, told what passes.
+    Opening* opening = nullptr;
+    bool from_client = false;
 };
 
 enum class Outcome { more, closed, cut };
@@ -194,6 +204,10 @@ Outcome forward(Direction& d) {
         sent.msg_controllen = 0;
     }
     d.passed += length;
+    if (d.opening) {
+        const std::string_view passed(bytes.data(), length);
+        d.from_client ? d.opening->passed_up(passed) : d.opening->passed_down(passed);
+    }
     return d.passed >= d.limit ? Outcome::cut : Outcome::more;
 }
 
@@ -264,6 +278,17 @@ int main(int argc, char** argv) {
         Direction directions[2];
     };
     std::vector<Link> links;
+    Opening opening(x11 ? Protocol::x11 : Protocol::wayland);
+    bool opened = false;
+    // Said before the cut that follows it in the same bytes.
+    const auto say_if_opened = [&] {
+        const Direction* d = links.empty() ? nullptr : links.front().directions;
+        if (opened || !d || !opening.answer_end() || d[1].passed < *opening.answer_end())
+            return;
+        opened = true;
+        say("opened up " + std::to_string(*opening.request_end()) + " down " +
+            std::to_string(*opening.answer_end()));
+    };
     const auto counts = [&] {
         const Direction* d = links.empty() ? nullptr : links.front().directions;
         return "up " + std::to_string(d ? d[0].passed : 0) + " down " +
@@ -292,7 +317,9 @@ int main(int argc, char** argv) {
                 if (!fds[2 + 2 * l + i].revents)
                     continue;
                 Direction& d = links[l].directions[i];
-                switch (forward(d)) {
+                const Outcome outcome = forward(d);
+                say_if_opened();
+                switch (outcome) {
                 case Outcome::more:
                     break;
                 case Outcome::cut:
@@ -319,10 +346,11 @@ int main(int argc, char** argv) {
             Descriptor server(connect_to(server_path));
             const bool first = links.empty();
             const int c = client.fd, v = server.fd;
-            links.push_back(
-                {std::move(client),
-                 std::move(server),
-                 {{"up", c, v, first ? up : unlimited}, {"down", v, c, first ? down : unlimited}}});
+            Opening* counted = first ? &opening : nullptr;
+            links.push_back({std::move(client),
+                             std::move(server),
+                             {{"up", c, v, first ? up : unlimited, 0, counted, true},
+                              {"down", v, c, first ? down : unlimited, 0, counted, false}}});
             // A limit of nothing cuts before a byte passes.
             for (const Direction& d : links.back().directions)
                 if (d.limit == 0) {

@@ -2,6 +2,7 @@
 // keyboard to another program, closes a dialog by its own window, loses the display.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -225,6 +226,23 @@ TEST_F(HostEventsTest, ALostDisplayEndsTheProgramAtOnceWhateverIsOpen) {
         EXPECT_FALSE(pm::win::connected());
         pm::win::clear_failure();
     }
+}
+
+// A display lost in the drivers' own start-up, once open, leaves them lost with display_lost
+// as their first event: the program's start-up goes on against it, reaches its message loop
+// and ends there with the one line.
+TEST_F(HostEventsTest, ADisplayLostBeforeTheFirstWindowEndsTheProgramInItsMessageLoop) {
+    Session s;
+    s.driver().lose_display("the connection broke");
+    s.then([](Session&) { ADD_FAILURE() << "the program went on after the display was lost"; });
+    EXPECT_EQ(s.run(), 0);
+    EXPECT_EQ(s.steps_left(), 1u);
+    EXPECT_EQ(pm::win::failure(), "lost the display: the connection broke");
+    EXPECT_FALSE(pm::win::connected());
+    const auto created = std::count_if(s.received().begin(), s.received().end(),
+                                       [](const Received& r) { return r.msg == WM_CREATE; });
+    EXPECT_GT(created, 0) << "the program's windows were made before its message loop";
+    pm::win::clear_failure();
 }
 
 } // namespace

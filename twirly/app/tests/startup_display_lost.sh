@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The display lost at every point of the program's start-up: each time it ends with status 1
 # and exactly one line on standard error, "twirly: cannot open a display: ..." or "twirly:
-# lost the display: ...", never by a signal and never left hanging.
+# lost the display: ...", never by a signal and never left hanging. The display is open once
+# the server has answered the program's opening (X11: its whole set-up reply; Wayland: its
+# answer to the first roundtrip); a loss before that is "cannot open", one after it "lost".
 #
 #   startup_display_lost.sh TWIRLY x11-kill TRIALS MAX_MS
 #   startup_display_lost.sh TWIRLY wayland-kill TRIALS MAX_MS COMPOSITOR
@@ -14,12 +16,17 @@
 # same with the test compositor (tests/wayland/scale_compositor.cpp), sway-kill with a
 # headless sway that tests/wayland/run.sh (WAYLAND_RUN) starts for each trial. Each adds
 # trials with the server stopped before the program starts and killed once the program has
-# connected.
+# connected, which never opens the display. A kill's moment is not the program's, so either
+# line is right for the others.
 # The -cut ways run on the display tests/xvfb/run.sh provides (x11-cut) or one test
 # compositor (wayland-cut) through connection_cut_proxy, which cuts the connection after an
 # exact byte: first one start-up passes whole to count its bytes up to the first picture,
 # then about POINTS cut points are spread over each direction (requests and replies or
-# events), with the first 40 bytes of each (the connection's set-up) taken one by one.
+# events), with the first 40 bytes of each (the connection's set-up) taken one by one, and
+# each side of the opening's end, which decides the line: a cut of the server's bytes before
+# the opening's answer is whole gives "cannot open", at or after it "lost"; a cut of the
+# client's bytes gives "lost" when the proxy had passed that answer whole before it (X11:
+# any cut past the set-up request, as the client sends nothing more until the reply).
 # The summary line gives the trials, the endings and the lines seen.
 set -euo pipefail
 twirly=$1
@@ -60,10 +67,11 @@ lost=0
 declare -A statuses=()
 failed=()
 
-# judge WHAT: the program `pid`, its display gone (or about to go), must end within five
-# seconds with status 1 and one line of the two kinds on standard error.
+# judge WHAT [DUE]: the program `pid`, its display gone (or about to go), must end within
+# five seconds with status 1 and one line of the two kinds on standard error; with DUE
+# ("cannot open a display" or "lost the display"), that one.
 judge() {
-  local what=$1 status line
+  local what=$1 due=${2:-} status line
   for _ in $(seq 100); do
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.05
@@ -85,6 +93,11 @@ judge() {
   line=$(head -n 1 "$work/stderr")
   if [ "$status" -eq 1 ] && [ "$(wc -l <"$work/stderr")" -eq 1 ] &&
     [[ $line =~ ^twirly:\ (cannot\ open\ a\ display|lost\ the\ display):\ .+$ ]]; then
+    if [ -n "$due" ] && [ "${BASH_REMATCH[1]}" != "$due" ]; then
+      failures=$((failures + 1))
+      failed+=("$what: \"${BASH_REMATCH[1]}\" where \"$due\" was due: $line")
+      return 0
+    fi
     case ${BASH_REMATCH[1]} in
       cannot*) cannot_open=$((cannot_open + 1)) ;;
       *) lost=$((lost + 1)) ;;
@@ -244,7 +257,8 @@ case $how in
       $program "${display:-$socket}"
       wait_until_connected
       $end "$signal"
-      judge "server stopped, then killed (SIG$signal) once the program had connected"
+      judge "server stopped, then killed (SIG$signal) once the program had connected" \
+        "cannot open a display"
     done
     summary
     ;;
@@ -329,13 +343,16 @@ case $how in
       sleep 0.05
     done
     read -r total_up total_down <<<"$now"
+    read -r _ _ opening_up _ opening_down < <(grep '^opened' "$work/proxy") ||
+      fail "the proxy did not see the connection's opening: $(cat "$work/proxy")"
     kill "$pid"
     wait "$pid" 2>/dev/null || true
     pid=
     kill "$proxy_pid" 2>/dev/null || true
     wait "$proxy_pid" 2>/dev/null || true
     proxy_pid=
-    echo "$how: a whole start-up sends $total_up bytes and receives $total_down"
+    echo "$how: a whole start-up sends $total_up bytes and receives $total_down;" \
+      "its opening $opening_up and $opening_down"
 
     not_reached=0
     for direction in up down; do
@@ -343,6 +360,10 @@ case $how in
       total=${!total}
       cuts=()
       for ((n = 0; n < 40 && n < total; n++)); do cuts+=("$n"); done
+      opening=opening_$direction
+      for n in $((${!opening} - 1)) "${!opening}" $((${!opening} + 1)); do
+        [ "$n" -ge 40 ] && [ "$n" -lt "$total" ] && cuts+=("$n")
+      done
       # Half the points evenly over the bytes, half at even ratios from the 40th: most
       # requests and replies are small and come early, a picture's bytes are many.
       while read -r n; do cuts+=("$n"); done < <(awk -v total="$total" -v points="$points" 'BEGIN {
@@ -350,6 +371,7 @@ case $how in
         for (i = 0; i < half; i++) print int(40 + i * (total - 40) / half)
         for (i = 0; i < points - half; i++) print int(40 * (total / 40) ^ (i / (points - half)))
       }' | sort -nu)
+      mapfile -t cuts < <(printf '%s\n' "${cuts[@]}" | sort -nu)
       for n in "${cuts[@]}"; do
         start_proxy "--$direction" "$n"
         start_program
@@ -366,7 +388,16 @@ case $how in
           wait "$pid" 2>/dev/null || true
           pid=
         else
-          judge "cut after $n bytes $direction ($(head -n 2 "$work/proxy" | tail -n 1))"
+          # Server bytes cut at or past the opening's answer have opened the display; client
+          # bytes cut once the answer had passed (the proxy saw it whole) were sent to an
+          # open one.
+          due="cannot open a display"
+          if [ "$direction" = down ]; then
+            [ "$n" -lt "$opening_down" ] || due="lost the display"
+          else
+            ! grep -q '^opened' "$work/proxy" || due="lost the display"
+          fi
+          judge "cut after $n bytes $direction ($(grep -m 1 '^cut\|^closed' "$work/proxy"))" "$due"
         fi
         kill "$proxy_pid" 2>/dev/null || true
         wait "$proxy_pid" 2>/dev/null || true

@@ -73,6 +73,13 @@ std::unique_ptr<Driver> make_wayland_driver(std::string& error) {
 
 namespace wayland {
 
+// The display is open once the compositor has answered the program's first roundtrip (it has
+// listed its globals), as an X display is once its server has answered the set-up: a socket
+// that accepts a connection is not yet a compositor that serves it (one stopped or starting
+// accepts too), and a user who never had a word from it was never given the display. A
+// failure before that point is a display that cannot be opened; a loss after it, in the rest
+// of start-up too, is a display lost, which the driver reports as its first event (its calls
+// doing nothing), as it would at any later moment.
 bool WaylandDriver::connect(std::string& error) {
     const std::string where = "Wayland display \"" + display_name() + "\"";
     m_display.reset(wl_display_connect(nullptr));
@@ -82,18 +89,22 @@ bool WaylandDriver::connect(std::string& error) {
     }
     m_registry.reset(wl_display_get_registry(m_display.get()));
     wl_registry_add_listener(m_registry.get(), &registry_listener, this);
-    // The globals, then what the bound ones announce at once (the output's mode, the seat).
-    for (int round = 0; round < 2; ++round)
-        if (wl_display_roundtrip(m_display.get()) < 0) {
-            error = where + ": " + std::strerror(wl_display_get_error(m_display.get()));
-            return false;
-        }
+    if (wl_display_roundtrip(m_display.get()) < 0) {
+        error = where + ": " + std::strerror(wl_display_get_error(m_display.get()));
+        return false;
+    }
     if (!m_compositor || !m_shm || !m_wm_base) {
         error = where + ": the compositor offers no " +
                 (!m_compositor ? "wl_compositor"
                  : !m_shm      ? "wl_shm"
                                : "xdg_wm_base");
         return false;
+    }
+    // What the bound globals announce at once: the output's mode, the seat.
+    if (wl_display_roundtrip(m_display.get()) < 0) {
+        connection_failed();
+        g_driver_open = m_connected = true;
+        return true;
     }
     m_selections.attach(m_seat.get());
     // A fractional scale can only be shown through a viewport.

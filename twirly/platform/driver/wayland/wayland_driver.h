@@ -35,8 +35,9 @@
 
 namespace pm::driver {
 
-// Connects to the compositor WAYLAND_DISPLAY names (wayland-0 when unset); on failure
-// returns null and says why in `error`.
+// Connects to the compositor WAYLAND_DISPLAY names (wayland-0 when unset); when it cannot be
+// opened returns null and says why in `error`. One lost once open (during the rest of
+// start-up too) gives a driver whose first event is display_lost.
 std::unique_ptr<Driver> make_wayland_driver(std::string& error);
 
 } // namespace pm::driver

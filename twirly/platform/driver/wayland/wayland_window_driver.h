@@ -126,7 +126,9 @@ class WaylandDriver final : public Driver {
     WaylandDriver() = default;
     ~WaylandDriver() override;
     // Binds the globals and waits for the first output and the seat; false and `error` when
-    // the compositor lacks what the driver needs.
+    // the display cannot be opened or the compositor lacks what the driver needs. A
+    // connection that breaks once open leaves the driver lost, with display_lost for its
+    // first event.
     bool connect(std::string& error);
 
     std::string_view name() const override { return "wayland"; }

@@ -64,6 +64,10 @@ std::unique_ptr<Driver> make_x11_driver(std::string& error) {
 
 namespace x11 {
 
+// The display is open once xcb_connect has read the server's whole set-up reply: the server
+// has answered the program. A failure before that point is a display that cannot be opened;
+// a loss after it, in the rest of start-up too, is a display lost, which the driver reports as
+// its first event (its calls doing nothing), as it would at any later moment.
 bool X11Driver::connect(std::string& error) {
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display) {
@@ -89,25 +93,28 @@ bool X11Driver::connect(std::string& error) {
     xcb_prefetch_extension_data(c, &xcb_shm_id);
     xcb_prefetch_extension_data(c, &xcb_randr_id);
     xcb_prefetch_maximum_request_length(c);
-    if (!read_screen(screen_number, error) || !m_atoms.intern(c, screen_number)) {
-        if (error.empty())
-            error = where + ": " + connection_error(xcb_connection_has_error(c));
-        else
-            error = where + ": " + error;
+    if (!read_screen(screen_number, error)) {
+        error = where + ": " + error;
         return false;
     }
-    set_up_pictures();
-    read_monitor();
-    watch_root();
-    read_window_manager();
-    find_settings_owner();
-    m_dpi = read_density();
-    set_up_keyboard();
-    set_up_selections();
-    if (xcb_connection_has_error(c)) {
-        error = where + ": " + connection_error(xcb_connection_has_error(c));
+    const bool named = m_atoms.intern(c, screen_number);
+    if (!named && !broken()) {
+        error = where + ": the server did not name the atoms the program needs";
         return false;
     }
+    if (!broken()) {
+        set_up_pictures();
+        read_monitor();
+        watch_root();
+        read_window_manager();
+        find_settings_owner();
+        m_dpi = read_density();
+        set_up_keyboard();
+        set_up_selections();
+    }
+    g_driver_open = m_connected = true;
+    if (broken())
+        return true;
 
     // SIGINT and SIGTERM arrive as readable data beside the connection, so that the wait for
     // the server ends with them.
@@ -122,7 +129,6 @@ bool X11Driver::connect(std::string& error) {
         error = where + ": " + std::strerror(errno);
         return false;
     }
-    g_driver_open = m_connected = true;
     return true;
 }
 

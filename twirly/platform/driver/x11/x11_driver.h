@@ -27,7 +27,9 @@
 
 namespace pm::driver {
 
-// Connects to the X display DISPLAY names; on failure returns null and says why in `error`.
+// Connects to the X display DISPLAY names; when it cannot be opened returns null and says why
+// in `error`. One lost once open (during the rest of start-up too) gives a driver whose first
+// event is display_lost.
 std::unique_ptr<Driver> make_x11_driver(std::string& error);
 
 } // namespace pm::driver

@@ -51,8 +51,9 @@ class X11Driver final : public Driver {
   public:
     X11Driver() = default;
     ~X11Driver() override;
-    // Connects and reads what the driver needs of the server; false and `error` when it
-    // cannot.
+    // Connects and reads what the driver needs of the server; false and `error` when the
+    // display cannot be opened. A connection that breaks once open leaves the driver lost,
+    // with display_lost for its first event.
     bool connect(std::string& error);
 
     std::string_view name() const override { return "x11"; }
