@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "codepage850.h"
 #include "pmwin/builtin_classes.h"
 #include "pmwin/dialog.h"
 #include "pmwin/dialog_paint.h"
@@ -137,9 +138,10 @@ std::string typeable_text(std::string_view utf8) {
             ++pos;
             continue;
         }
-        const std::optional<unsigned char> byte = res::unicode_to_cp850(*ch);
-        if (byte && *byte >= 0x20 && *byte != 0x7F)
-            typeable.push_back(static_cast<char>(*byte));
+        // The same conversion as the keyboard's typed characters take.
+        const int byte = codepage::from_unicode(*ch);
+        if (byte >= 0x20 && byte != 0x7F)
+            typeable.push_back(static_cast<char>(byte));
     }
     return typeable;
 }

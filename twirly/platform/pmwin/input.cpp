@@ -90,7 +90,7 @@ bool WindowManager::release_held_key() {
     if (!m_text_requesters.empty() || m_held_keys.empty())
         return false;
     const driver::Event key = std::move(m_held_keys.front());
-    m_held_keys.pop_front();
+    m_held_keys.erase(m_held_keys.begin());
     translate_key(key);
     return true;
 }
@@ -172,7 +172,7 @@ void WindowManager::translate(const driver::Event& event) {
         if (m_text_requesters.empty())
             break;
         const HWND requester = m_text_requesters.front();
-        m_text_requesters.pop_front();
+        m_text_requesters.erase(m_text_requesters.begin());
         if (find(requester))
             send(requester, PMM_SELECTIONTEXT, MPFROMP(event.detail.c_str()), MPVOID);
         break;

@@ -225,10 +225,10 @@ class WindowManager {
         std::uint32_t time_ms = 0;
     };
     std::optional<Press> m_last_press;
-    std::deque<HWND> m_text_requesters; // in the order their requests went to the driver
+    std::vector<HWND> m_text_requesters; // in the order their requests went to the driver
     // Keys that came while a selection's text was on its way: they follow the text, in the
     // order typed, as they would have had it come at once.
-    std::deque<driver::Event> m_held_keys;
+    std::vector<driver::Event> m_held_keys;
     HWND m_shown_active = NULLHANDLE; // the active window as its title bar shows it
     bool m_display_lost = false;
     int m_dpi = 0;
