@@ -49,16 +49,20 @@ void close_all(Session& s) {
     s.then([](Session& s) { s.driver().request_close(s.frame_surface()); });
 }
 
-// A press of the `button` at a point of the field given in window pixels from its left,
-// halfway up.
-void press_in_field(Session& s, USHORT id, int x, int button) {
+struct SurfacePoint {
+    SurfaceId surface;
+    int x, y;
+};
+
+// A point of the field, given in window pixels from its left (from its right when negative),
+// halfway up, where the host reports it.
+SurfacePoint point_in_field(Session& s, USHORT id, int x) {
     const HWND hwnd = field(s, id);
     RECTL r;
     WinQueryWindowRect(hwnd, &r);
-    int sx = 0, sy = 0;
-    s.window_to_surface(hwnd, x < 0 ? r.xRight + x : x, r.yTop / 2, sx, sy);
-    const SurfaceId surface = s.driver().visible_surfaces(SurfaceKind::dialog).front();
-    s.driver().click(surface, sx, sy, button);
+    SurfacePoint p{s.driver().visible_surfaces(SurfaceKind::dialog).front(), 0, 0};
+    s.window_to_surface(hwnd, x < 0 ? r.xRight + x : x, r.yTop / 2, p.x, p.y);
+    return p;
 }
 
 struct KeyChord {
@@ -212,17 +216,13 @@ TEST(Clipboard, ADoubleClickSelectsTheFieldsTextAndOffersItAsPrimary) {
         std::string number, primary;
         s.then(open_dialog);
         s.then([&](Session& s) {
-            const HWND hwnd = field(s, IDC_NUMBER);
-            RECTL r;
-            WinQueryWindowRect(hwnd, &r);
-            int sx = 0, sy = 0;
-            s.window_to_surface(hwnd, r.xRight - 3, r.yTop / 2, sx, sy);
-            const SurfaceId surface = s.driver().visible_surfaces(SurfaceKind::dialog).front();
+            const SurfacePoint p = point_in_field(s, IDC_NUMBER, -3);
             if (c.interval_ms > 0) {
-                s.driver().double_click(surface, sx, sy, static_cast<std::uint32_t>(c.interval_ms));
+                s.driver().double_click(p.surface, p.x, p.y,
+                                        static_cast<std::uint32_t>(c.interval_ms));
             } else {
-                s.driver().click(surface, sx, sy);
-                s.driver().click(surface, sx, sy);
+                s.driver().click(p.surface, p.x, p.y);
+                s.driver().click(p.surface, p.x, p.y);
             }
             s.driver().key_press(Key::backspace);
         });
@@ -267,7 +267,8 @@ TEST(Clipboard, AMiddleClickPastesThePrimarySelectionWhereThePointerIs) {
     s.then([](Session& s) {
         s.driver().key_press(Key::end);
         s.driver().key_press(Key::backspace);
-        press_in_field(s, IDC_NUMBER, 1, 2);
+        const SurfacePoint p = point_in_field(s, IDC_NUMBER, 1);
+        s.driver().click(p.surface, p.x, p.y, 2);
     });
     s.then([&](Session& s) {
         number = text_of(s, IDC_NUMBER);
