@@ -447,6 +447,34 @@ try {
           kept.length === 0 && seen.focus === 'BODY' ? '' : JSON.stringify(seen));
     await page.close();
   }
+  // The entry fields and the browser's clipboard: the copy keys put the selected text there,
+  // the paste keys type what it holds, through the page's clipboard events.
+  {
+    const clipboardContext = await browser.newContext({ viewport: { width: 800, height: 600 } });
+    await clipboardContext.grantPermissions(['clipboard-read', 'clipboard-write'],
+                                            { origin: server.url });
+    const page = await clipboardContext.newPage();
+    await openStarted(page, server.url);
+    const clipboard = () => page.evaluate(() => navigator.clipboard.readText());
+    const press = async (...keys) => {
+      for (const key of keys) await page.keyboard.press(key);
+      await idle(page);
+    };
+    await press('Alt+o', 'n', 'Control+c');
+    const copied = await clipboard();
+    await page.evaluate(() => navigator.clipboard.writeText('73x'));
+    await press('Control+v', 'Shift+Home', 'Control+Insert');
+    const pasted = await clipboard();
+    await page.evaluate(() => navigator.clipboard.writeText('4'));
+    await press('Tab', 'Shift+Insert', 'Shift+Home', 'Shift+Delete');
+    const cut = await clipboard();
+    check('clipboard: Ctrl+C copies the selected "50", Ctrl+V types "73x" up to the limit, ' +
+          'Shift+Insert and Shift+Delete paste and cut',
+          copied === '50' && pasted === '73' && cut === '4'
+            ? '' : `copied ${JSON.stringify(copied)}, pasted ${JSON.stringify(pasted)}, ` +
+                   `cut ${JSON.stringify(cut)}`);
+    await clipboardContext.close();
+  }
   // Exit ends the program; the page then says so, and how to start it again, which works.
   {
     const page = await context.newPage();

@@ -93,6 +93,10 @@ enum Edge : std::uint8_t {
     edge_right = 8
 };
 
+// The two selections a desktop keeps: the clipboard (cut, copy, paste) and the primary
+// selection (the text last selected, pasted by a middle click).
+enum class Selection : std::uint8_t { clipboard, primary };
+
 enum class EventType {
     pointer_move,
     pointer_down,
@@ -111,7 +115,11 @@ enum class EventType {
     // size it gives the surface with the change, 0 when it leaves the size to the program.
     decorations,
     density, // dpi: the surface's density changed (see Driver::dots_per_inch)
-    quit,    // the host session ends
+    // selection, detail: the answer to Driver::request_text, one per request, in the order
+    // asked, with the text in UTF-8; empty when the selection holds no text (or no one owns
+    // it).
+    selection_text,
+    quit, // the host session ends
     // A source in watches() had something and its callback ran; it may have queued messages.
     woken,
     // detail: why, in a few words. The display is gone (the server ended, or a surface was
@@ -134,6 +142,10 @@ struct Event {
     int dpi = 0;
     // key_down: the host repeats a key that is held.
     bool repeat = false;
+    // pointer_down, pointer_up: the host's clock at the press, in milliseconds (it wraps);
+    // what tells a double click from two clicks.
+    std::uint32_t time_ms = 0;
+    Selection selection = Selection::clipboard;
 };
 
 // Whether an event goes with its surface when the surface is destroyed. Keys and typed text
@@ -221,6 +233,15 @@ class Driver {
     // Keyboard focus and pointer capture as the window manager decides them.
     virtual void set_focus(SurfaceId id) = 0;
     virtual void capture_pointer(bool on) = 0;
+
+    // Selections. offer_text makes the program the selection's owner with this text, which
+    // the driver keeps and serves to other programs until another program takes the
+    // selection (even after the surface that offered it has gone). request_text asks for the
+    // selection's text, whoever owns it; the answer comes as a selection_text event, since
+    // hosts answer in their own time (an owner that keeps silent is taken, after a few
+    // seconds, to have no text). A host without selections neither keeps nor answers.
+    virtual void offer_text(Selection, std::string_view /*utf8*/) {}
+    virtual void request_text(Selection) {}
 
     // Next event; blocks until there is one when `wait` is true. Returns false when
     // there is none (only when not waiting).

@@ -2,12 +2,16 @@
 // the caret in view (ES_AUTOSCROLL), inside a thin sunken border and a margin (ES_MARGIN).
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
+#include <string>
 
+#include "codepage850.h"
 #include "pmwin/accessible_parts.h"
 #include "pmwin/builtin_classes.h"
 #include "pmwin/dialog.h"
 #include "pmwin/dialog_paint.h"
 #include "pmwin/entryfield_edit.h"
+#include "res/cp850.h"
 
 namespace pm::win {
 
@@ -117,6 +121,85 @@ void paint_entryfield(HWND hwnd) {
     WinEndPaint(hps);
 }
 
+// What the user selected becomes the primary selection, for a middle click to paste
+// anywhere; a selection the field makes by itself (all of it, on taking the focus) does not.
+void offer_selection(const EntryData& data) {
+    if (data.buffer.has_selection())
+        manager().offer_text(driver::Selection::primary,
+                             res::cp850_to_utf8(data.buffer.selected_text()));
+}
+
+// The characters of a selection's text that typing could give: those of the code page, and
+// no control characters (a line break copied with the text falls away).
+std::string typeable_text(std::string_view utf8) {
+    std::string typeable;
+    for (std::size_t pos = 0; pos < utf8.size();) {
+        const std::optional<char32_t> ch = res::decode_utf8(utf8, pos);
+        if (!ch) {
+            ++pos;
+            continue;
+        }
+        // The same conversion as the keyboard's typed characters take.
+        const int byte = codepage::from_unicode(*ch);
+        if (byte >= 0x20 && byte != 0x7F)
+            typeable.push_back(static_cast<char>(byte));
+    }
+    return typeable;
+}
+
+enum class ClipboardKey { none, cut, copy, paste };
+
+// Shift+Delete, Shift+Insert and Ctrl+Insert, and the desktops' Ctrl+X, Ctrl+C and Ctrl+V.
+ClipboardKey clipboard_key_of(USHORT flags, USHORT ch, USHORT vk) {
+    const USHORT mods = flags & (KC_SHIFT | KC_CTRL | KC_ALT);
+    if (flags & KC_VIRTUALKEY) {
+        if (mods == KC_SHIFT && vk == VK_DELETE)
+            return ClipboardKey::cut;
+        if (mods == KC_SHIFT && vk == VK_INSERT)
+            return ClipboardKey::paste;
+        if (mods == KC_CTRL && vk == VK_INSERT)
+            return ClipboardKey::copy;
+        return ClipboardKey::none;
+    }
+    if (!(flags & KC_CHAR) || mods != KC_CTRL)
+        return ClipboardKey::none;
+    switch (ch) {
+    case 'x':
+    case 'X':
+        return ClipboardKey::cut;
+    case 'c':
+    case 'C':
+        return ClipboardKey::copy;
+    case 'v':
+    case 'V':
+        return ClipboardKey::paste;
+    default:
+        return ClipboardKey::none;
+    }
+}
+
+void act_on(HWND hwnd, EntryData& data, ClipboardKey key) {
+    EditBuffer& b = data.buffer;
+    switch (key) {
+    case ClipboardKey::none:
+        break;
+    case ClipboardKey::cut:
+    case ClipboardKey::copy:
+        // With nothing selected the clipboard keeps what it holds.
+        if (!b.has_selection())
+            break;
+        manager().offer_text(driver::Selection::clipboard, res::cp850_to_utf8(b.selected_text()));
+        if (key == ClipboardKey::cut) {
+            b.key(EditKey::del, false);
+            changed(hwnd, data);
+        }
+        break;
+    case ClipboardKey::paste:
+        manager().request_text(hwnd, driver::Selection::clipboard);
+        break;
+    }
+}
+
 EditKey edit_key_of(USHORT vk, bool& known) {
     known = true;
     switch (vk) {
@@ -188,7 +271,14 @@ MRESULT EXPENTRY entryfield_proc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) 
     case WM_CHAR: {
         const USHORT flags = SHORT1FROMMP(mp1);
         const USHORT ch = SHORT1FROMMP(mp2);
-        if (!data || (flags & (KC_KEYUP | KC_CTRL | KC_ALT)))
+        if (!data || (flags & KC_KEYUP))
+            return WinDefWindowProc(hwnd, msg, mp1, mp2);
+        if (const ClipboardKey key = clipboard_key_of(flags, ch, SHORT2FROMMP(mp2));
+            key != ClipboardKey::none) {
+            act_on(hwnd, *data, key);
+            return MRFROMSHORT(TRUE);
+        }
+        if (flags & (KC_CTRL | KC_ALT))
             return WinDefWindowProc(hwnd, msg, mp1, mp2);
         if ((flags & KC_CHAR) && ch >= 0x20 && ch != 0x7F && ch <= 0xFF) {
             if (data->buffer.type(static_cast<char>(ch)))
@@ -201,6 +291,8 @@ MRESULT EXPENTRY entryfield_proc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) 
             return WinDefWindowProc(hwnd, msg, mp1, mp2);
         data->buffer.key(key, (flags & KC_SHIFT) != 0);
         changed(hwnd, *data);
+        if (flags & KC_SHIFT)
+            offer_selection(*data);
         return MRFROMSHORT(TRUE);
     }
     case WM_BUTTON1DOWN:
@@ -227,8 +319,35 @@ MRESULT EXPENTRY entryfield_proc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) 
             data->dragging = false;
             wm.set_capture(NULLHANDLE);
             changed(hwnd, *data);
+            offer_selection(*data);
         }
         return MRFROMSHORT(TRUE);
+    case PMM_DOUBLECLICK:
+        if (data) {
+            if (data->dragging) {
+                data->dragging = false;
+                wm.set_capture(NULLHANDLE);
+            }
+            data->buffer.select_all();
+            changed(hwnd, *data);
+            offer_selection(*data);
+        }
+        return MRFROMSHORT(TRUE);
+    case PMM_MIDDLEDOWN:
+        // As on the desktops: the primary selection goes in where the pointer is.
+        if (data) {
+            wm.set_focus(hwnd);
+            data->buffer.place(boundary_at(hwnd, *data, static_cast<SHORT>(SHORT1FROMMP(mp1))),
+                               false);
+            changed(hwnd, *data);
+            wm.request_text(hwnd, driver::Selection::primary);
+        }
+        return MRFROMSHORT(TRUE);
+    case PMM_SELECTIONTEXT:
+        if (data &&
+            data->buffer.type_all(typeable_text(static_cast<const char*>(PVOIDFROMMP(mp1)))))
+            changed(hwnd, *data);
+        return nullptr;
     default:
         return WinDefWindowProc(hwnd, msg, mp1, mp2);
     }

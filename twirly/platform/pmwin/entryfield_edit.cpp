@@ -33,6 +33,13 @@ bool EditBuffer::type(char ch) {
     return true;
 }
 
+bool EditBuffer::type_all(std::string_view text) {
+    bool typed = false;
+    for (const char ch : text)
+        typed = type(ch) || typed;
+    return typed;
+}
+
 void EditBuffer::key(EditKey key, bool extend) {
     switch (key) {
     case EditKey::left:

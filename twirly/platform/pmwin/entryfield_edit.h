@@ -30,6 +30,13 @@ class EditBuffer {
     // Types a character over the selection; refused (false, nothing changes) when the text
     // would grow beyond the limit. The selected characters count as freed.
     bool type(char ch);
+    // Types each character of `text` in turn, as the user would: the first replaces the
+    // selection, and those beyond the limit are refused. Whether anything changed.
+    bool type_all(std::string_view text);
+    std::string_view selected_text() const {
+        return std::string_view(m_text).substr(selection_begin(),
+                                               selection_end() - selection_begin());
+    }
     void key(EditKey key, bool extend);
     void select_all();
     // Moves the caret to `pos` (clamped), extending the selection when asked.

@@ -1,6 +1,7 @@
 // Driver events into messages: pointer messages to the window under the pointer (or the
 // capture), keys to the focus window, host requests to the frame they concern.
 #include <algorithm>
+#include <cstdlib>
 
 #include "codepage850.h"
 #include "pmgpi/device_mapping.h"
@@ -70,7 +71,29 @@ USHORT key_flags(std::uint8_t mods) {
     return flags;
 }
 
+// A second press within this time and distance of the first makes a double click.
+constexpr std::uint32_t double_click_ms = 500;
+constexpr int double_click_distance = 4; // device pixels, either way
+
 } // namespace
+
+void WindowManager::offer_text(driver::Selection selection, std::string_view utf8) {
+    m_driver->offer_text(selection, utf8);
+}
+
+void WindowManager::request_text(HWND hwnd, driver::Selection selection) {
+    m_text_requesters.push_back(hwnd);
+    m_driver->request_text(selection);
+}
+
+bool WindowManager::release_held_key() {
+    if (!m_text_requesters.empty() || m_held_keys.empty())
+        return false;
+    const driver::Event key = std::move(m_held_keys.front());
+    m_held_keys.erase(m_held_keys.begin());
+    translate_key(key);
+    return true;
+}
 
 void WindowManager::translate(const driver::Event& event) {
     using driver::EventType;
@@ -83,7 +106,10 @@ void WindowManager::translate(const driver::Event& event) {
     case EventType::key_down:
     case EventType::key_up:
     case EventType::text:
-        translate_key(event);
+        if (!m_text_requesters.empty() || !m_held_keys.empty())
+            m_held_keys.push_back(event);
+        else
+            translate_key(event);
         break;
     case EventType::close_request: {
         const HWND top = top_level_of_surface(event.surface);
@@ -142,6 +168,15 @@ void WindowManager::translate(const driver::Event& event) {
         if (event.dpi > 0)
             set_density(event.dpi);
         break;
+    case EventType::selection_text: {
+        if (m_text_requesters.empty())
+            break;
+        const HWND requester = m_text_requesters.front();
+        m_text_requesters.erase(m_text_requesters.begin());
+        if (find(requester))
+            send(requester, PMM_SELECTIONTEXT, MPFROMP(event.detail.c_str()), MPVOID);
+        break;
+    }
     case EventType::quit:
         post(NULLHANDLE, WM_QUIT, MPVOID, MPVOID);
         break;
@@ -206,14 +241,34 @@ void WindowManager::translate_pointer(const driver::Event& event) {
         m_pointer_window = target;
         m_driver->show_resize_pointer(event.surface, driver::edge_none);
     }
-    USHORT msg = WM_MOUSEMOVE;
-    if (event.type == driver::EventType::pointer_down)
-        msg = WM_BUTTON1DOWN;
-    else if (event.type == driver::EventType::pointer_up)
-        msg = WM_BUTTON1UP;
-    if (msg != WM_MOUSEMOVE && event.button != 1)
+    const MPARAM point = MPFROM2SHORT(p.x, p.y);
+    const MPARAM flags = MPFROM2SHORT(0, key_flags(event.mods));
+    if (event.type == driver::EventType::pointer_move) {
+        post(target, WM_MOUSEMOVE, point, flags);
         return;
-    post(target, msg, MPFROM2SHORT(p.x, p.y), MPFROM2SHORT(0, key_flags(event.mods)));
+    }
+    if (event.type == driver::EventType::pointer_down && event.button == 2) {
+        post(target, PMM_MIDDLEDOWN, point, flags);
+        return;
+    }
+    if (event.button != 1)
+        return;
+    if (event.type == driver::EventType::pointer_up) {
+        post(target, WM_BUTTON1UP, point, flags);
+        return;
+    }
+    post(target, WM_BUTTON1DOWN, point, flags);
+    const bool second = m_last_press && m_last_press->window == target &&
+                        event.time_ms - m_last_press->time_ms <= double_click_ms &&
+                        std::abs(at.x - m_last_press->at.x) <= double_click_distance &&
+                        std::abs(at.y - m_last_press->at.y) <= double_click_distance;
+    if (second) {
+        // A third press begins a new double click rather than making another.
+        m_last_press.reset();
+        post(target, PMM_DOUBLECLICK, point, flags);
+    } else {
+        m_last_press = Press{target, at, event.time_ms};
+    }
 }
 
 void WindowManager::translate_key(const driver::Event& event) {

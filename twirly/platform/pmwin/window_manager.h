@@ -23,6 +23,15 @@
 // takes away its own title bar and border. mp1 TRUE: the host gave the window its size with
 // the change (it is sized already); FALSE: the size is the window's to choose.
 #define PMM_DECORATIONSCHANGED 0x0F11
+// Posted to a window after the WM_BUTTON1DOWN of a second press of the left button soon after
+// the first, at the same place; mp1 the point, as WM_BUTTON1DOWN gives it.
+#define PMM_DOUBLECLICK 0x0F12
+// Posted to the window under the pointer (or the capture) when the middle button goes down;
+// mp1 the point, as WM_BUTTON1DOWN gives it.
+#define PMM_MIDDLEDOWN 0x0F13
+// Sent to the window that asked for a selection's text (WindowManager::request_text) when
+// the text arrives: mp1 const char* (UTF-8), empty when the selection held no text.
+#define PMM_SELECTIONTEXT 0x0F14
 
 namespace pm::win {
 
@@ -156,6 +165,11 @@ class WindowManager {
     // adapter nothing is built.
     void set_accessibility_adapter(std::shared_ptr<a11y::Adapter> adapter);
 
+    // Selections: the text (UTF-8) goes to the host, or is asked of it for `hwnd`, which
+    // hears PMM_SELECTIONTEXT when it arrives (if it still exists).
+    void offer_text(driver::Selection selection, std::string_view utf8);
+    void request_text(HWND hwnd, driver::Selection selection);
+
   private:
     Window* writable(HWND hwnd);
     void update_accessibility();
@@ -174,6 +188,9 @@ class WindowManager {
     // Where the focus goes when `leaving` (which has it, or holds it) goes away.
     HWND focus_after(HWND leaving) const;
     void translate(const driver::Event& event);
+    // The keys held for a paste, one at a time, once no text is awaited; false when there is
+    // none to give.
+    bool release_held_key();
     void translate_pointer(const driver::Event& event);
     // The host has made the top-level window's surface width by height already.
     void take_host_size(HWND top, int width, int height);
@@ -214,6 +231,17 @@ class WindowManager {
         friend bool operator==(const ScreenPoint&, const ScreenPoint&) = default;
     };
     std::optional<ScreenPoint> m_pointer_at;
+    // The latest press of the left button that may begin a double click.
+    struct Press {
+        HWND window = NULLHANDLE;
+        ScreenPoint at;
+        std::uint32_t time_ms = 0;
+    };
+    std::optional<Press> m_last_press;
+    std::vector<HWND> m_text_requesters; // in the order their requests went to the driver
+    // Keys that came while a selection's text was on its way: they follow the text, in the
+    // order typed, as they would have had it come at once.
+    std::vector<driver::Event> m_held_keys;
     HWND m_shown_active = NULLHANDLE; // the active window as its title bar shows it
     bool m_display_lost = false;
     int m_dpi = 0;

@@ -236,7 +236,8 @@ bool HeadlessDriver::write_png(SurfaceId id, const std::string& path, std::strin
 }
 
 void HeadlessDriver::push_pointer(EventType type, SurfaceId id, int x, int y, int button) {
-    push_event({.type = type, .surface = id, .x = x, .y = y, .button = button});
+    push_event(
+        {.type = type, .surface = id, .x = x, .y = y, .button = button, .time_ms = m_clock_ms});
 }
 
 void HeadlessDriver::pointer_move(SurfaceId id, int x, int y) {
@@ -244,6 +245,7 @@ void HeadlessDriver::pointer_move(SurfaceId id, int x, int y) {
 }
 
 void HeadlessDriver::pointer_down(SurfaceId id, int x, int y, int button) {
+    m_clock_ms += 1000;
     push_pointer(EventType::pointer_down, id, x, y, button);
 }
 
@@ -255,6 +257,36 @@ void HeadlessDriver::click(SurfaceId id, int x, int y, int button) {
     pointer_move(id, x, y);
     pointer_down(id, x, y, button);
     pointer_up(id, x, y, button);
+}
+
+void HeadlessDriver::double_click(SurfaceId id, int x, int y, std::uint32_t interval_ms) {
+    click(id, x, y);
+    m_clock_ms += interval_ms;
+    push_pointer(EventType::pointer_down, id, x, y, 1);
+    pointer_up(id, x, y);
+}
+
+void HeadlessDriver::offer_text(Selection selection, std::string_view utf8) {
+    m_selection_text[index(selection)] = utf8;
+    ++m_offer_count[index(selection)];
+}
+
+void HeadlessDriver::request_text(Selection selection) {
+    push_event({.type = EventType::selection_text,
+                .detail = m_selection_text[index(selection)],
+                .selection = selection});
+}
+
+const std::string& HeadlessDriver::selection_text(Selection selection) const {
+    return m_selection_text[index(selection)];
+}
+
+void HeadlessDriver::set_selection_text(Selection selection, std::string utf8) {
+    m_selection_text[index(selection)] = std::move(utf8);
+}
+
+int HeadlessDriver::offer_count(Selection selection) const {
+    return m_offer_count[index(selection)];
 }
 
 void HeadlessDriver::push_key(EventType type, Key key, std::uint8_t mods) {

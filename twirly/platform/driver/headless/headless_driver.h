@@ -66,6 +66,8 @@ class HeadlessDriver final : public Driver {
     void begin_move(SurfaceId id) override;
     void begin_resize(SurfaceId id, std::uint8_t edges) override;
     void show_resize_pointer(SurfaceId id, std::uint8_t edges) override;
+    void offer_text(Selection selection, std::string_view utf8) override;
+    void request_text(Selection selection) override;
     void focus_text_field(SurfaceId id, const Rect& rect) override {
         m_text_field = {id, id == no_surface ? Rect{} : rect};
     }
@@ -117,8 +119,17 @@ class HeadlessDriver final : public Driver {
     void pointer_move(SurfaceId id, int x, int y);
     void pointer_down(SurfaceId id, int x, int y, int button = 1);
     void pointer_up(SurfaceId id, int x, int y, int button = 1);
-    // Move, press and release at one place.
+    // Move, press and release at one place. Each press comes a second after the one before
+    // it on the host's clock, so that separate clicks never make a double click...
     void click(SurfaceId id, int x, int y, int button = 1);
+    // ...but these two do, the second press following the first by `interval_ms`.
+    void double_click(SurfaceId id, int x, int y, std::uint32_t interval_ms = 200);
+    // The selections as the host holds them: what the program offered last, or what another
+    // program put there (set_selection_text: another program takes the selection).
+    const std::string& selection_text(Selection selection) const;
+    void set_selection_text(Selection selection, std::string utf8);
+    // How many times the program offered a selection's text.
+    int offer_count(Selection selection) const;
     // key_down, the typed character if the key makes one, key_up, to the focused surface.
     // With mods, the modifier keys go down first and up last, as on a real keyboard; with
     // Ctrl or Alt held no character is typed.
@@ -151,6 +162,7 @@ class HeadlessDriver final : public Driver {
     static void take_size(Framebuffer& framebuffer, int width, int height);
     void push_key(EventType type, Key key, std::uint8_t mods);
     void push_pointer(EventType type, SurfaceId id, int x, int y, int button);
+    static std::size_t index(Selection selection) { return static_cast<std::size_t>(selection); }
 
     std::map<SurfaceId, Surface> m_surfaces;
     std::deque<Event> m_events;
@@ -165,6 +177,9 @@ class HeadlessDriver final : public Driver {
     int m_dpi = plain_dpi;
     bool m_decorates = true;
     std::vector<HostRequest> m_host_requests;
+    std::uint32_t m_clock_ms = 0;
+    std::string m_selection_text[2];
+    int m_offer_count[2] = {};
 };
 
 } // namespace pm::driver

@@ -107,6 +107,7 @@ bool WaylandDriver::connect(std::string& error) {
         g_driver_open = m_connected = true;
         return true;
     }
+    m_selections.attach(m_seat.get());
     // A fractional scale can only be shown through a viewport.
     if (!m_viewporter)
         m_fractional_scales.reset();
@@ -173,7 +174,19 @@ void WaylandDriver::on_global(wl_registry* registry, std::uint32_t name, const c
     } else if (iface == wp_fractional_scale_manager_v1_interface.name) {
         m_fractional_scales.reset(bind<wp_fractional_scale_manager_v1>(
             registry, name, wp_fractional_scale_manager_v1_interface, version, 1));
+    } else {
+        m_selections.bind(registry, name, iface, version);
     }
+}
+
+void WaylandDriver::offer_text(Selection selection, std::string_view utf8) {
+    if (!lost())
+        m_selections.offer(selection, utf8, m_input_serial);
+}
+
+void WaylandDriver::request_text(Selection selection) {
+    if (!lost())
+        m_selections.request(selection);
 }
 
 bool WaylandDriver::next_event(Event& event, bool wait) {
@@ -224,13 +237,17 @@ void WaylandDriver::pump(int timeout_ms) {
         {wl_display_get_fd(display), static_cast<short>(POLLIN | (unsent ? POLLOUT : 0)), 0},
         {m_signal_fd, POLLIN, 0},
         {m_repeat_fd, POLLIN, 0},
+        {m_selections.reading_fd(), POLLIN, 0}, // none (-1) when no text is on its way
     };
+    const int reading_ms = m_selections.reading_wait_ms();
+    if (reading_ms >= 0 && (timeout_ms < 0 || reading_ms < timeout_ms))
+        timeout_ms = reading_ms;
     const int wait_ms = watches().prepare(fds, timeout_ms);
     if (poll(fds.data(), fds.size(), wait_ms) < 0) {
         wl_display_cancel_read(display);
         return;
     }
-    if (watches().dispatch(fds.data() + 3))
+    if (watches().dispatch(fds.data() + 4))
         push(Event{.type = EventType::woken});
     if (fds[0].revents & (POLLIN | POLLERR | POLLHUP)) {
         if (wl_display_read_events(display) < 0)
@@ -253,6 +270,9 @@ void WaylandDriver::pump(int timeout_ms) {
         while (read(m_signal_fd, &info, sizeof info) == static_cast<ssize_t>(sizeof info))
             push(Event{.type = EventType::quit});
     }
+    if (fds[3].fd >= 0 && (fds[3].revents & (POLLIN | POLLHUP | POLLERR)))
+        m_selections.read_some();
+    m_selections.give_up_reading();
     if (fds[2].revents & POLLIN) {
         std::uint64_t expirations = 0;
         if (read(m_repeat_fd, &expirations, sizeof expirations) ==

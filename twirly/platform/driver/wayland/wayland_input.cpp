@@ -26,9 +26,9 @@ void pointer_leave(void* data, wl_pointer*, std::uint32_t, wl_surface* surface) 
 void pointer_motion(void* data, wl_pointer*, std::uint32_t, wl_fixed_t x, wl_fixed_t y) {
     driver_of(data)->on_pointer_motion(x, y);
 }
-void pointer_button(void* data, wl_pointer*, std::uint32_t serial, std::uint32_t,
+void pointer_button(void* data, wl_pointer*, std::uint32_t serial, std::uint32_t time_ms,
                     std::uint32_t button, std::uint32_t state) {
-    driver_of(data)->on_pointer_button(serial, button, state);
+    driver_of(data)->on_pointer_button(serial, time_ms, button, state);
 }
 void pointer_axis(void*, wl_pointer*, std::uint32_t, std::uint32_t, wl_fixed_t) {}
 void pointer_frame(void*, wl_pointer*) {}
@@ -82,9 +82,9 @@ const wl_keyboard_listener keyboard_listener = {
     .repeat_info = keyboard_repeat_info,
 };
 
-void touch_down(void* data, wl_touch*, std::uint32_t serial, std::uint32_t, wl_surface* surface,
-                std::int32_t id, wl_fixed_t x, wl_fixed_t y) {
-    driver_of(data)->on_touch_down(serial, surface, id, x, y);
+void touch_down(void* data, wl_touch*, std::uint32_t serial, std::uint32_t time_ms,
+                wl_surface* surface, std::int32_t id, wl_fixed_t x, wl_fixed_t y) {
+    driver_of(data)->on_touch_down(serial, time_ms, surface, id, x, y);
 }
 void touch_up(void* data, wl_touch*, std::uint32_t, std::uint32_t, std::int32_t id) {
     driver_of(data)->on_touch_up(id);
@@ -235,8 +235,8 @@ void WaylandDriver::on_pointer_motion(wl_fixed_t x, wl_fixed_t y) {
                    .mods = m_keyboard.mods});
 }
 
-void WaylandDriver::on_pointer_button(std::uint32_t serial, std::uint32_t button,
-                                      std::uint32_t state) {
+void WaylandDriver::on_pointer_button(std::uint32_t serial, std::uint32_t time_ms,
+                                      std::uint32_t button, std::uint32_t state) {
     const bool pressed = state == WL_POINTER_BUTTON_STATE_PRESSED;
     if (pressed)
         m_input_serial = serial;
@@ -261,11 +261,12 @@ void WaylandDriver::on_pointer_button(std::uint32_t serial, std::uint32_t button
                .x = m_pointer.x,
                .y = m_pointer.y,
                .button = number,
-               .mods = m_keyboard.mods});
+               .mods = m_keyboard.mods,
+               .time_ms = time_ms});
 }
 
-void WaylandDriver::on_touch_down(std::uint32_t serial, wl_surface* surface, std::int32_t id,
-                                  wl_fixed_t x, wl_fixed_t y) {
+void WaylandDriver::on_touch_down(std::uint32_t serial, std::uint32_t time_ms, wl_surface* surface,
+                                  std::int32_t id, wl_fixed_t x, wl_fixed_t y) {
     const SurfaceId touched = surface_of(surface);
     if (m_touch.down || touched == no_surface)
         return;
@@ -284,7 +285,8 @@ void WaylandDriver::on_touch_down(std::uint32_t serial, wl_surface* surface, std
                    .x = m_touch.x,
                    .y = m_touch.y,
                    .button = type == EventType::pointer_down ? 1 : 0,
-                   .mods = m_keyboard.mods});
+                   .mods = m_keyboard.mods,
+                   .time_ms = time_ms});
 }
 
 void WaylandDriver::on_touch_motion(std::int32_t id, wl_fixed_t x, wl_fixed_t y) {

@@ -6,6 +6,7 @@
 #include "driver/driver.h"
 #include "driver/wayland/shm_buffers.h"
 #include "driver/wayland/surface_scale.h"
+#include "driver/wayland/wayland_selections.h"
 
 #include <deque>
 #include <map>
@@ -154,6 +155,9 @@ class WaylandDriver final : public Driver {
 
     bool next_event(Event& event, bool wait) override;
 
+    void offer_text(Selection selection, std::string_view utf8) override;
+    void request_text(Selection selection) override;
+
     // The protocol's callbacks reach the driver through these.
     void on_global(wl_registry* registry, std::uint32_t name, const char* interface,
                    std::uint32_t version);
@@ -173,9 +177,10 @@ class WaylandDriver final : public Driver {
     void on_pointer_enter(std::uint32_t serial, wl_surface* surface, wl_fixed_t x, wl_fixed_t y);
     void on_pointer_leave(wl_surface* surface);
     void on_pointer_motion(wl_fixed_t x, wl_fixed_t y);
-    void on_pointer_button(std::uint32_t serial, std::uint32_t button, std::uint32_t state);
-    void on_touch_down(std::uint32_t serial, wl_surface* surface, std::int32_t id, wl_fixed_t x,
-                       wl_fixed_t y);
+    void on_pointer_button(std::uint32_t serial, std::uint32_t time_ms, std::uint32_t button,
+                           std::uint32_t state);
+    void on_touch_down(std::uint32_t serial, std::uint32_t time_ms, wl_surface* surface,
+                       std::int32_t id, wl_fixed_t x, wl_fixed_t y);
     void on_touch_motion(std::int32_t id, wl_fixed_t x, wl_fixed_t y);
     void on_touch_up(std::int32_t id);
     void on_touch_cancel();
@@ -260,6 +265,10 @@ class WaylandDriver final : public Driver {
     Owned<xdg_wm_base> m_wm_base;
     Owned<zxdg_decoration_manager_v1> m_decorations;
     Owned<wl_seat> m_seat;
+    Selections m_selections{[this](Selection selection, std::string utf8) {
+        push(Event{
+            .type = EventType::selection_text, .detail = std::move(utf8), .selection = selection});
+    }};
     Owned<wp_viewporter> m_viewporter;
     Owned<wp_fractional_scale_manager_v1> m_fractional_scales;
     std::map<std::uint32_t, Output> m_outputs; // by registry name; the first is the screen

@@ -26,6 +26,9 @@ void web_host_set_title(const char* utf8);
 void web_host_present(int id, const std::uint32_t* rgba, int x, int y, int width, int height);
 void web_host_text_field(int id, int x, int y, int width, int height);
 int web_host_next_input(int* record, char* code, char* key, int capacity);
+void web_host_offer_text(const char* utf8);
+void web_host_request_text();
+void web_host_taken_text(char* utf8, int capacity);
 }
 
 // Sleeps (through Asyncify) until the page has recorded input; the event listener resolves
@@ -54,6 +57,7 @@ enum class Input {
     viewport,
     deactivated,
     text, // what an on-screen keyboard or an input method typed, in `key`
+    selection_text,
 };
 
 class WebDriver final : public Driver {
@@ -172,6 +176,23 @@ class WebDriver final : public Driver {
                 web_host_raise(static_cast<int>(other_id));
     }
 
+    // The browser has a clipboard only; the primary selection is the page's own.
+    void offer_text(Selection selection, std::string_view utf8) override {
+        if (selection == Selection::primary) {
+            m_primary = utf8;
+            return;
+        }
+        web_host_offer_text(std::string(utf8).c_str());
+    }
+
+    void request_text(Selection selection) override {
+        if (selection == Selection::primary)
+            m_pending.push_back(Event{
+                .type = EventType::selection_text, .detail = m_primary, .selection = selection});
+        else
+            web_host_request_text();
+    }
+
     void focus_text_field(SurfaceId id, const Rect& rect) override {
         m_text_field = find(id) ? id : no_surface;
         if (m_text_field == no_surface)
@@ -255,7 +276,7 @@ class WebDriver final : public Driver {
     // Translates the page's oldest input record into driver events; false if there is none.
     bool take_input() {
         constexpr int capacity = 64;
-        int record[6] = {};
+        int record[7] = {};
         char code[capacity] = {}, key[capacity] = {};
         if (!web_host_next_input(record, code, key, capacity))
             return false;
@@ -279,7 +300,8 @@ class WebDriver final : public Driver {
                       .x = record[2],
                       .y = record[3],
                       .button = event_type == EventType::pointer_move ? 0 : record[4],
-                      .mods = web::translate_mods(mods)});
+                      .mods = web::translate_mods(mods),
+                      .time_ms = static_cast<std::uint32_t>(record[6])});
             break;
         }
         case Input::key_down:
@@ -324,6 +346,16 @@ class WebDriver final : public Driver {
             for (const char32_t ch : web::characters_of(key))
                 m_pending.push_back(Event{.type = EventType::text, .surface = m_focus, .ch = ch});
             break;
+        case Input::selection_text: {
+            // A field's text is short; a longer one is cut at a character's end.
+            std::string text(4096, '\0');
+            web_host_taken_text(text.data(), static_cast<int>(text.size()));
+            text.resize(std::char_traits<char>::length(text.c_str()));
+            m_pending.push_back(Event{.type = EventType::selection_text,
+                                      .detail = std::move(text),
+                                      .selection = Selection::clipboard});
+            break;
+        }
         }
         return true;
     }
@@ -336,6 +368,7 @@ class WebDriver final : public Driver {
     SurfaceId m_next_id = 1;
     SurfaceId m_focus = no_surface;
     SurfaceId m_text_field = no_surface; // whose entry field the page's editable element serves
+    std::string m_primary;
 };
 
 } // namespace

@@ -14,6 +14,9 @@ mergeInto(LibraryManager.library, {
     presents: [],        // the surface of each present, oldest first; the tests read it
     shownUnpainted: 0,   // surfaces shown before any picture was presented to them
     framePresented: false,
+    copied: null,        // what the program offered since the latest cut or copy key
+    pastesWanted: 0,     // the program's requests for the clipboard's text, unanswered
+    takenText: '',       // the text of the record taken last
     field: null,         // the editable element an entry field's typing comes through
     fieldSurface: 0,     // the surface whose entry field has the focus, 0 for none
 
@@ -68,15 +71,43 @@ mergeInto(LibraryManager.library, {
       if (e.metaKey) return true;
       return e.ctrlKey && !e.altKey && /^[rwtnlq0=+\-]$/i.test(e.key);
     },
+    // The cut, copy and paste keys: the program hears them, and the browser too, which
+    // answers with its clipboard events (the one way to the clipboard that needs no
+    // permission).
+    clipboardKey: function (e) {
+      if (e.altKey || e.metaKey) return false;
+      if (e.ctrlKey && !e.shiftKey && /^[xcv]$/i.test(e.key)) return true;
+      if (e.ctrlKey && !e.shiftKey && e.key === 'Insert') return true;
+      return e.shiftKey && !e.ctrlKey && (e.key === 'Insert' || e.key === 'Delete');
+    },
     onKey: function (e) {
       if (webHost.browserKey(e)) return;
       // An on-screen keyboard or an input method at work: what it types comes as input
       // events on the editable element.
       if (e.isComposing || e.keyCode === 229 || e.key === 'Unidentified' || e.key === 'Process')
         return;
-      e.preventDefault();
+      if (e.type === 'keydown' && webHost.clipboardKey(e)) {
+        // The program runs before the browser's copy event: what it offers on this key is
+        // what that event puts on the clipboard.
+        webHost.copied = null;
+      } else {
+        e.preventDefault();
+      }
       webHost.push({ type: e.type === 'keydown' ? 4 : 5, surface: 0, x: 0, y: 0, button: 0,
                      mods: webHost.modifiers(e), code: e.code, key: e.key });
+    },
+    onCopy: function (e) {
+      if (webHost.copied === null) return;
+      e.clipboardData.setData('text/plain', webHost.copied);
+      webHost.copied = null;
+      e.preventDefault();
+    },
+    onPaste: function (e) {
+      e.preventDefault();
+      if (webHost.pastesWanted === 0) return;
+      webHost.pastesWanted--;
+      webHost.push({ type: 9, surface: 0, x: 0, y: 0, button: 0, mods: 0, code: '', key: '',
+                     text: e.clipboardData.getData('text/plain') });
     },
     onPointer: function (e) {
       var canvas = e.currentTarget;
@@ -101,7 +132,8 @@ mergeInto(LibraryManager.library, {
                      x: cancelled ? -1 : Math.floor((e.clientX - rect.left) * ratio),
                      y: cancelled ? -1 : Math.floor((e.clientY - rect.top) * ratio),
                      button: e.pointerType === 'touch' ? 1 : e.button + 1,
-                     mods: webHost.modifiers(e), code: '', key: '' });
+                     mods: webHost.modifiers(e), code: '', key: '',
+                     time: Math.floor(e.timeStamp) });
     },
     // What the editable element was given: text becomes the field's characters, deletions
     // its Backspace and Delete, a line break its Enter. The element keeps nothing itself.
@@ -207,6 +239,9 @@ mergeInto(LibraryManager.library, {
     // Tests and measurements look at the queue, the waits and the first paint here.
     window.twirlyHost = webHost;
     webHost.started = performance.now(); // the program has loaded and opens its display
+    document.addEventListener('copy', webHost.onCopy);
+    document.addEventListener('cut', webHost.onCopy);
+    document.addEventListener('paste', webHost.onPaste);
     window.addEventListener('keydown', webHost.onKey);
     window.addEventListener('keyup', webHost.onKey);
     window.addEventListener('resize', webHost.pushViewport);
@@ -334,7 +369,29 @@ mergeInto(LibraryManager.library, {
     if (surface.kind === 0 && surface.visible) webHost.framePresented = true;
   },
 
-  // Takes the oldest input record: fills `record` (type, surface, x, y, button, mods) and
+  // The clipboard. An offer is kept for the copy event that follows the key; a request is
+  // answered by the paste event that follows the key, or else (no key, or a browser that
+  // keeps its clipboard to itself) with no text once the page's events of the moment are
+  // handled.
+  web_host_offer_text__deps: ['$webHost'],
+  web_host_offer_text: function (utf8) {
+    webHost.copied = UTF8ToString(utf8);
+  },
+  web_host_request_text__deps: ['$webHost'],
+  web_host_request_text: function () {
+    webHost.pastesWanted++;
+    setTimeout(function () {
+      for (; webHost.pastesWanted > 0; webHost.pastesWanted--)
+        webHost.push({ type: 9, surface: 0, x: 0, y: 0, button: 0, mods: 0, code: '', key: '',
+                       text: '' });
+    }, 0);
+  },
+  web_host_taken_text__deps: ['$webHost'],
+  web_host_taken_text: function (out, capacity) {
+    stringToUTF8(webHost.takenText, out, capacity);
+  },
+
+  // Takes the oldest input record: fills `record` (type, surface, x, y, button, mods, time) and
   // the code and key strings; 0 when there is none.
   web_host_next_input__deps: ['$webHost'],
   web_host_next_input: function (record, code, key, capacity) {
@@ -347,6 +404,8 @@ mergeInto(LibraryManager.library, {
     HEAP32[at + 3] = input.y;
     HEAP32[at + 4] = input.button;
     HEAP32[at + 5] = input.mods;
+    HEAP32[at + 6] = input.time || 0;
+    webHost.takenText = input.text || '';
     stringToUTF8(input.code, code, capacity);
     stringToUTF8(input.key, key, capacity);
     return 1;

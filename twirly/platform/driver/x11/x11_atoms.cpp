@@ -31,6 +31,10 @@ bool Atoms::intern(xcb_connection_t* connection, int screen_number) {
         {xsettings.c_str(), &xsettings_selection},
         {"_XSETTINGS_SETTINGS", &xsettings_settings},
         {"MANAGER", &manager},
+        {"CLIPBOARD", &clipboard},
+        {"TARGETS", &targets},
+        {"INCR", &incr},
+        {"_SELECTION_TEXT", &selection_property},
     };
     constexpr std::size_t count = std::size(names);
     xcb_intern_atom_cookie_t cookies[count];

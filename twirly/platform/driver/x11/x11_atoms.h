@@ -27,6 +27,10 @@ struct Atoms {
     xcb_atom_t xsettings_settings = XCB_NONE;
     xcb_atom_t manager = XCB_NONE;
     xcb_atom_t at_spi_bus = XCB_NONE; // the accessibility bus's address, on the root window
+    xcb_atom_t clipboard = XCB_NONE;
+    xcb_atom_t targets = XCB_NONE;
+    xcb_atom_t incr = XCB_NONE;
+    xcb_atom_t selection_property = XCB_NONE; // where other programs put what the driver asks
 
     // Interns every atom; false when the connection broke on the way.
     bool intern(xcb_connection_t* connection, int screen_number);

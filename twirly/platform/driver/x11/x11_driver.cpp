@@ -111,6 +111,7 @@ bool X11Driver::connect(std::string& error) {
         find_settings_owner();
         m_dpi = read_density();
         set_up_keyboard();
+        set_up_selections();
     }
     g_driver_open = m_connected = true;
     if (broken())
@@ -139,6 +140,8 @@ X11Driver::~X11Driver() {
     if (!gone) {
         for (auto& [id, surface] : m_surfaces)
             xcb_destroy_window(m_connection.get(), surface.window);
+        if (m_selection_window != XCB_NONE)
+            xcb_destroy_window(m_connection.get(), m_selection_window);
         for (xcb_cursor_t cursor : m_cursor_for)
             if (cursor)
                 xcb_free_cursor(m_connection.get(), cursor);
@@ -423,6 +426,7 @@ void X11Driver::pump(bool wait) {
         if (broken())
             return;
         check_focus_left();
+        give_up_conversion();
         if (!m_pending.empty() || !wait)
             return;
         if (xcb_flush(c) <= 0 || broken())
@@ -431,7 +435,7 @@ void X11Driver::pump(bool wait) {
             {xcb_get_file_descriptor(c), POLLIN, 0},
             {m_signal_fd, POLLIN, 0},
         };
-        const int timeout_ms = watches().prepare(fds, -1);
+        const int timeout_ms = watches().prepare(fds, conversion_wait_ms());
         const int ready = poll(fds.data(), fds.size(), timeout_ms);
         if (ready < 0 && errno != EINTR)
             return lose("waiting for the X server failed: " + std::string(std::strerror(errno)));

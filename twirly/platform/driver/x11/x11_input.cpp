@@ -142,6 +142,15 @@ void X11Driver::translate(const xcb_generic_event_t* event) {
     case XCB_FOCUS_OUT:
         on_focus_out(reinterpret_cast<const xcb_focus_out_event_t*>(event));
         break;
+    case XCB_SELECTION_REQUEST:
+        on_selection_request(reinterpret_cast<const xcb_selection_request_event_t*>(event));
+        break;
+    case XCB_SELECTION_NOTIFY:
+        on_selection_notify(reinterpret_cast<const xcb_selection_notify_event_t*>(event));
+        break;
+    case XCB_SELECTION_CLEAR:
+        on_selection_clear(reinterpret_cast<const xcb_selection_clear_event_t*>(event));
+        break;
     default:
         break;
     }
@@ -228,6 +237,7 @@ void X11Driver::on_button(const xcb_button_press_event_t* event, bool pressed) {
         .y = event->event_y,
         .button = event->detail,
         .mods = pointer_mods(event->state),
+        .time_ms = event->time,
     });
 }
 

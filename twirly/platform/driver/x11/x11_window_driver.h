@@ -2,6 +2,7 @@
 // surface with the framebuffer the window manager paints into. Only this folder sees X.
 #pragma once
 
+#include "driver/answer_deadline.h"
 #include "driver/driver.h"
 #include "driver/x11/x11_atoms.h"
 #include "driver/x11/x11_pictures.h"
@@ -79,7 +80,22 @@ class X11Driver final : public Driver {
 
     bool next_event(Event& event, bool wait) override;
 
+    void offer_text(Selection selection, std::string_view utf8) override;
+    void request_text(Selection selection) override;
+
   private:
+    // What the driver offers of a selection while it owns it.
+    struct Offer {
+        bool owned = false;
+        std::string utf8;
+        xcb_timestamp_t since = XCB_CURRENT_TIME;
+    };
+    // A request for a selection's text that went to its owner and awaits the answer.
+    struct Conversion {
+        Selection selection = Selection::clipboard;
+        xcb_atom_t target = XCB_NONE;
+        AnswerDeadline deadline;
+    };
     struct Surface {
         SurfaceSpec spec; // spec.rect follows the server's moves and sizes
         xcb_window_t window = XCB_NONE;
@@ -151,6 +167,22 @@ class X11Driver final : public Driver {
     void follow_position(SurfaceId id);
     void reload_keymap();
 
+    // Selections (x11_selections.cpp).
+    void set_up_selections();
+    xcb_atom_t atom_of(Selection selection) const;
+    void on_selection_request(const xcb_selection_request_event_t* event);
+    void on_selection_notify(const xcb_selection_notify_event_t* event);
+    void on_selection_clear(const xcb_selection_clear_event_t* event);
+    // Whether the text went into the property of the requesting window, in that target.
+    bool serve(const Offer& offer, const xcb_selection_request_event_t& request,
+               xcb_atom_t property);
+    void convert_next();
+    // An owner that has not answered in a while is taken to have no text; until then the
+    // wait for events lasts no longer than the rest of that while (-1: no answer awaited).
+    void give_up_conversion();
+    int conversion_wait_ms() const;
+    void answer(Selection selection, std::string utf8);
+
     // Density (x11_driver.cpp).
     void find_settings_owner();
     int read_density();
@@ -190,7 +222,12 @@ class X11Driver final : public Driver {
     std::optional<Drag> m_drag;
     std::uint8_t m_mods = mod_none;
     std::deque<Event> m_pending;
-    std::string m_lost; // why the display is gone; empty while it holds
+    // Owns the selections the program offers: no surface, so that they outlive every window.
+    xcb_window_t m_selection_window = XCB_NONE;
+    Offer m_offers[2];
+    std::optional<Conversion> m_converting;
+    std::deque<Selection> m_requests; // waiting for the conversion before them
+    std::string m_lost;               // why the display is gone; empty while it holds
     bool m_lost_reported = false;
     bool m_connected = false;
     bool m_signals_blocked = false;

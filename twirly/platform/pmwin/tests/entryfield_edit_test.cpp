@@ -140,5 +140,25 @@ TEST(EntryFieldEditing, ALowerLimitOrALongTextIsCutToTheLimit) {
     EXPECT_FALSE(b.type('1'));
 }
 
+TEST(EntryFieldEditing, PastedTextIsTypedOverTheSelectionUpToTheLimit) {
+    const struct {
+        const char* before;
+        std::size_t limit;
+        const char* pasted;
+        const char* after;
+        bool changed;
+    } cases[] = {
+        {"[50|", 2, "7", "7|", true},    {"[50|", 2, "789", "78|", true},
+        {"5|", 2, "789", "57|", true},   {"5[0|", 2, "12", "51|", true},
+        {"50|", 2, "7", "50|", false},   {"a|b", 32, "xyz", "axyz|b", true},
+        {"[ab|", 32, "", "[ab|", false},
+    };
+    for (const auto& c : cases) {
+        EditBuffer b = field_from(c.before, c.limit);
+        EXPECT_EQ(b.type_all(c.pasted), c.changed) << c.before << " pasting " << c.pasted;
+        EXPECT_EQ(shown(b), c.after) << c.before << " pasting " << c.pasted;
+    }
+}
+
 } // namespace
 } // namespace pm::win

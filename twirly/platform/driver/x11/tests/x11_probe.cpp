@@ -2,12 +2,13 @@
 // pull-down filled with known colours, and one line on standard output for each event that
 // arrives (pointer motion only where it lies outside its surface). F2 captures the pointer, F3
 // releases it; a left press on the dialog moves it and a right press resizes it by its
-// bottom-right corner, as the dialog's own title bar and border would; the frame's close button
-// ends the program.
+// bottom-right corner, as the dialog's own title bar and border would; F6 to F9 work the
+// selections (see use_selections); the frame's close button ends the program.
 #include "driver/driver.h"
 #include "driver/x11/x11_driver.h"
 
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 
 namespace {
@@ -97,6 +98,29 @@ std::string mods_text(std::uint8_t mods) {
     return text;
 }
 
+// F6 offers both selections, F7 and F8 ask for the clipboard's and the primary's text, F9
+// takes the dialog and the pull-down away (the selections stay).
+void use_selections(Driver& driver, Key key, std::initializer_list<SurfaceId> passing) {
+    switch (key) {
+    case Key::f6:
+        driver.offer_text(Selection::clipboard, "probe clipboard \xC3\xA9");
+        driver.offer_text(Selection::primary, "probe primary \xE2\x94\x80");
+        break;
+    case Key::f7:
+        driver.request_text(Selection::clipboard);
+        break;
+    case Key::f8:
+        driver.request_text(Selection::primary);
+        break;
+    case Key::f9:
+        for (SurfaceId id : passing)
+            driver.destroy_surface(id);
+        break;
+    default:
+        break;
+    }
+}
+
 } // namespace
 
 int main() {
@@ -154,6 +178,8 @@ int main() {
         case EventType::key_up:
             if (event.type == EventType::key_down && (event.key == Key::f2 || event.key == Key::f3))
                 driver->capture_pointer(event.key == Key::f2);
+            if (event.type == EventType::key_down)
+                use_selections(*driver, event.key, {dialog, popup});
             std::printf("%s s%u %s%s\n", event.type == EventType::key_down ? "key_down" : "key_up",
                         s, key_name(event.key).c_str(), mods_text(event.mods).c_str());
             break;
@@ -191,6 +217,11 @@ int main() {
             return 1;
         case EventType::moved:
             std::printf("moved s%u %d %d\n", s, event.x, event.y);
+            break;
+        case EventType::selection_text:
+            std::printf("selection_text %s \"%s\"\n",
+                        event.selection == Selection::primary ? "primary" : "clipboard",
+                        event.detail.c_str());
             break;
         case EventType::deactivated:
         case EventType::activated:
