@@ -32,7 +32,7 @@ other_pid=
 finish() {
   local p
   for p in "$pid" "$other_pid"; do
-    [ -z "$p" ] || kill -KILL "$p" 2>/dev/null || true
+    [ -z "$p" ] || { kill -KILL "$p" && wait "$p"; } 2>/dev/null || true
   done
   rm -rf "$work"
 }
