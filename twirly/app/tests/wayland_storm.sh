@@ -105,8 +105,11 @@ for ((event = 1; event <= events; event++)); do
       storm_note "click on the output at $x,$y"
     else
       read -r id wx wy width height <<<"${windows[c % ${#windows[@]}]}"
+      # The part of the window on the output: a dialog may stand partly off it.
       x=$((wx + a % (width > 0 ? width : 1)))
       y=$((wy + b % (height > 0 ? height : 1)))
+      x=$((x < 0 ? 0 : x >= output_width ? output_width - 1 : x))
+      y=$((y < 0 ? 0 : y >= output_height ? output_height - 1 : y))
       storm_note "click on $id (of ${#windows[@]}) at $x,$y"
     fi
     wl_input move "$x" "$y"
