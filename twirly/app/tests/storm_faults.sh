@@ -42,6 +42,7 @@ expect() { # WRAPPER REGEX
 }
 
 expect stopped 'did not answer _NET_WM_PING|unread for 10 s'
-expect crashed 'the program ended with status 139'
+# Under the sanitizers the crash is its report on standard error.
+expect crashed 'the program ended with status 139|ERROR: AddressSanitizer: SEGV'
 expect talking 'the running program wrote to standard error'
 [ "$failures" -eq 0 ]
