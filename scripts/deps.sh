@@ -35,7 +35,7 @@ tests=(
   emscripten brotli zopfli python3-brotli chromium nodejs npm
   desktop-file-utils appstream lintian mandoc groff-base x11-utils debootstrap
   devscripts binutils
-  openbox wmctrl
+  openbox wmctrl iproute2
 )
 
 case "${1:-}" in

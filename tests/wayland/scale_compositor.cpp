@@ -33,6 +33,8 @@
 //   touch-up F     finger F lifts: "ok"
 //   touch-cancel   the compositor takes every finger down for itself: "ok"
 //   moved          "ok SERIAL": the serial of the latest xdg_toplevel.move; "none" before one
+//   error          a protocol error on the first window's xdg_surface, which ends the client's
+//                  connection: "ok"
 //   quit           (as does the end of standard input)
 #include <sys/mman.h>
 #include <unistd.h>
@@ -654,6 +656,15 @@ std::string run(const std::string& line) {
         xdg_toplevel_send_configure(frame->toplevel, width, height, &states);
         wl_array_release(&states);
         xdg_surface_send_configure(frame->xdg, wl_display_next_serial(g.display));
+        return "ok";
+    }
+    if (command == "error") {
+        const auto frame = std::ranges::find_if(
+            g.surfaces, [](const Surface& surface) { return surface.mapped && surface.toplevel; });
+        if (frame == g.surfaces.end())
+            return "error: no window";
+        wl_resource_post_error(frame->xdg, XDG_SURFACE_ERROR_NOT_CONSTRUCTED,
+                               "a protocol error the test asked for");
         return "ok";
     }
     if (command == "key") {

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -53,6 +54,22 @@ void seat_name(void*, wl_seat*, const char*) {}
 
 const wl_seat_listener seat_listener = {.capabilities = seat_capabilities, .name = seat_name};
 
+// The library writes what goes wrong on the connection to standard error itself; the driver
+// reports the loss in its own one line, which carries the library's last word instead.
+std::string& library_message() {
+    static std::string message;
+    return message;
+}
+
+void keep_library_message(const char* format, va_list args) {
+    char text[512];
+    std::vsnprintf(text, sizeof text, format, args);
+    std::string& message = library_message();
+    message = text;
+    while (!message.empty() && (message.back() == '\n' || message.back() == ' '))
+        message.pop_back();
+}
+
 template <typename T>
 T* bind(wl_registry* registry, std::uint32_t name, const wl_interface& iface, std::uint32_t offered,
         std::uint32_t wanted) {
@@ -83,6 +100,7 @@ namespace wayland {
 // doing nothing), as it would at any later moment.
 bool WaylandDriver::connect(std::string& error) {
     const std::string where = "Wayland display \"" + display_name() + "\"";
+    wl_log_set_handler_client(keep_library_message);
     m_display.reset(wl_display_connect(nullptr));
     if (!m_display) {
         error = where + ": " + std::strerror(errno);
@@ -291,6 +309,8 @@ void WaylandDriver::connection_failed() {
         const std::uint32_t code = wl_display_get_protocol_error(display, &iface, &id);
         m_lost = "the Wayland compositor reported protocol error " + std::to_string(code) + " on " +
                  (iface ? iface->name : "an object") + " " + std::to_string(id);
+        if (!library_message().empty())
+            m_lost += " (" + library_message() + ")";
     } else {
         m_lost = std::string("the connection to the Wayland compositor broke: ") +
                  std::strerror(error ? error : EPIPE);
