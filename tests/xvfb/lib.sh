@@ -18,9 +18,10 @@
 #   xvfb_wait_for_line FILE REGEX [SECONDS]   until a line of FILE matches (default 30 s)
 #   xvfb_poll COMMAND...             until COMMAND succeeds (status 1 after 30 s)
 #   xvfb_wait_until WHAT COMMAND...  the same, failing the script with WHAT when it never did
-#   xvfb_idle PID                    whether the program has taken all the server sent it, the
-#                                    server all the program sent, and both sit in their wait
-#   xvfb_wait_idle PID WHAT          until xvfb_idle PID (after input, before the next)
+#   xvfb_idle                        whether every client has taken all the server sent it,
+#                                    the server all they sent, and all sit in their wait
+#   xvfb_wait_idle PID WHAT          until the program PID runs and the display is idle (after
+#                                    input, before the next)
 #   xvfb_wait_exit PID               until the program ends; its status in $xvfb_status
 
 # A deadline, not a pause: generous, so that a loaded machine is not taken for a fault.
@@ -173,23 +174,47 @@ xvfb_queues() { # PID
     }'
 }
 
-xvfb_sockets_drained() { # PID
-  local sockets own peers
-  read -r sockets own peers <<<"$(xvfb_queues "$1")"
-  [ "$sockets" -gt 0 ] && [ "$own" -eq 0 ] && [ "$peers" -eq 0 ]
+# The server's clients, the processes at the other end of its connections, one a line; the
+# first line is the bytes those connections hold unread either way. A client whose process
+# ss cannot see (another user's) counts by its bytes alone.
+xvfb_clients() {
+  ss -xpn | awk -v server="pid=$XVFB_PID," '
+    { unread[$6] = $3; peer[$6] = $8; owner[$6] = $0 }
+    index($0, server) { served[$6] = 1 }
+    END {
+      for (s in served) {
+        bytes += unread[s] + unread[peer[s]]
+        rest = owner[peer[s]]
+        while (match(rest, /pid=[0-9]+,/)) {
+          client[substr(rest, RSTART + 4, RLENGTH - 5)] = 1
+          rest = substr(rest, RSTART + RLENGTH)
+        }
+      }
+      print bytes + 0
+      for (p in client) print p
+    }'
 }
 
-# Looked at twice around the sockets, so that a process woken in between shows.
-xvfb_idle() { # PID
+xvfb_clients_in_wait() { # PID...
+  local p
+  for p in "$@"; do xvfb_in_wait "$p" || return 1; done
+}
+
+# The server and its clients are looked at twice around the sockets, so that a process woken
+# in between shows.
+xvfb_idle() {
   [ -n "${XVFB_PID:-}" ] || xvfb_fail "XVFB_PID is not set; run under tests/xvfb/run.sh"
-  xvfb_in_wait "$1" && xvfb_in_wait "$XVFB_PID" && xvfb_sockets_drained "$1" &&
-    xvfb_in_wait "$1" && xvfb_in_wait "$XVFB_PID"
+  local clients
+  mapfile -t clients < <(xvfb_clients)
+  xvfb_in_wait "$XVFB_PID" && xvfb_clients_in_wait "${clients[@]:1}" || return 1
+  mapfile -t clients < <(xvfb_clients)
+  [ "${clients[0]}" -eq 0 ] && xvfb_clients_in_wait "${clients[@]:1}" && xvfb_in_wait "$XVFB_PID"
 }
 
-# Idle on two looks in a row, a poll apart: a reply the server sends on a request the program
+# Idle on two looks in a row, a poll apart: a reply the server sends on a request a client
 # made just before the first look has had time to wake it.
-xvfb_settled() { # PID
-  xvfb_idle "$1" || { xvfb_settled_once=; return 1; }
+xvfb_settled() {
+  xvfb_idle || { xvfb_settled_once=; return 1; }
   [ -n "${xvfb_settled_once:-}" ] && return 0
   xvfb_settled_once=yes
   return 1
@@ -198,7 +223,7 @@ xvfb_settled() { # PID
 xvfb_wait_idle() { # PID WHAT
   kill -0 "$1" 2>/dev/null || xvfb_fail "process $1 ended: $2"
   xvfb_settled_once=
-  xvfb_wait_until "process $1 and the server to finish with $2" xvfb_settled "$1"
+  xvfb_wait_until "process $1, the server and its other clients to finish with $2" xvfb_settled
 }
 
 xvfb_ended() { # PID
