@@ -8,7 +8,7 @@
 #                                    (waits up to 30 s)
 #   xvfb_focus ID                    give ID the keyboard; then send keys with plain `xdotool key`
 #   xvfb_focused_window_besides ID...  the window with the keyboard once it is none of the IDs
-#                                    (a dialog the window opened; waits up to 5 s)
+#                                    (a dialog the window opened; waits up to 30 s)
 #   xvfb_click ID X Y [BUTTON]       click at window-relative X,Y (default button 1)
 #   xvfb_geometry ID                 "X Y WIDTH HEIGHT" of the window on the screen
 #   xvfb_screenshot ID FILE.png      pixel-exact picture of the window
@@ -16,6 +16,13 @@
 #   xvfb_crop FILE.png X Y W H OUT.png   the part of a picture at X,Y of W by H pixels
 #   xvfb_differing_pixels A.png B.png    how many pixels differ (0: the same picture)
 #   xvfb_wait_for_line FILE REGEX [SECONDS]   until a line of FILE matches (default 30 s)
+#   xvfb_poll COMMAND...             until COMMAND succeeds (status 1 after 30 s)
+#   xvfb_wait_until WHAT COMMAND...  the same, failing the script with WHAT when it never did
+#   xvfb_idle                        whether every client has taken all the server sent it,
+#                                    the server all they sent, and all sit in their wait
+#   xvfb_wait_idle PID WHAT          until the program PID runs and the display is idle (after
+#                                    input, before the next)
+#   xvfb_wait_exit PID               until the program ends; its status in $xvfb_status
 
 # A deadline, not a pause: generous, so that a loaded machine is not taken for a fault.
 xvfb_timeout=${XVFB_TIMEOUT:-30}
@@ -64,17 +71,15 @@ xvfb_focus() {
   timeout "$xvfb_timeout" xdotool windowfocus --sync "$1" || xvfb_fail "cannot focus window $1"
 }
 
+xvfb_focus_besides() {
+  xvfb_focused=$(xdotool getwindowfocus 2>/dev/null) || return 1
+  [ -n "$xvfb_focused" ] && ! printf '%s\n' "$@" | grep -qx -- "$xvfb_focused"
+}
+
 xvfb_focused_window_besides() {
-  local id
-  for _ in $(seq 100); do
-    id=$(xdotool getwindowfocus 2>/dev/null) || true
-    if [ -n "$id" ] && ! printf '%s\n' "$@" | grep -qx -- "$id"; then
-      echo "$id"
-      return 0
-    fi
-    sleep 0.05
-  done
-  xvfb_fail "no window but $* took the keyboard"
+  xvfb_focused=
+  xvfb_wait_until "a window but $* to take the keyboard" xvfb_focus_besides "$@"
+  echo "$xvfb_focused"
 }
 
 xvfb_click() {
@@ -119,12 +124,114 @@ xvfb_differing_pixels() {
 }
 
 xvfb_wait_for_line() {
-  local file=$1 regex=$2 seconds=${3:-$xvfb_timeout} i
-  for ((i = 0; i < seconds * 100; i++)); do
-    grep -Eq -- "$regex" "$file" 2>/dev/null && return 0
-    sleep 0.01
-  done
+  local file=$1 regex=$2 seconds=${3:-$xvfb_timeout}
+  xvfb_timeout=$seconds xvfb_poll grep -Eq -- "$regex" "$file" 2>/dev/null && return 0
   echo "xvfb: no line /$regex/ in $file after $seconds s; it holds:" >&2
   cat "$file" >&2
   exit 1
+}
+
+xvfb_now_ms() {
+  local now
+  now=$(date +%s%N)
+  echo $((now / 1000000))
+}
+
+xvfb_poll() {
+  local deadline=$(($(xvfb_now_ms) + xvfb_timeout * 1000))
+  until "$@"; do
+    [ "$(xvfb_now_ms)" -lt "$deadline" ] || return 1
+    sleep 0.02
+  done
+}
+
+xvfb_wait_until() {
+  local what=$1
+  shift
+  xvfb_poll "$@" || xvfb_fail "timed out after $xvfb_timeout s waiting for $what"
+}
+
+# Blocked in a call that waits for input (poll, select, epoll and their variants), as
+# /proc/PID/syscall has it: its first field is "running" or the number of the call.
+xvfb_in_wait() { # PID
+  local call
+  read -r call _ <"/proc/$1/syscall" 2>/dev/null || return 1
+  case $call in
+    7 | 23 | 232 | 270 | 271 | 281 | 441) return 0 ;;
+    *) return 1 ;;
+  esac
+}
+
+# "SOCKETS MINE PEERS": how many unix stream sockets the process holds, the bytes they hold
+# unread, and the bytes their peers hold unread. ss prints a unix socket's inode as its port.
+xvfb_queues() { # PID
+  ss -xpn | awk -v me="pid=$1," '
+    { unread[$6] = $3; peer[$6] = $8 }
+    index($0, me) { mine[$6] = 1 }
+    END {
+      for (s in mine) { n++; own += unread[s]; peers += unread[peer[s]] }
+      printf "%d %d %d\n", n, own, peers
+    }'
+}
+
+# The server's clients, the processes at the other end of its connections, one a line; the
+# first line is the bytes those connections hold unread either way. A client whose process
+# ss cannot see (another user's) counts by its bytes alone.
+xvfb_clients() {
+  ss -xpn | awk -v server="pid=$XVFB_PID," '
+    { unread[$6] = $3; peer[$6] = $8; owner[$6] = $0 }
+    index($0, server) { served[$6] = 1 }
+    END {
+      for (s in served) {
+        bytes += unread[s] + unread[peer[s]]
+        rest = owner[peer[s]]
+        while (match(rest, /pid=[0-9]+,/)) {
+          client[substr(rest, RSTART + 4, RLENGTH - 5)] = 1
+          rest = substr(rest, RSTART + RLENGTH)
+        }
+      }
+      print bytes + 0
+      for (p in client) print p
+    }'
+}
+
+xvfb_clients_in_wait() { # PID...
+  local p
+  for p in "$@"; do xvfb_in_wait "$p" || return 1; done
+}
+
+# The server and its clients are looked at twice around the sockets, so that a process woken
+# in between shows.
+xvfb_idle() {
+  [ -n "${XVFB_PID:-}" ] || xvfb_fail "XVFB_PID is not set; run under tests/xvfb/run.sh"
+  local clients
+  mapfile -t clients < <(xvfb_clients)
+  xvfb_in_wait "$XVFB_PID" && xvfb_clients_in_wait "${clients[@]:1}" || return 1
+  mapfile -t clients < <(xvfb_clients)
+  [ "${clients[0]}" -eq 0 ] && xvfb_clients_in_wait "${clients[@]:1}" && xvfb_in_wait "$XVFB_PID"
+}
+
+# Idle on two looks in a row, a poll apart: a reply the server sends on a request a client
+# made just before the first look has had time to wake it.
+xvfb_settled() {
+  xvfb_idle || { xvfb_settled_once=; return 1; }
+  [ -n "${xvfb_settled_once:-}" ] && return 0
+  xvfb_settled_once=yes
+  return 1
+}
+
+xvfb_wait_idle() { # PID WHAT
+  kill -0 "$1" 2>/dev/null || xvfb_fail "process $1 ended: $2"
+  xvfb_settled_once=
+  xvfb_wait_until "process $1, the server and its other clients to finish with $2" xvfb_settled
+}
+
+xvfb_ended() { # PID
+  ! kill -0 "$1" 2>/dev/null
+}
+
+xvfb_wait_exit() { # PID
+  xvfb_wait_until "process $1 to end" xvfb_ended "$1"
+  xvfb_status=0
+  wait "$1" || xvfb_status=$?
 }

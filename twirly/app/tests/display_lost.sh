@@ -6,8 +6,8 @@
 #     server          the X server ends while the main window is idle
 #     server-dialog   the X server ends while the options dialog is open
 #     server-at-exit  the X server ends while the program, told to end, takes its windows
-#                     down: the server is stopped first, so that the program is waiting for
-#                     its answer when it goes
+#                     down: the server is stopped first, and goes once the program waits for
+#                     its answer with its requests unread at the server
 #     window          another client destroys the main window's X window
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -30,40 +30,49 @@ trap finish EXIT
 pid=$!
 window=$(xvfb_find_window_of_pid "$pid")
 
+shows_windows() { # COUNT
+  [ "$(xdotool search --onlyvisible --pid "$pid" --name . 2>/dev/null | wc -l)" -ge "$1" ]
+}
+
+# The program is blocked in its wait while the server's end of its connection holds bytes.
+waits_with_requests_unread() {
+  local peers
+  xvfb_in_wait "$pid" || return 1
+  read -r _ _ peers <<<"$(xvfb_queues "$pid")"
+  [ "$peers" -gt 0 ] && xvfb_in_wait "$pid"
+}
+
 case $how in
   server) kill "$XVFB_PID" ;;
   server-dialog)
     xvfb_focus "$window"
     xdotool key alt+o n
-    for _ in $(seq 100); do
-      [ "$(xdotool search --pid "$pid" --name . 2>/dev/null | wc -l)" -ge 2 ] && break
-      sleep 0.05
-    done
+    xvfb_wait_until "the options dialog's window to be shown" shows_windows 2
     kill "$XVFB_PID"
     ;;
   server-at-exit)
+    # Idle first, so that whatever the stopped server leaves unread comes after the signal.
+    xvfb_wait_idle "$pid" "showing the main window"
     kill -STOP "$XVFB_PID"
     kill -TERM "$pid"
-    sleep 0.5
+    xvfb_wait_until "the program to wait for the stopped server, its requests unread" \
+      waits_with_requests_unread
     kill -KILL "$XVFB_PID"
     ;;
   window) xdotool windowclose "$window" ;;
   *) xvfb_fail "unknown way to lose the display: $how" ;;
 esac
 
-# At once: a hang or a spin shows as a program still running after five seconds.
-for _ in $(seq 100); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.05
-done
-if kill -0 "$pid" 2>/dev/null; then
+# A hang or a spin shows as a program still running when the deadline passes.
+if ! xvfb_poll xvfb_ended "$pid"; then
   cpu=$(ps -o pcpu= -p "$pid" || true)
-  xvfb_fail "still running 5 s after the display went (CPU ${cpu:-?}%)"
+  xvfb_fail "timed out after $xvfb_timeout s waiting for the program to end once the display" \
+    "went (CPU ${cpu:-?}%)"
 fi
-status=0
-wait "$pid" || status=$?
+xvfb_wait_exit "$pid"
 pid=
-[ "$status" -eq 1 ] || xvfb_fail "exit status $status, expected 1; standard error: $(cat "$work/stderr")"
+[ "$xvfb_status" -eq 1 ] ||
+  xvfb_fail "exit status $xvfb_status, expected 1; standard error: $(cat "$work/stderr")"
 lines=$(wc -l <"$work/stderr")
 [ "$lines" -eq 1 ] || xvfb_fail "expected one line on standard error, got: $(cat "$work/stderr")"
 grep -Eq '^twirly: lost the display: .+$' "$work/stderr" ||

@@ -30,21 +30,22 @@ xvfb_focus "$window"
 
 xdotool key alt+b
 pulldown=
-for _ in $(seq 100); do
+pulldown_shown() {
   pulldown=$(xdotool search --onlyvisible --pid "$pid" --name . 2>/dev/null | grep -vx "$window" |
     head -n 1) || true
-  [ -n "$pulldown" ] && break
-  sleep 0.05
-done
-[ -n "$pulldown" ] || xvfb_fail "the Background pull-down did not open"
+  [ -n "$pulldown" ]
+}
+xvfb_wait_until "the Background pull-down to open" pulldown_shown
 
 xdotool keydown Down
 sleep 0.8
 xdotool keyup Down
+xvfb_wait_idle "$pid" "the repeats of Down, let go"
 
-# Which number of Downs the pull-down shows, once it has settled (the same picture twice).
+# Which number of Downs the pull-down shows.
 shown=none
-for _ in $(seq 40); do
+shows_some_downs() {
+  local downs i keys
   xvfb_screenshot "$pulldown" "$work/actual.png"
   for downs in $(seq 1 15); do
     keys=(alt+b)
@@ -52,13 +53,13 @@ for _ in $(seq 40); do
     [ -f "$work/expected-$downs.png.popup.png" ] || "$snapshot" "$work/expected-$downs.png" "${keys[@]}"
     if [ "$(xvfb_differing_pixels "$work/expected-$downs.png.popup.png" "$work/actual.png")" -eq 0 ]; then
       shown=$downs
-      break
+      return 0
     fi
   done
-  [ "$shown" != none ] && break
-  sleep 0.05
-done
-[ "$shown" != none ] || xvfb_fail "the pull-down shows no number of Downs"
+  return 1
+}
+xvfb_poll shows_some_downs ||
+  xvfb_fail "timed out after $xvfb_timeout s waiting for the pull-down to show some number of Downs"
 [ "$shown" -ge 3 ] || xvfb_fail "Down held for 0.8 s moved the selection $shown times: no repeats"
 
 # Let go, it stays where it is.

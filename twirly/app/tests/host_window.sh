@@ -39,7 +39,8 @@ keys() {
   local key
   for key in "$@"; do
     xdotool key --delay 20 "$key"
-    sleep 0.15 # each key's work (a pull-down or a dialog opening) lands before the next
+    # Each key's work (a pull-down or a dialog opening) lands before the next.
+    xvfb_wait_idle "$pid" "$key"
   done
   done_so_far+=("$@")
 }
@@ -50,14 +51,20 @@ visible_windows() {
   xdotool search --onlyvisible --pid "$pid" --name . 2>/dev/null | grep -cvx "$other_window" || true
 }
 
-wait_for_visible_windows() { # count what
-  for _ in $(seq 100); do
-    [ "$(visible_windows)" -eq "$1" ] && return 0
-    sleep 0.05
-  done
-  xvfb_fail "$2: $(visible_windows) windows shown, expected $1"
+shows_windows() { # COUNT
+  [ "$(visible_windows)" -eq "$1" ]
 }
 
+wait_for_visible_windows() { # count what
+  xvfb_poll shows_windows "$1" ||
+    xvfb_fail "$2: timed out after $xvfb_timeout s waiting for $1 windows shown; $(visible_windows) are"
+}
+
+shows_picture() { # EXPECTED WINDOW ACTUAL [HEIGHT]
+  xvfb_screenshot "$2" "$3"
+  [ -z "$4" ] || xvfb_crop "$3" 0 0 10000 "$4" "$3"
+  [ "$(xvfb_differing_pixels "$1" "$3")" -eq 0 ]
+}
 
 # The window's pixels equal the reference for everything done so far: the main window
 # ("frame") or the newest dialog ("top"); with HEIGHT, only its top HEIGHT rows (a window
@@ -72,20 +79,16 @@ expect_picture() { # frame|top WINDOW WHAT [HEIGHT]
     xvfb_crop "$expected" 0 0 10000 "$4" "$work/expected-$step-top.png"
     expected=$work/expected-$step-top.png
   fi
-  for _ in $(seq 40); do
-    xvfb_screenshot "$2" "$work/actual-$step.png"
-    [ -z "${4:-}" ] || xvfb_crop "$work/actual-$step.png" 0 0 10000 "$4" "$work/actual-$step.png"
-    [ "$(xvfb_differing_pixels "$expected" "$work/actual-$step.png")" -eq 0 ] && {
-      echo "$3: the window equals the headless picture"
-      return 0
-    }
-    sleep 0.05
-  done
+  if xvfb_poll shows_picture "$expected" "$2" "$work/actual-$step.png" "${4:-}"; then
+    echo "$3: the window equals the headless picture"
+    return 0
+  fi
   local keep=${TWIRLY_TEST_PICTURES:-$PWD/test-pictures}
   mkdir -p "$keep"
   cp "$expected" "$keep/host-window-expected-$step.png"
   cp "$work/actual-$step.png" "$keep/host-window-actual-$step.png"
-  xvfb_fail "$3: $(xvfb_differing_pixels "$expected" "$work/actual-$step.png") pixels differ" \
+  xvfb_fail "$3: timed out after $xvfb_timeout s waiting for the window to equal the headless" \
+    "picture; $(xvfb_differing_pixels "$expected" "$work/actual-$step.png") pixels differ" \
     "(pictures in $keep)"
 }
 
@@ -177,10 +180,9 @@ read -r fx fy _ _ <<<"$(xvfb_geometry "$window")"
 keys Escape Escape
 
 # Exit still ends the program with status 0 and nothing on standard error.
-keys alt+o x
-for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
-status=0
-wait "$pid" || status=$?
+keys alt+o
+xdotool key x
+xvfb_wait_exit "$pid"
 pid=
-[ "$status" -eq 0 ] || xvfb_fail "exit status $status"
+[ "$xvfb_status" -eq 0 ] || xvfb_fail "exit status $xvfb_status"
 [ ! -s "$work/stderr" ] || xvfb_fail "standard error: $(cat "$work/stderr")"

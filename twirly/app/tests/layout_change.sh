@@ -27,36 +27,33 @@ pid=$!
 window=$(xvfb_find_window_of_pid "$pid")
 xvfb_focus "$window"
 
+pulldown_shown() {
+  pulldown=$(xdotool search --onlyvisible --pid "$pid" --name . 2>/dev/null |
+    grep -vx "$window" | head -n 1) || true
+  [ -n "$pulldown" ]
+}
+shows_picture() { # EXPECTED WINDOW
+  xvfb_screenshot "$2" "$work/actual.png"
+  [ "$(xvfb_differing_pixels "$1" "$work/actual.png")" -eq 0 ]
+}
+
 pressed=()
 # The pull-down that is open, the picture to hold it against: the frame's pixels under it are
 # the server's to make up.
 expect_pulldown() { # what
   "$snapshot" "$work/expected.png" "${pressed[@]}"
   [ -f "$work/expected.png.popup.png" ] || xvfb_fail "$1: the reference has no pull-down open"
-  local pulldown=
-  for _ in $(seq 100); do
-    pulldown=$(xdotool search --onlyvisible --pid "$pid" --name . 2>/dev/null |
-      grep -vx "$window" | head -n 1) || true
-    [ -n "$pulldown" ] && break
-    sleep 0.05
-  done
-  [ -n "$pulldown" ] || xvfb_fail "$1: no pull-down opened"
-  for _ in $(seq 40); do
-    xvfb_screenshot "$pulldown" "$work/actual.png"
-    [ "$(xvfb_differing_pixels "$work/expected.png.popup.png" "$work/actual.png")" -eq 0 ] &&
-      return 0
-    sleep 0.05
-  done
-  xvfb_fail "$1: the pull-down differs from the headless picture after: ${pressed[*]}"
+  pulldown=
+  xvfb_wait_until "$1: a pull-down to open" pulldown_shown
+  xvfb_poll shows_picture "$work/expected.png.popup.png" "$pulldown" ||
+    xvfb_fail "$1: timed out after $xvfb_timeout s waiting for the pull-down to equal the" \
+      "headless picture after: ${pressed[*]}"
 }
 expect_frame() { # what
   "$snapshot" "$work/expected.png" "${pressed[@]}"
-  for _ in $(seq 40); do
-    xvfb_screenshot "$window" "$work/actual.png"
-    [ "$(xvfb_differing_pixels "$work/expected.png" "$work/actual.png")" -eq 0 ] && return 0
-    sleep 0.05
-  done
-  xvfb_fail "$1: the window differs from the headless picture after: ${pressed[*]}"
+  xvfb_poll shows_picture "$work/expected.png" "$window" ||
+    xvfb_fail "$1: timed out after $xvfb_timeout s waiting for the window to equal the headless" \
+      "picture after: ${pressed[*]}"
 }
 
 # The server's notice of the new keymap reaches the program before the keys that follow it.
@@ -66,7 +63,7 @@ pressed+=(alt+o)
 expect_pulldown "Alt+O under Dvorak"
 xdotool key Escape Escape
 pressed+=(Escape Escape)
-sleep 0.15
+xvfb_wait_idle "$pid" "Escape Escape"
 expect_frame "the menu closed"
 
 setxkbmap us

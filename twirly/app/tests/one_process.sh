@@ -58,16 +58,13 @@ window=$(xvfb_find_window '^Twirly$')
 
 # The first frame: the window shows the headless driver's picture of the program at rest.
 "$snapshot" "$work/expected.png"
-same=no
-for _ in $(seq 40); do
+shows_first_frame() {
   xvfb_screenshot "$window" "$work/actual.png"
-  if /usr/bin/compare -metric AE "$work/expected.png" "$work/actual.png" null: 2>"$work/diff"; then
-    same=yes
-    break
-  fi
-  sleep 0.05
-done
-[ "$same" = yes ] || xvfb_fail "the first frame differs from the headless picture in $(cat "$work/diff") pixels"
+  /usr/bin/compare -metric AE "$work/expected.png" "$work/actual.png" null: 2>"$work/diff"
+}
+xvfb_poll shows_first_frame ||
+  xvfb_fail "timed out after $xvfb_timeout s waiting for the first frame to equal the headless" \
+    "picture; $(cat "$work/diff") pixels differ"
 
 xvfb_focus "$window"
 xdotool key alt+o x

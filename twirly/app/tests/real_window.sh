@@ -46,6 +46,11 @@ xvfb_focus "$window"
 mapfile -t steps < <(grep -v '^#' "$here/keyboard_session.steps")
 [ ${#density[@]} -eq 0 ] || steps+=("frame|dpi=96")
 
+shows_expected() {
+  [ "$target" != top ] || shown=$(xvfb_focused_window_besides "$window")
+  xvfb_screenshot "$shown" "$work/actual-$step.png"
+  /usr/bin/compare -metric AE "$expected" "$work/actual-$step.png" null: 2>"$work/diff-$step"
+}
 
 pressed=()
 step=0
@@ -57,12 +62,12 @@ for entry in "${steps[@]}"; do
   for key in "${keys[@]}"; do
     if [[ $key == dpi=* ]]; then
       printf 'Xft.dpi:\t%s\n' "${key#dpi=}" | xrdb -merge
-      sleep 0.15
-      continue
+    else
+      xdotool key --delay 20 "$key"
     fi
-    xdotool key --delay 20 "$key"
-    # Let each key's work (a pull-down or a dialog opening) land before the next.
-    sleep 0.15
+    # Each key's work (a pull-down or a dialog opening, the keyboard moving to it) lands
+    # before the next key goes to whichever window has the keyboard then.
+    xvfb_wait_idle "$pid" "$key"
   done
   pressed+=("${keys[@]}")
   "$snapshot" "${density[@]}" "$work/expected-$step.png" "${pressed[@]}"
@@ -75,23 +80,13 @@ for entry in "${steps[@]}"; do
   # The window repaints in its own time: look until it matches or time runs out. Which window
   # is on top is looked up each time too: until the program has read the keys, the dialog the
   # message box will cover still has the keyboard.
-  same=no
-  for _ in $(seq 40); do
-    [ "$target" != top ] || shown=$(xvfb_focused_window_besides "$window")
-    xvfb_screenshot "$shown" "$work/actual-$step.png"
-    if /usr/bin/compare -metric AE "$expected" "$work/actual-$step.png" null: \
-        2>"$work/diff-$step"; then
-      same=yes
-      break
-    fi
-    sleep 0.05
-  done
-  if [ "$same" != yes ]; then
+  if ! xvfb_poll shows_expected; then
     keep=${TWIRLY_TEST_PICTURES:-$PWD/test-pictures}
     mkdir -p "$keep"
     cp "$expected" "$keep/real-window-expected-$step.png"
     cp "$work/actual-$step.png" "$keep/real-window-actual-$step.png"
-    echo "after keys \"${pressed[*]}\" ($target): $(cat "$work/diff-$step") pixels differ" \
+    echo "after keys \"${pressed[*]}\" ($target): timed out after $xvfb_timeout s waiting for" \
+      "the window to equal the headless picture; $(cat "$work/diff-$step") pixels differ" \
       "(pictures in $keep)" >&2
     exit 1
   fi
@@ -100,9 +95,7 @@ done
 
 # Closing the window ends the program with status 0 and nothing on standard error.
 xdotool key alt+o x
-for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
-status=0
-wait "$pid" || status=$?
+xvfb_wait_exit "$pid"
 pid=
-[ "$status" -eq 0 ] || { echo "exit status $status" >&2; exit 1; }
+[ "$xvfb_status" -eq 0 ] || { echo "exit status $xvfb_status" >&2; exit 1; }
 [ ! -s "$work/stderr" ] || { echo "standard error: $(cat "$work/stderr")" >&2; exit 1; }

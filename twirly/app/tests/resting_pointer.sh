@@ -47,12 +47,12 @@ item_spot() { # INDEX: "X Y" on the screen
 visible_windows() {
   xdotool search --onlyvisible --pid "$pid" --name . 2>/dev/null | wc -l
 }
+shows_windows() { # COUNT
+  [ "$(visible_windows)" -eq "$1" ]
+}
 wait_for_visible_windows() { # COUNT WHAT
-  for _ in $(seq 100); do
-    [ "$(visible_windows)" -eq "$1" ] && return 0
-    sleep 0.05
-  done
-  xvfb_fail "$2: $(visible_windows) windows shown, expected $1"
+  xvfb_poll shows_windows "$1" ||
+    xvfb_fail "$2: timed out after $xvfb_timeout s waiting for $1 windows shown; $(visible_windows) are"
 }
 
 keys_so_far=()
@@ -60,7 +60,7 @@ keys() {
   local key
   for key in "$@"; do
     xdotool key --delay 20 "$key"
-    sleep 0.15 # each key's work (a pull-down opening) lands before the next
+    xvfb_wait_idle "$pid" "$key" # each key's work (a pull-down opening) lands before the next
   done
   keys_so_far+=("$@")
 }
@@ -70,7 +70,12 @@ park() { # INDEX
   local x y
   read -r x y <<<"$(item_spot "$1")"
   xdotool mousemove --sync "$x" "$y"
-  sleep 0.15
+  xvfb_wait_idle "$pid" "the pointer's move to $x,$y"
+}
+
+shows_picture() { # EXPECTED WINDOW ACTUAL
+  xvfb_screenshot "$2" "$3"
+  [ "$(xvfb_differing_pixels "$1" "$3")" -eq 0 ]
 }
 
 step=0
@@ -85,19 +90,16 @@ expect_picture() { # frame|popup WHAT
     [ -f "$expected" ] || xvfb_fail "$2: the reference has no pull-down open"
     shown=$(xdotool search --onlyvisible --pid "$pid" --name . | grep -vx "$window" | head -n 1)
   fi
-  for _ in $(seq 40); do
-    xvfb_screenshot "$shown" "$work/actual-$step.png"
-    [ "$(xvfb_differing_pixels "$expected" "$work/actual-$step.png")" -eq 0 ] && {
-      echo "$2: the $1 equals the headless picture after keys \"${keys_so_far[*]}\""
-      return 0
-    }
-    sleep 0.05
-  done
+  if xvfb_poll shows_picture "$expected" "$shown" "$work/actual-$step.png"; then
+    echo "$2: the $1 equals the headless picture after keys \"${keys_so_far[*]}\""
+    return 0
+  fi
   local keep=${TWIRLY_TEST_PICTURES:-$PWD/test-pictures}
   mkdir -p "$keep"
   cp "$expected" "$keep/resting-pointer-expected-$step.png"
   cp "$work/actual-$step.png" "$keep/resting-pointer-actual-$step.png"
-  xvfb_fail "$2: the $1 is not the picture after keys \"${keys_so_far[*]}\" (pictures in $keep)"
+  xvfb_fail "$2: timed out after $xvfb_timeout s waiting for the $1 to equal the picture after" \
+    "keys \"${keys_so_far[*]}\" (pictures in $keep)"
 }
 
 # Over Pink (first column) and over Dark Green (second column): Enter takes the first item.
@@ -140,10 +142,9 @@ keys Return
 wait_for_visible_windows 1 "Enter closed the pull-down"
 expect_picture frame "a move over Pink, then Enter"
 
-keys alt+o x
-for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
-status=0
-wait "$pid" || status=$?
+keys alt+o
+xdotool key x
+xvfb_wait_exit "$pid"
 pid=
-[ "$status" -eq 0 ] || xvfb_fail "exit status $status"
+[ "$xvfb_status" -eq 0 ] || xvfb_fail "exit status $xvfb_status"
 [ ! -s "$work/stderr" ] || xvfb_fail "standard error: $(cat "$work/stderr")"

@@ -54,21 +54,15 @@ xvfb_focus "$window"
 xdotool key alt+o b
 xvfb_focused_window_besides "$window" >/dev/null
 xdotool key Escape
-focused=
-for _ in $(seq 100); do
-  focused=$(xdotool getwindowfocus 2>/dev/null) || true
-  [ "$focused" != "$window" ] || break
-  sleep 0.05
-done
-[ "$focused" = "$window" ] || xvfb_fail "the main window did not take the keyboard back from the about box"
+main_has_keyboard() {
+  [ "$(xdotool getwindowfocus 2>/dev/null)" = "$window" ]
+}
+xvfb_wait_until "the main window to take the keyboard back from the about box" main_has_keyboard
 xdotool key alt+o x
-for _ in $(seq 200); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.05
-done
-kill -0 "$pid" 2>/dev/null && xvfb_fail "the program did not end within 10 s of Exit"
-status=0
-wait "$pid" || status=$?
+xvfb_poll xvfb_ended "$pid" ||
+  xvfb_fail "timed out after $xvfb_timeout s waiting for the program to end at Exit"
+xvfb_wait_exit "$pid"
+status=$xvfb_status
 pid=
 [ "$status" -eq 0 ] || xvfb_fail "exit status $status after Exit"
 [ ! -s "$work/stderr" ] || xvfb_fail "standard error after Exit: $(cat "$work/stderr")"

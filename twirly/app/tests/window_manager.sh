@@ -74,12 +74,14 @@ active_window() {
   [[ $line =~ (0x[0-9a-fA-F]+) ]] && echo $((BASH_REMATCH[1])) || echo 0
 }
 
+is_active() { # WINDOW
+  [ "$(active_window)" -eq "$1" ]
+}
+
 wait_until_active() { # WINDOW WHAT
-  for _ in $(seq 100); do
-    [ "$(active_window)" -eq "$1" ] && return 0
-    sleep 0.05
-  done
-  xvfb_fail "$2: the active window is $(hex "$(active_window)"), not $(hex "$1") after 5 s"
+  xvfb_poll is_active "$1" ||
+    xvfb_fail "$2: timed out after $xvfb_timeout s waiting for $(hex "$1") to be the active" \
+      "window; it is $(hex "$(active_window)")"
 }
 
 # "X Y WIDTH HEIGHT" of the window's inside on the screen (xdotool's position counts the
@@ -93,20 +95,28 @@ visible_windows() {
   xdotool search --onlyvisible --pid "$pid" --name . 2>/dev/null | wc -l
 }
 
+shows_windows() { # COUNT
+  [ "$(visible_windows)" -eq "$1" ]
+}
+
 wait_for_visible_windows() { # COUNT WHAT
-  for _ in $(seq 100); do
-    [ "$(visible_windows)" -eq "$1" ] && return 0
-    sleep 0.05
-  done
-  xvfb_fail "$2: $(visible_windows) windows shown, expected $1"
+  xvfb_poll shows_windows "$1" ||
+    xvfb_fail "$2: timed out after $xvfb_timeout s waiting for $1 windows shown; $(visible_windows) are"
 }
 
 keys() {
   local key
   for key in "$@"; do
     xdotool key --delay 20 "$key"
-    sleep 0.15 # each key's work (a pull-down or a dialog opening) lands before the next
+    # Each key's work (a pull-down or a dialog opening, the window manager moving the
+    # keyboard) lands before the next.
+    xvfb_wait_idle "$pid" "$key"
   done
+}
+
+shows_picture() {
+  xvfb_screenshot "$window" "$work/actual.png"
+  [ "$(xvfb_differing_pixels "$work/expected.png" "$work/actual.png")" -eq 0 ]
 }
 
 # The frame's pixels equal the headless picture after the same input.
@@ -114,30 +124,26 @@ expect_picture() { # WHAT INPUT...
   local what=$1
   shift
   "$snapshot" "$work/expected.png" "$@"
-  for _ in $(seq 40); do
-    xvfb_screenshot "$window" "$work/actual.png"
-    [ "$(xvfb_differing_pixels "$work/expected.png" "$work/actual.png")" -eq 0 ] && {
-      echo "$what: the frame equals the headless picture"
-      return 0
-    }
-    sleep 0.05
-  done
+  if xvfb_poll shows_picture; then
+    echo "$what: the frame equals the headless picture"
+    return 0
+  fi
   local keep=${TWIRLY_TEST_PICTURES:-$PWD/test-pictures}
   mkdir -p "$keep"
   cp "$work/expected.png" "$keep/window-manager-expected.png"
   cp "$work/actual.png" "$keep/window-manager-actual.png"
-  xvfb_fail "$what: $(xvfb_differing_pixels "$work/expected.png" "$work/actual.png") pixels" \
+  xvfb_fail "$what: timed out after $xvfb_timeout s waiting for the frame to equal the" \
+    "headless picture; $(xvfb_differing_pixels "$work/expected.png" "$work/actual.png") pixels" \
     "differ (pictures in $keep)"
 }
 
 # The program ends at Exit with status 0 and nothing on standard error.
 expect_clean_exit() { # WHAT
-  for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
-  kill -0 "$pid" 2>/dev/null && xvfb_fail "$1: still running 5 s later"
-  local status=0
-  wait "$pid" || status=$?
+  xvfb_poll xvfb_ended "$pid" ||
+    xvfb_fail "$1: timed out after $xvfb_timeout s waiting for the program to end"
+  xvfb_wait_exit "$pid"
   pid=
-  [ "$status" -eq 0 ] || xvfb_fail "$1: exit status $status"
+  [ "$xvfb_status" -eq 0 ] || xvfb_fail "$1: exit status $xvfb_status"
   [ ! -s "$work/stderr" ] || xvfb_fail "$1: standard error: $(cat "$work/stderr")"
   echo "$1: status 0, nothing on standard error"
 }
@@ -172,7 +178,8 @@ case $what in
     expect_no_prop "$window" WM_TRANSIENT_FOR "frame"
     expect_no_prop "$window" _NET_WM_BYPASS_COMPOSITOR "frame"
     echo "frame: every property as a window manager expects"
-    keys alt+o x
+    keys alt+o
+    xdotool key x
     expect_clean_exit "Exit"
     ;;
 
@@ -181,13 +188,12 @@ case $what in
     second_pid=$!
     # xdotool may answer the second process's search with the first's window too.
     second=
-    for _ in $(seq 200); do
+    second_shown() {
       second=$(xdotool search --onlyvisible --pid "$second_pid" --name . 2>/dev/null |
         grep -vx "$window" | head -n 1) || true
-      [ -n "$second" ] && break
-      sleep 0.05
-    done
-    [ -n "$second" ] || xvfb_fail "the second program's window did not appear"
+      [ -n "$second" ]
+    }
+    xvfb_wait_until "the second program's window to be shown" second_shown
     read -r ax ay aw ah <<<"$(geometry "$window")"
     read -r bx by bw bh <<<"$(geometry "$second")"
     if [ "$ax" -lt $((bx + bw)) ] && [ "$bx" -lt $((ax + aw)) ] &&
@@ -206,7 +212,8 @@ case $what in
     keys alt+o n
     options=$(xvfb_focused_window_besides "$window")
     "$wm_tool" ping "$window" || xvfb_fail "the frame did not answer the ping with the dialog open"
-    keys Escape alt+o x
+    keys Escape alt+o
+    xdotool key x
     expect_clean_exit "Exit"
     ;;
 
@@ -234,7 +241,8 @@ case $what in
       keys Escape
       wait_for_visible_windows 1 "$name closed"
     done
-    keys alt+o x
+    keys alt+o
+    xdotool key x
     expect_clean_exit "Exit"
     ;;
 
@@ -253,21 +261,21 @@ case $what in
       sleep 0.03
     done
     xdotool mouseup 1
-    moved=
-    for _ in $(seq 100); do
+    box_moved() {
       read -r nx ny _ _ <<<"$(geometry "$box")"
-      [ "$nx $ny" = "$((x + 80)) $((y + 48))" ] && { moved=yes; break; }
-      sleep 0.05
-    done
-    [ -n "$moved" ] ||
-      xvfb_fail "message box: dragged by 80,48 from $x,$y by its title bar, it stands at $nx,$ny"
+      [ "$nx $ny" = "$((x + 80)) $((y + 48))" ]
+    }
+    xvfb_poll box_moved ||
+      xvfb_fail "message box: dragged by 80,48 from $x,$y by its title bar, timed out after" \
+        "$xvfb_timeout s waiting for it to stand at $((x + 80)),$((y + 48)); it stands at $nx,$ny"
     echo "message box: dragged by its title bar from $x,$y to $nx,$ny"
     xvfb_focus "$box"
     keys Return
     wait_for_visible_windows 2 "message box answered"
     keys Escape
     wait_for_visible_windows 1 "dialog cancelled"
-    keys alt+o x
+    keys alt+o
+    xdotool key x
     expect_clean_exit "Exit"
     ;;
 
@@ -288,7 +296,8 @@ case $what in
     echo "pull-down: closed by a click on the root window"
     keys alt+f r
     expect_picture "a colour picked by keyboard after it" alt+b outside alt+f r
-    keys alt+o x
+    keys alt+o
+    xdotool key x
     expect_clean_exit "Exit"
     ;;
 
