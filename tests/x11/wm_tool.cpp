@@ -2,8 +2,9 @@
 // not give: waiting for the window manager, pinging a client as the window manager does, and
 // another program's window that takes the keyboard.
 //
-//   x11_wm_tool ready           waits until a window manager owns WM_S0 and names its check
-//                               window on the root (_NET_SUPPORTING_WM_CHECK); prints its name
+//   x11_wm_tool ready           waits until a window manager owns WM_S0, names its check
+//                               window on the root (_NET_SUPPORTING_WM_CHECK) and puts a new
+//                               window into a frame; prints its name
 //   x11_wm_tool ping WINDOW     sends WINDOW the window manager's _NET_WM_PING and waits for
 //                               the answer on the root window; prints "pong WINDOW MS"
 //   x11_wm_tool window          maps a small window named "other-program", prints its id once
@@ -13,6 +14,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -78,6 +80,39 @@ std::unique_ptr<xcb_generic_event_t, Free> next_event(xcb_connection_t* c,
     }
 }
 
+// openbox names its check window before it handles the windows that ask to be shown: one
+// asking in between stays unmapped for good. A probe window asks to be shown until the window
+// manager has put it into a frame, then is destroyed.
+bool manages_windows(xcb_connection_t* c, xcb_window_t root, Clock::time_point deadline) {
+    const xcb_window_t probe = xcb_generate_id(c);
+    const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, probe, root, 0, 0, 10, 10, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK,
+                      &mask);
+    const std::string_view title = "window-manager-probe";
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, probe, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                        title.size(), title.data());
+    // A map asked for too early is lost: asked again until one is taken.
+    bool framed = false;
+    while (!framed && Clock::now() < deadline) {
+        xcb_map_window(c, probe);
+        xcb_flush(c);
+        const auto retry = std::min(deadline, Clock::now() + std::chrono::milliseconds(100));
+        while (!framed) {
+            auto event = next_event(c, retry);
+            if (!event)
+                break;
+            if ((event->response_type & 0x7f) == XCB_REPARENT_NOTIFY)
+                framed =
+                    reinterpret_cast<const xcb_reparent_notify_event_t*>(event.get())->parent !=
+                    root;
+        }
+    }
+    xcb_destroy_window(c, probe);
+    xcb_flush(c);
+    return framed;
+}
+
 int wait_for_window_manager(xcb_connection_t* c, xcb_window_t root) {
     const xcb_atom_t selection = atom(c, "WM_S0");
     const xcb_atom_t check = atom(c, "_NET_SUPPORTING_WM_CHECK");
@@ -90,6 +125,9 @@ int wait_for_window_manager(xcb_connection_t* c, xcb_window_t root) {
         // The check window names itself once the window manager has finished setting it up.
         if (owner && owner->owner != XCB_WINDOW_NONE && checked != XCB_WINDOW_NONE &&
             window_property(c, checked, check) == checked) {
+            if (!manages_windows(c, root, deadline))
+                return fail("the window manager set itself up but took no new window into a "
+                            "frame of its own");
             std::printf("%s\n", text_property(c, checked, name).c_str());
             return 0;
         }
