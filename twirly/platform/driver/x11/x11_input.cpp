@@ -126,6 +126,7 @@ void X11Driver::translate(const xcb_generic_event_t* event) {
         on_property(reinterpret_cast<const xcb_property_notify_event_t*>(event));
         break;
     case XCB_FOCUS_IN: {
+        note_focus_event(event);
         const auto* focus = reinterpret_cast<const xcb_focus_in_event_t*>(event);
         const SurfaceId id = surface_of(focus->event);
         if (id == no_surface || focus->mode == XCB_NOTIFY_MODE_GRAB ||
@@ -140,6 +141,7 @@ void X11Driver::translate(const xcb_generic_event_t* event) {
         break;
     }
     case XCB_FOCUS_OUT:
+        note_focus_event(event);
         on_focus_out(reinterpret_cast<const xcb_focus_out_event_t*>(event));
         break;
     case XCB_SELECTION_REQUEST:
@@ -351,6 +353,14 @@ void X11Driver::on_focus_out(const xcb_focus_out_event_t* event) {
     if (m_x_focus == surface_of(event->event))
         m_x_focus = no_surface;
     m_focus_left = true;
+}
+
+// A focus event the server sent after the driver's own SetInputFocus tells where the focus
+// went from there; one sent before it tells nothing of that request.
+void X11Driver::note_focus_event(const xcb_generic_event_t* event) {
+    if (m_asked_focus != no_surface &&
+        static_cast<std::int32_t>(event->full_sequence - m_asked_focus_request) >= 0)
+        m_asked_focus = no_surface;
 }
 
 // The focus left a window of ours and no other of ours took it among the events read: where

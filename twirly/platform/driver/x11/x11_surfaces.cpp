@@ -271,6 +271,8 @@ void X11Driver::destroy_surface(SurfaceId id) {
         m_focus = no_surface;
     if (m_x_focus == id)
         m_x_focus = no_surface;
+    if (m_asked_focus == id)
+        m_asked_focus = no_surface;
     forget_surface_events(m_pending, id);
 }
 
@@ -311,12 +313,19 @@ void X11Driver::show_surface(SurfaceId id, bool visible) {
 // manager's choice, or else to the owner.
 void X11Driver::hand_back_focus(SurfaceId leaving) {
     const Surface* surface = find(leaving);
-    if (!surface || m_x_focus != leaving || m_window_manager)
+    // The focus the driver asked for counts before the server's word on it is read.
+    if (!surface || m_window_manager || (m_x_focus != leaving && m_asked_focus != leaving))
         return;
     const SurfaceId target = m_focus != leaving ? m_focus : surface->spec.owner;
     if (const Surface* next = find(target); next && next->visible)
-        xcb_set_input_focus(m_connection.get(), XCB_INPUT_FOCUS_PARENT, next->window,
-                            XCB_CURRENT_TIME);
+        give_input_focus(target, *next);
+}
+
+void X11Driver::give_input_focus(SurfaceId id, const Surface& surface) {
+    m_asked_focus = id;
+    m_asked_focus_request = xcb_set_input_focus(m_connection.get(), XCB_INPUT_FOCUS_PARENT,
+                                                surface.window, XCB_CURRENT_TIME)
+                                .sequence;
 }
 
 void X11Driver::set_title(SurfaceId id, std::string_view utf8) {
@@ -489,7 +498,7 @@ void X11Driver::activate(const Surface& surface) {
     for (const auto& [other_id, other] : m_surfaces)
         if (&other != &surface && other.visible && other.spec.kind == SurfaceKind::popup)
             xcb_configure_window(c, other.window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
-    xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, surface.window, XCB_CURRENT_TIME);
+    give_input_focus(surface_of(surface.window), surface);
 }
 
 void X11Driver::capture_pointer(bool on) {

@@ -144,6 +144,10 @@ class X11Driver final : public Driver {
     std::uint32_t put_core(Surface& surface, const Rect& part);
     void wait_for_shm(Surface& surface);
     void hand_back_focus(SurfaceId leaving);
+    // SetInputFocus to the surface's window, remembered until the server's focus events
+    // that follow it are read.
+    void give_input_focus(SurfaceId id, const Surface& surface);
+    void note_focus_event(const xcb_generic_event_t* event);
     // The window that a capture grabs the pointer and keyboard for: the focus's.
     const Surface* grab_window() const;
     void follow_menu_mode();
@@ -211,10 +215,12 @@ class X11Driver final : public Driver {
     int m_dpi = plain_dpi;
     std::map<SurfaceId, Surface> m_surfaces;
     SurfaceId m_next_id = 1;
-    SurfaceId m_focus = no_surface;   // the window manager's choice
-    SurfaceId m_x_focus = no_surface; // the server's, as its focus events tell
-    bool m_focus_left = false;        // the X focus left a window of ours in this batch
-    bool m_away = false;              // the X focus has been with another program since
+    SurfaceId m_focus = no_surface;       // the window manager's choice
+    SurfaceId m_x_focus = no_surface;     // the server's, as its focus events tell
+    SurfaceId m_asked_focus = no_surface; // asked of the server, its answer not yet read
+    std::uint32_t m_asked_focus_request = 0;
+    bool m_focus_left = false; // the X focus left a window of ours in this batch
+    bool m_away = false;       // the X focus has been with another program since
     bool m_captured = false;
     bool m_keyboard_grabbed = false;
     xcb_timestamp_t m_last_time = XCB_CURRENT_TIME; // of the latest input event
