@@ -283,6 +283,9 @@ case $how in
 
     # start_proxy LIMIT...: the proxy, and the address it listens at in `address`.
     start_proxy() {
+      # Emptied here, not by the redirection below, which the background job may make only
+      # after the loop has read the previous proxy's address.
+      : >"$work/proxy"
       "$proxy" "${listen[@]}" --to "$server_socket" "$@" >"$work/proxy" 2>"$work/proxy.log" &
       proxy_pid=$!
       address=
