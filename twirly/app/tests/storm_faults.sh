@@ -20,8 +20,10 @@ chmod 0755 "$work"
 cp "$twirly" "$work/twirly"
 
 # The program's process becomes the wrapper's; the fault comes once its frame has long shown.
+# A storm restarts the program after a legal Exit, through the wrapper again: a fault meant
+# for a process already gone says nothing, lest its complaint land in the next one's output.
 wrapper() { # NAME FAULT-COMMAND
-  printf '#!/bin/sh\n( sleep 3; %s ) &\nexec %s\n' "$2" "$work/twirly" >"$work/$1"
+  printf '#!/bin/sh\n( sleep 3; %s ) 2>/dev/null &\nexec %s\n' "$2" "$work/twirly" >"$work/$1"
   chmod 0755 "$work/$1"
 }
 wrapper stopped 'kill -STOP $$'
