@@ -35,7 +35,10 @@ expect() { # WRAPPER REGEX
   local status=0
   "$storm" "$work/$1" "${storm_args[@]}" >"$work/$1.out" 2>&1 || status=$?
   if [ "$status" -eq 1 ] && grep -Eq -- "$2" "$work/$1.out"; then
-    echo "storm_faults: $1: failed the storm as it should: $(grep -E -- "$2" "$work/$1.out" | head -n 1)"
+    # The storm's verdict, not the injected fault's words: a run's output is searched for
+    # sanitizer reports, and these are meant.
+    echo "storm_faults: $1: failed the storm as it should:" \
+      "$(grep -E -m 1 -- '^storm: seed [0-9]+, event' "$work/$1.out" || echo "its report")"
   else
     echo "storm_faults: $1: status $status, no line /$2/; the storm said:" >&2
     cat "$work/$1.out" >&2
