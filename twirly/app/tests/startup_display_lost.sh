@@ -139,18 +139,31 @@ wait_until_connected() {
   fail "the program did not connect to the stopped server"
 }
 
-# X11: an Xvfb of the trial's own, `server_pid` and `display` set.
+# X11: an Xvfb of the trial's own, `server_pid` and `display` set. Its number is taken from
+# far above those that servers choosing the lowest free one take (and those of the cut proxy),
+# starting at one of this run's own: a program that connects only after its server was killed
+# must find no server there, not another test's that has just taken the freed number.
+next_display=$((1000 + ($$ * 37) % 1000))
 start_xvfb() {
-  rm -f "$work/display"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset \
-    3>"$work/display" >"$work/xvfb.log" 2>&1 &
-  server_pid=$!
-  display=
-  for _ in $(seq 1000); do
-    read -r display 2>/dev/null <"$work/display" && [ -n "$display" ] && return 0
-    kill -0 "$server_pid" 2>/dev/null || break
-    sleep 0.01
+  local tries
+  for ((tries = 0; tries < 1000; tries++)); do
+    display=$next_display
+    next_display=$((1000 + (next_display - 999) % 1000))
+    [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ] && continue
+    rm -f "$work/display"
+    Xvfb ":$display" -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset \
+      3>"$work/display" >"$work/xvfb.log" 2>&1 &
+    server_pid=$!
+    for _ in $(seq 1000); do
+      read -r _ 2>/dev/null <"$work/display" && return 0
+      kill -0 "$server_pid" 2>/dev/null || break
+      sleep 0.01
+    done
+    # Taken by another server meanwhile: the next number.
+    wait "$server_pid" 2>/dev/null || true
+    grep -q "already active" "$work/xvfb.log" || break
   done
+  display=
   fail "Xvfb did not come up: $(cat "$work/xvfb.log")"
 }
 
