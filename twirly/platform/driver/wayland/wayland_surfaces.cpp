@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cassert>
+#include <utility>
+#include <vector>
 
 namespace pm::driver::wayland {
 
@@ -138,7 +140,7 @@ void WaylandDriver::give_role(Surface& surface) {
     surface.surface.reset(wl_compositor_create_surface(m_compositor.get()));
     surface.xdg.reset(xdg_wm_base_get_xdg_surface(m_wm_base.get(), surface.surface.get()));
     xdg_surface_add_listener(surface.xdg.get(), &surface_listener, &surface.ref);
-    surface.configured = false;
+    surface.configured = surface.configure_due = surface.dismissed = false;
     watch_scale(surface);
     const SurfaceSpec& spec = surface.spec;
 
@@ -232,7 +234,7 @@ void WaylandDriver::take_role(Surface& surface) {
     surface.xdg.reset();
     surface.surface.reset();
     surface.buffers.clear();
-    surface.configured = false;
+    surface.configured = surface.configure_due = surface.dismissed = false;
     surface.attached = false;
 }
 
@@ -289,28 +291,64 @@ void WaylandDriver::begin_resize(SurfaceId id, std::uint8_t edges) {
 
 void WaylandDriver::on_configure(SurfaceId id, std::uint32_t serial) {
     Surface* surface = find(id);
-    if (!surface || !surface->xdg)
+    if (!surface || !surface->xdg || surface->dismissed)
         return;
-    xdg_surface_ack_configure(surface->xdg.get(), serial);
-    surface->configured = true;
-    Framebuffer& picture = surface->framebuffer;
-    const bool sized = surface->spec.kind == SurfaceKind::frame && surface->asked_width > 0 &&
-                       surface->asked_height > 0;
-    if (sized) {
-        surface->logical_width = surface->asked_width;
-        surface->logical_height = surface->asked_height;
+    // A compositor may configure a pull-down and dismiss it in one go (wlroots does when the
+    // keyboard goes to another window), and then takes its xdg_surface for one without a role:
+    // an ack or a commit on it would be a protocol error. The ack waits until the popup_done
+    // that may follow it has been dispatched.
+    if (surface->popup) {
+        surface->configure_due = true;
+        surface->configure_serial = serial;
+        return;
     }
-    const int width = m_scale.to_device(surface->asked_width);
-    const int height = m_scale.to_device(surface->asked_height);
-    if (surface->decoration_changed) {
+    configure(*surface, serial);
+}
+
+void WaylandDriver::settle_popups() {
+    std::vector<Surface*> due;
+    for (auto& [id, surface] : m_surfaces)
+        if (std::exchange(surface.configure_due, false) && surface.xdg && surface.popup &&
+            !surface.dismissed)
+            due.push_back(&surface);
+    if (due.empty())
+        return;
+    // The acks go out at once, before the pictures are made: until the compositor has them,
+    // its dismissal of a pull-down (on a change of keyboard focus, say) is a race that the
+    // program loses. A failure shows at the next flush.
+    for (Surface* surface : due)
+        xdg_surface_ack_configure(surface->xdg.get(), surface->configure_serial);
+    wl_display_flush(m_display.get());
+    for (Surface* surface : due)
+        follow_configure(*surface);
+}
+
+void WaylandDriver::configure(Surface& surface, std::uint32_t serial) {
+    xdg_surface_ack_configure(surface.xdg.get(), serial);
+    follow_configure(surface);
+}
+
+void WaylandDriver::follow_configure(Surface& surface) {
+    const SurfaceId id = surface.ref.id;
+    surface.configured = true;
+    Framebuffer& picture = surface.framebuffer;
+    const bool sized = surface.spec.kind == SurfaceKind::frame && surface.asked_width > 0 &&
+                       surface.asked_height > 0;
+    if (sized) {
+        surface.logical_width = surface.asked_width;
+        surface.logical_height = surface.asked_height;
+    }
+    const int width = m_scale.to_device(surface.asked_width);
+    const int height = m_scale.to_device(surface.asked_height);
+    if (surface.decoration_changed) {
         // The picture has the wrong decoration: the window manager paints the frame anew
         // (with its own title bar or without, at the size that comes with the change) before
         // anything is shown.
-        surface->decoration_changed = false;
-        surface->presented = surface->attached = false;
+        surface.decoration_changed = false;
+        surface.presented = surface.attached = false;
         Event change{.type = EventType::decorations, .surface = id};
         if (sized) {
-            resize(*surface, width, height);
+            resize(surface, width, height);
             change.width = width;
             change.height = height;
         }
@@ -319,16 +357,16 @@ void WaylandDriver::on_configure(SurfaceId id, std::uint32_t serial) {
         return;
     }
     // Only a frame's size is the compositor's to choose; zero leaves it to us.
-    if (sized && resize(*surface, width, height)) {
+    if (sized && resize(surface, width, height)) {
         push(Event{.type = EventType::resized, .surface = id, .width = width, .height = height});
         push(Event{.type = EventType::exposed, .surface = id});
         return;
     }
     // The first picture goes up whole; later configures only need the commit.
-    if (surface->presented && !surface->attached && painted_at_scale(*surface))
-        attach(*surface, Rect{0, 0, picture.width, picture.height});
+    if (surface.presented && !surface.attached && painted_at_scale(surface))
+        attach(surface, Rect{0, 0, picture.width, picture.height});
     else
-        wl_surface_commit(surface->surface.get());
+        wl_surface_commit(surface.surface.get());
 }
 
 void WaylandDriver::on_close(SurfaceId id) {
@@ -336,6 +374,10 @@ void WaylandDriver::on_close(SurfaceId id) {
 }
 
 void WaylandDriver::on_popup_done(SurfaceId id) {
+    if (Surface* surface = find(id)) {
+        surface->dismissed = true;
+        surface->configure_due = false;
+    }
     push(Event{.type = EventType::popup_dismissed, .surface = id});
 }
 
@@ -382,7 +424,7 @@ void WaylandDriver::present(SurfaceId id, const Rect& dirty) {
         return;
     surface->presented = true;
     surface->picture_scale = m_scale;
-    if (surface->surface && surface->configured && !lost())
+    if (surface->surface && surface->configured && !surface->dismissed && !lost())
         attach(*surface, dirty);
 }
 

@@ -221,12 +221,28 @@ class WaylandDriver final : public Driver {
         // the compositor's last, or the window manager's at the scale it was given at. Its
         // device size at any scale follows from it, so no scale changes it by rounding.
         int logical_width = 0, logical_height = 0;
+        // A pull-down's configure waits to be acked until the events read with it are
+        // dispatched; its serial meanwhile.
+        bool configure_due = false;
+        std::uint32_t configure_serial = 0;
+        // The compositor dismissed the pull-down: its xdg_surface may have no role any more,
+        // and takes no ack and no commit until the window manager hides it.
+        bool dismissed = false;
     };
 
     Surface* find(SurfaceId id);
     const Surface* find(SurfaceId id) const;
     SurfaceId surface_of(wl_surface* surface) const;
     void give_role(Surface& surface);
+    // Acks a configure and brings the surface up to it; follow_configure does the latter
+    // alone, for a configure acked already.
+    void configure(Surface& surface, std::uint32_t serial);
+    void follow_configure(Surface& surface);
+    // Acks the pull-downs' configures that came in the events just dispatched, but for those
+    // dismissed in the same events, and sends the acks at once.
+    void settle_popups();
+    // Dispatches the events read; false when the connection broke.
+    bool dispatch_read();
     void take_role(Surface& surface);
     void keep_size(Surface& surface);
     // A new size in device pixels, which is also the surface's logical size from here on: the
