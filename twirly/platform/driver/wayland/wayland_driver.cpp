@@ -301,10 +301,22 @@ void WaylandDriver::pump(int timeout_ms) {
 }
 
 bool WaylandDriver::dispatch_read() {
-    if (wl_display_dispatch_pending(m_display.get()) < 0)
-        return false;
-    settle_popups();
-    return true;
+    return wl_display_dispatch_pending(m_display.get()) >= 0 && settle_popups();
+}
+
+bool WaylandDriver::read_arrived() {
+    wl_display* display = m_display.get();
+    while (wl_display_prepare_read(display) != 0)
+        if (wl_display_dispatch_pending(display) < 0)
+            return false;
+    pollfd fd{wl_display_get_fd(display), POLLIN, 0};
+    if (poll(&fd, 1, 0) > 0 && (fd.revents & (POLLIN | POLLERR | POLLHUP))) {
+        if (wl_display_read_events(display) < 0)
+            return false;
+    } else {
+        wl_display_cancel_read(display);
+    }
+    return wl_display_dispatch_pending(display) >= 0;
 }
 
 void WaylandDriver::connection_failed() {

@@ -302,53 +302,26 @@ void WaylandDriver::on_configure(SurfaceId id, std::uint32_t serial) {
         surface->configure_serial = serial;
         return;
     }
-    configure(*surface, serial);
-}
-
-void WaylandDriver::settle_popups() {
-    std::vector<Surface*> due;
-    for (auto& [id, surface] : m_surfaces)
-        if (std::exchange(surface.configure_due, false) && surface.xdg && surface.popup &&
-            !surface.dismissed)
-            due.push_back(&surface);
-    if (due.empty())
-        return;
-    // The acks go out at once, before the pictures are made: until the compositor has them,
-    // its dismissal of a pull-down (on a change of keyboard focus, say) is a race that the
-    // program loses. A failure shows at the next flush.
-    for (Surface* surface : due)
-        xdg_surface_ack_configure(surface->xdg.get(), surface->configure_serial);
-    wl_display_flush(m_display.get());
-    for (Surface* surface : due)
-        follow_configure(*surface);
-}
-
-void WaylandDriver::configure(Surface& surface, std::uint32_t serial) {
-    xdg_surface_ack_configure(surface.xdg.get(), serial);
-    follow_configure(surface);
-}
-
-void WaylandDriver::follow_configure(Surface& surface) {
-    const SurfaceId id = surface.ref.id;
-    surface.configured = true;
-    Framebuffer& picture = surface.framebuffer;
-    const bool sized = surface.spec.kind == SurfaceKind::frame && surface.asked_width > 0 &&
-                       surface.asked_height > 0;
+    xdg_surface_ack_configure(surface->xdg.get(), serial);
+    surface->configured = true;
+    Framebuffer& picture = surface->framebuffer;
+    const bool sized = surface->spec.kind == SurfaceKind::frame && surface->asked_width > 0 &&
+                       surface->asked_height > 0;
     if (sized) {
-        surface.logical_width = surface.asked_width;
-        surface.logical_height = surface.asked_height;
+        surface->logical_width = surface->asked_width;
+        surface->logical_height = surface->asked_height;
     }
-    const int width = m_scale.to_device(surface.asked_width);
-    const int height = m_scale.to_device(surface.asked_height);
-    if (surface.decoration_changed) {
+    const int width = m_scale.to_device(surface->asked_width);
+    const int height = m_scale.to_device(surface->asked_height);
+    if (surface->decoration_changed) {
         // The picture has the wrong decoration: the window manager paints the frame anew
         // (with its own title bar or without, at the size that comes with the change) before
         // anything is shown.
-        surface.decoration_changed = false;
-        surface.presented = surface.attached = false;
+        surface->decoration_changed = false;
+        surface->presented = surface->attached = false;
         Event change{.type = EventType::decorations, .surface = id};
         if (sized) {
-            resize(surface, width, height);
+            resize(*surface, width, height);
             change.width = width;
             change.height = height;
         }
@@ -357,16 +330,64 @@ void WaylandDriver::follow_configure(Surface& surface) {
         return;
     }
     // Only a frame's size is the compositor's to choose; zero leaves it to us.
-    if (sized && resize(surface, width, height)) {
+    if (sized && resize(*surface, width, height)) {
         push(Event{.type = EventType::resized, .surface = id, .width = width, .height = height});
         push(Event{.type = EventType::exposed, .surface = id});
         return;
     }
     // The first picture goes up whole; later configures only need the commit.
-    if (surface.presented && !surface.attached && painted_at_scale(surface))
-        attach(surface, Rect{0, 0, picture.width, picture.height});
+    if (surface->presented && !surface->attached && painted_at_scale(*surface))
+        attach(*surface, Rect{0, 0, picture.width, picture.height});
     else
-        wl_surface_commit(surface.surface.get());
+        wl_surface_commit(surface->surface.get());
+}
+
+bool WaylandDriver::settle_popups() {
+    // The acks and the first pictures leave together and at once: sway 1.7 dismisses a
+    // pull-down that loses the keyboard, and an ack or a commit that reaches it afterwards
+    // ends the connection. The pictures are made first, and whatever the compositor sent
+    // meanwhile is read before anything is said, so that as little time as can be lies
+    // between the look for a popup_done and the requests that it would forbid.
+    struct Due {
+        Surface* surface;
+        ShmBuffer* picture; // its first picture, or none for a commit alone
+    };
+    std::vector<Due> due;
+    bool looked = false;
+    for (;;) {
+        due.clear();
+        for (auto& [id, surface] : m_surfaces)
+            if (std::exchange(surface.configure_due, false) && surface.xdg && surface.popup &&
+                !surface.dismissed)
+                due.push_back(Due{&surface, first_picture(surface)});
+        if (due.empty())
+            return true;
+        if (!std::exchange(looked, true) && !read_arrived())
+            return false;
+        for (const Due& d : due) {
+            Surface& surface = *d.surface;
+            if (surface.dismissed)
+                continue;
+            xdg_surface_ack_configure(surface.xdg.get(), surface.configure_serial);
+            surface.configured = true;
+            if (d.picture)
+                show(surface, *d.picture,
+                     Rect{0, 0, surface.framebuffer.width, surface.framebuffer.height});
+            else
+                wl_surface_commit(surface.surface.get());
+        }
+        // A failure shows at the next flush.
+        wl_display_flush(m_display.get());
+    }
+}
+
+ShmBuffer* WaylandDriver::first_picture(Surface& surface) {
+    if (!surface.presented || surface.attached || !painted_at_scale(surface))
+        return nullptr;
+    const Framebuffer& picture = surface.framebuffer;
+    return surface.buffers.next(m_shm.get(), picture, Rect{0, 0, picture.width, picture.height},
+                                m_scale.buffer_length(picture.width),
+                                m_scale.buffer_length(picture.height));
 }
 
 void WaylandDriver::on_close(SurfaceId id) {
@@ -439,8 +460,12 @@ void WaylandDriver::attach(Surface& surface, const Rect& dirty) {
     ShmBuffer* buffer =
         surface.buffers.next(m_shm.get(), picture, changed, m_scale.buffer_length(picture.width),
                              m_scale.buffer_length(picture.height));
-    if (!buffer)
-        return;
+    if (buffer)
+        show(surface, *buffer, changed);
+}
+
+void WaylandDriver::show(Surface& surface, ShmBuffer& buffer, const Rect& changed) {
+    const Framebuffer& picture = surface.framebuffer;
     wl_surface_set_buffer_scale(surface.surface.get(), m_scale.buffer_scale());
     if (surface.viewport) {
         if (m_scale.fractional)
@@ -450,7 +475,7 @@ void WaylandDriver::attach(Surface& surface, const Rect& dirty) {
         else
             wp_viewport_set_destination(surface.viewport.get(), -1, -1);
     }
-    wl_surface_attach(surface.surface.get(), buffer->buffer(), 0, 0);
+    wl_surface_attach(surface.surface.get(), buffer.buffer(), 0, 0);
     wl_surface_damage_buffer(surface.surface.get(), changed.x, changed.y, changed.width,
                              changed.height);
     wl_surface_commit(surface.surface.get());
