@@ -35,6 +35,11 @@
 //   moved          "ok SERIAL": the serial of the latest xdg_toplevel.move; "none" before one
 //   error          a protocol error on the first window's xdg_surface, which ends the client's
 //                  connection: "ok"
+//   dismiss        the newest pop-up configured anew and dismissed in one go, as wlroots does
+//                  when the keyboard goes to another window while it is open: its configure
+//                  and popup_done reach the client together, and its xdg_surface has no role
+//                  from then on, so that an ack or a commit on it is a protocol error: "ok",
+//                  "none" without a pop-up
 //   quit           (as does the end of standard input)
 #include <sys/mman.h>
 #include <unistd.h>
@@ -117,6 +122,7 @@ struct Surface {
     wl_resource* fractional = nullptr;
     bool configured = false;
     bool mapped = false;
+    bool dismissed = false; // a pop-up the compositor took its role from
     int output = -1;
     std::vector<wl_resource*> callbacks;
 };
@@ -223,7 +229,14 @@ std::string numbers(const Surface& surface) {
     return answer.str();
 }
 
+void no_role(const Surface& surface) {
+    wl_resource_post_error(surface.xdg, XDG_SURFACE_ERROR_NOT_CONSTRUCTED,
+                           "xdg_surface must have a role");
+}
+
 void commit(Surface& surface) {
+    if (surface.dismissed && surface.xdg)
+        return no_role(surface);
     const bool had_buffer = surface.attached && surface.pending_buffer;
     if (surface.attached)
         take_buffer(surface);
@@ -410,6 +423,9 @@ void handle_xdg_surface(wl_resource* resource, std::string_view request, wl_argu
             surface->popup = popup;
             place_popup(*surface, *positioner);
         }
+    } else if (request == "ack_configure") {
+        if (surface && surface->dismissed)
+            no_role(*surface);
     }
 }
 const Kind xdg_surface_kind{handle_xdg_surface};
@@ -665,6 +681,20 @@ std::string run(const std::string& line) {
             return "error: no window";
         wl_resource_post_error(frame->xdg, XDG_SURFACE_ERROR_NOT_CONSTRUCTED,
                                "a protocol error the test asked for");
+        return "ok";
+    }
+    if (command == "dismiss") {
+        Surface* popup = nullptr;
+        for (Surface& surface : g.surfaces)
+            if (surface.mapped && surface.popup && surface.xdg && !surface.dismissed)
+                popup = &surface;
+        if (!popup)
+            return "none";
+        xdg_popup_send_configure(popup->popup, popup->popup_x, popup->popup_y, popup->popup_width,
+                                 popup->popup_height);
+        xdg_surface_send_configure(popup->xdg, wl_display_next_serial(g.display));
+        xdg_popup_send_popup_done(popup->popup);
+        popup->dismissed = true;
         return "ok";
     }
     if (command == "key") {

@@ -87,6 +87,37 @@ check_reading() {
   storm_fail "the program left $queued bytes of the compositor's unread for 10 s"
 }
 
+# Sway 1.7 takes a pull-down's xdg_surface for one without a role the moment it dismisses the
+# pull-down (on a click elsewhere, or the keyboard given to another window), and then an ack or
+# a commit of the program's still on its way is a protocol error: a race between its
+# configure and the program's answer that no client can win for certain. Before such an event
+# the program has taken in all the compositor sent, the compositor all the program sent, and
+# the program sits in its wait, as before a user's next action.
+in_wait() {
+  local call
+  read -r call _ 2>/dev/null <"/proc/$pid/syscall" || return 1
+  case $call in
+    7 | 23 | 232 | 270 | 271 | 281 | 441) return 0 ;;
+    *) return 1 ;;
+  esac
+}
+queued_either_way() {
+  ss -xpn 2>/dev/null | awk -v me="pid=$pid," '
+    { unread[$6] = $3; peer[$6] = $8 }
+    index($0, me) { mine[$6] = 1 }
+    END { for (s in mine) sum += unread[s] + unread[peer[s]]; print sum + 0 }'
+}
+# A program ended or stopped is for the other checks to judge.
+settled() {
+  local state
+  read -r _ _ state _ 2>/dev/null <"/proc/$pid/stat" || return 0
+  case $state in T | t | Z | X) return 0 ;; esac
+  in_wait && [ "$(queued_either_way)" -eq 0 ] && in_wait
+}
+settle() {
+  wl_poll settled || storm_fail "the program and the compositor did not settle in $wl_timeout s"
+}
+
 most_windows=0
 
 for ((event = 1; event <= events; event++)); do
@@ -112,6 +143,7 @@ for ((event = 1; event <= events; event++)); do
       y=$((y < 0 ? 0 : y >= output_height ? output_height - 1 : y))
       storm_note "click on $id (of ${#windows[@]}) at $x,$y"
     fi
+    settle
     wl_input move "$x" "$y"
     wl_input click
   elif [ "$kind" -lt 85 ]; then
@@ -126,12 +158,14 @@ for ((event = 1; event <= events; event++)); do
     swaymsg "[con_id=$frame_id] resize set $width $height" >/dev/null 2>&1 || true
   elif [ $((a % 2)) -eq 0 ]; then
     storm_note "keyboard to the other program"
+    settle
     swaymsg "[con_id=$other_id] focus" >/dev/null 2>&1 || true
   else
     mapfile -t windows < <(program_windows)
     id=$frame_id
     [ ${#windows[@]} -eq 0 ] || id=$(cut -d ' ' -f 1 <<<"${windows[b % ${#windows[@]}]}")
     storm_note "keyboard to $id"
+    settle
     swaymsg "[con_id=$id] focus" >/dev/null 2>&1 || true
   fi
   storm_check_program

@@ -239,7 +239,7 @@ bool WaylandDriver::next_event(Event& event, bool wait) {
 void WaylandDriver::pump(int timeout_ms) {
     wl_display* display = m_display.get();
     while (wl_display_prepare_read(display) != 0)
-        if (wl_display_dispatch_pending(display) < 0)
+        if (!dispatch_read())
             return connection_failed();
     // Requests go out before the wait; a full socket is waited on like the compositor's
     // answer.
@@ -273,7 +273,7 @@ void WaylandDriver::pump(int timeout_ms) {
     } else {
         wl_display_cancel_read(display);
     }
-    if (wl_display_dispatch_pending(display) < 0)
+    if (!dispatch_read())
         return connection_failed();
     if (m_keyboard.left) {
         m_keyboard.left = false;
@@ -298,6 +298,25 @@ void WaylandDriver::pump(int timeout_ms) {
             for (std::uint64_t i = 0; i < std::min<std::uint64_t>(expirations, 8); ++i)
                 push_repeat();
     }
+}
+
+bool WaylandDriver::dispatch_read() {
+    return wl_display_dispatch_pending(m_display.get()) >= 0 && settle_popups();
+}
+
+bool WaylandDriver::read_arrived() {
+    wl_display* display = m_display.get();
+    while (wl_display_prepare_read(display) != 0)
+        if (wl_display_dispatch_pending(display) < 0)
+            return false;
+    pollfd fd{wl_display_get_fd(display), POLLIN, 0};
+    if (poll(&fd, 1, 0) > 0 && (fd.revents & (POLLIN | POLLERR | POLLHUP))) {
+        if (wl_display_read_events(display) < 0)
+            return false;
+    } else {
+        wl_display_cancel_read(display);
+    }
+    return wl_display_dispatch_pending(display) >= 0;
 }
 
 void WaylandDriver::connection_failed() {

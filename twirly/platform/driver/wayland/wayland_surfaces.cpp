@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cassert>
+#include <utility>
+#include <vector>
 
 namespace pm::driver::wayland {
 
@@ -138,7 +140,7 @@ void WaylandDriver::give_role(Surface& surface) {
     surface.surface.reset(wl_compositor_create_surface(m_compositor.get()));
     surface.xdg.reset(xdg_wm_base_get_xdg_surface(m_wm_base.get(), surface.surface.get()));
     xdg_surface_add_listener(surface.xdg.get(), &surface_listener, &surface.ref);
-    surface.configured = false;
+    surface.configured = surface.configure_due = surface.dismissed = false;
     watch_scale(surface);
     const SurfaceSpec& spec = surface.spec;
 
@@ -232,7 +234,7 @@ void WaylandDriver::take_role(Surface& surface) {
     surface.xdg.reset();
     surface.surface.reset();
     surface.buffers.clear();
-    surface.configured = false;
+    surface.configured = surface.configure_due = surface.dismissed = false;
     surface.attached = false;
 }
 
@@ -289,8 +291,17 @@ void WaylandDriver::begin_resize(SurfaceId id, std::uint8_t edges) {
 
 void WaylandDriver::on_configure(SurfaceId id, std::uint32_t serial) {
     Surface* surface = find(id);
-    if (!surface || !surface->xdg)
+    if (!surface || !surface->xdg || surface->dismissed)
         return;
+    // A compositor may configure a pull-down and dismiss it in one go (wlroots does when the
+    // keyboard goes to another window), and then takes its xdg_surface for one without a role:
+    // an ack or a commit on it would be a protocol error. The ack waits until the popup_done
+    // that may follow it has been dispatched.
+    if (surface->popup) {
+        surface->configure_due = true;
+        surface->configure_serial = serial;
+        return;
+    }
     xdg_surface_ack_configure(surface->xdg.get(), serial);
     surface->configured = true;
     Framebuffer& picture = surface->framebuffer;
@@ -331,11 +342,63 @@ void WaylandDriver::on_configure(SurfaceId id, std::uint32_t serial) {
         wl_surface_commit(surface->surface.get());
 }
 
+bool WaylandDriver::settle_popups() {
+    // The acks and the first pictures leave together and at once: sway 1.7 dismisses a
+    // pull-down that loses the keyboard, and an ack or a commit that reaches it afterwards
+    // ends the connection. The pictures are made first, and whatever the compositor sent
+    // meanwhile is read before anything is said, so that as little time as can be lies
+    // between the look for a popup_done and the requests that it would forbid.
+    struct Due {
+        Surface* surface;
+        ShmBuffer* picture; // its first picture, or none for a commit alone
+    };
+    std::vector<Due> due;
+    bool looked = false;
+    for (;;) {
+        due.clear();
+        for (auto& [id, surface] : m_surfaces)
+            if (std::exchange(surface.configure_due, false) && surface.xdg && surface.popup &&
+                !surface.dismissed)
+                due.push_back(Due{&surface, first_picture(surface)});
+        if (due.empty())
+            return true;
+        if (!std::exchange(looked, true) && !read_arrived())
+            return false;
+        for (const Due& d : due) {
+            Surface& surface = *d.surface;
+            if (surface.dismissed)
+                continue;
+            xdg_surface_ack_configure(surface.xdg.get(), surface.configure_serial);
+            surface.configured = true;
+            if (d.picture)
+                show(surface, *d.picture,
+                     Rect{0, 0, surface.framebuffer.width, surface.framebuffer.height});
+            else
+                wl_surface_commit(surface.surface.get());
+        }
+        // A failure shows at the next flush.
+        wl_display_flush(m_display.get());
+    }
+}
+
+ShmBuffer* WaylandDriver::first_picture(Surface& surface) {
+    if (!surface.presented || surface.attached || !painted_at_scale(surface))
+        return nullptr;
+    const Framebuffer& picture = surface.framebuffer;
+    return surface.buffers.next(m_shm.get(), picture, Rect{0, 0, picture.width, picture.height},
+                                m_scale.buffer_length(picture.width),
+                                m_scale.buffer_length(picture.height));
+}
+
 void WaylandDriver::on_close(SurfaceId id) {
     push(Event{.type = EventType::close_request, .surface = id});
 }
 
 void WaylandDriver::on_popup_done(SurfaceId id) {
+    if (Surface* surface = find(id)) {
+        surface->dismissed = true;
+        surface->configure_due = false;
+    }
     push(Event{.type = EventType::popup_dismissed, .surface = id});
 }
 
@@ -382,7 +445,7 @@ void WaylandDriver::present(SurfaceId id, const Rect& dirty) {
         return;
     surface->presented = true;
     surface->picture_scale = m_scale;
-    if (surface->surface && surface->configured && !lost())
+    if (surface->surface && surface->configured && !surface->dismissed && !lost())
         attach(*surface, dirty);
 }
 
@@ -397,8 +460,12 @@ void WaylandDriver::attach(Surface& surface, const Rect& dirty) {
     ShmBuffer* buffer =
         surface.buffers.next(m_shm.get(), picture, changed, m_scale.buffer_length(picture.width),
                              m_scale.buffer_length(picture.height));
-    if (!buffer)
-        return;
+    if (buffer)
+        show(surface, *buffer, changed);
+}
+
+void WaylandDriver::show(Surface& surface, ShmBuffer& buffer, const Rect& changed) {
+    const Framebuffer& picture = surface.framebuffer;
     wl_surface_set_buffer_scale(surface.surface.get(), m_scale.buffer_scale());
     if (surface.viewport) {
         if (m_scale.fractional)
@@ -408,7 +475,7 @@ void WaylandDriver::attach(Surface& surface, const Rect& dirty) {
         else
             wp_viewport_set_destination(surface.viewport.get(), -1, -1);
     }
-    wl_surface_attach(surface.surface.get(), buffer->buffer(), 0, 0);
+    wl_surface_attach(surface.surface.get(), buffer.buffer(), 0, 0);
     wl_surface_damage_buffer(surface.surface.get(), changed.x, changed.y, changed.width,
                              changed.height);
     wl_surface_commit(surface.surface.get());

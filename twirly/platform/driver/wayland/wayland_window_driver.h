@@ -221,12 +221,30 @@ class WaylandDriver final : public Driver {
         // the compositor's last, or the window manager's at the scale it was given at. Its
         // device size at any scale follows from it, so no scale changes it by rounding.
         int logical_width = 0, logical_height = 0;
+        // A pull-down's configure waits to be acked until the events read with it are
+        // dispatched; its serial meanwhile.
+        bool configure_due = false;
+        std::uint32_t configure_serial = 0;
+        // The compositor dismissed the pull-down: its xdg_surface may have no role any more,
+        // and takes no ack and no commit until the window manager hides it.
+        bool dismissed = false;
     };
 
     Surface* find(SurfaceId id);
     const Surface* find(SurfaceId id) const;
     SurfaceId surface_of(wl_surface* surface) const;
     void give_role(Surface& surface);
+    // Acks the pull-downs' configures that came in the events just dispatched, but for those
+    // dismissed in the same events or just after, and sends the acks at once with the first
+    // pictures; false when the connection broke.
+    bool settle_popups();
+    // A pull-down's first picture in a buffer, when it has one to show.
+    ShmBuffer* first_picture(Surface& surface);
+    // Dispatches the events read; false when the connection broke.
+    bool dispatch_read();
+    // Reads and dispatches what the compositor has sent by now, without waiting; false when
+    // the connection broke.
+    bool read_arrived();
     void take_role(Surface& surface);
     void keep_size(Surface& surface);
     // A new size in device pixels, which is also the surface's logical size from here on: the
@@ -245,6 +263,8 @@ class WaylandDriver final : public Driver {
         return surface.picture_scale.per_120 == m_scale.per_120;
     }
     void attach(Surface& surface, const Rect& dirty);
+    // Shows a buffer brought up to date with `changed`.
+    void show(Surface& surface, ShmBuffer& buffer, const Rect& changed);
     void push(const Event& event) { m_pending.push_back(event); }
     void push_key(EventType type, std::uint32_t keycode, bool repeat = false);
     void push_repeat();
