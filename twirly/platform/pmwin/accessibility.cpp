@@ -10,7 +10,9 @@
 #include "pmwin/window_manager.h"
 #include "res/cp850.h"
 
-#ifndef __EMSCRIPTEN__
+#ifdef __EMSCRIPTEN__
+#include "a11y/web_adapter.h"
+#else
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -293,7 +295,9 @@ void WindowManager::set_accessibility_adapter(std::shared_ptr<a11y::Adapter> ada
 
 void WindowManager::seek_accessibility() {
     m_accessibility_sought = true;
-#ifndef __EMSCRIPTEN__
+#ifdef __EMSCRIPTEN__
+    set_accessibility_adapter(a11y::web_adapter());
+#else
     if (m_driver->name() == "headless")
         return;
     // Nothing is loaded where no bus can be.
