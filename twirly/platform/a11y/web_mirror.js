@@ -25,46 +25,47 @@ mergeInto(LibraryManager.library, {
   // States: a11y::state's bits.
   web_a11y_put__deps: ['$webMirror', '$webHost'],
   web_a11y_put: function (id, parent, next, role, states, name, key, text, caret, label) {
-    var m = webMirror, e = m.el(id), r = m.roles[role];
+    var m = webMirror, set = m.set, e = m.el(id), r = m.roles[role], menu = m.el(id + 'm');
     name = UTF8ToString(name);
     if (!e) {
       e = role === 11 ? webHost.makeField() : document.createElement('div');
       e.id = 'pm' + id;
-      if (r) e.setAttribute('role', r);
+      set(e, 'role', r || null);
       var under = parent ? m.el(parent + 'm') || m.el(parent) : document.body;
       under.insertBefore(e, next ? m.el(next) : null);
-      if (!parent) {
+      if (!parent)
         e.style.cssText = 'position:fixed;left:0;top:0;width:100%;height:100%;overflow:hidden;' +
                           'opacity:0;pointer-events:none;z-index:0';
-      } else if (role === 4) {
-        var menu = document.createElement('div');
+      if (role === 4) {
+        menu = document.createElement('div');
         menu.id = e.id + 'm';
-        menu.setAttribute('role', 'menu');
-        e.setAttribute('aria-haspopup', 'menu');
-        e.setAttribute('aria-controls', menu.id);
+        set(menu, 'role', 'menu');
+        set(e, 'aria-haspopup', 'menu');
+        set(e, 'aria-controls', menu.id);
         under.insertBefore(menu, e.nextSibling);
-      } else if (role === 10 && under.getAttribute('role') === 'alertdialog') {
-        under.setAttribute('aria-describedby', e.id); // the message box's text
       }
+      // The message box's text.
+      if (role === 10 && under.getAttribute('role') === 'alertdialog')
+        set(under, 'aria-describedby', e.id);
     }
     e.hidden = !(states & 8);
     // Menu items and buttons are named by their text, dialogs and groups by a label.
-    if (role === 10 || role === 4 || role === 5 || role === 6 || role === 12) {
+    if (/^(4|5|6|10|12)$/.test(role)) {
       if (e.textContent !== name) e.textContent = name;
     } else if (r && role !== 7) {
-      m.set(e, 'aria-label', name || null);
+      set(e, 'aria-label', name || null);
     }
-    m.set(e, 'aria-keyshortcuts', UTF8ToString(key) || null);
-    m.set(e, 'aria-disabled', states & 128 && !(states & 4) ? 'true' : null);
-    if (role === 6) e.setAttribute('aria-checked', states & 2 ? 'true' : 'false');
-    if (role === 8 || role === 9) m.set(e, 'aria-modal', states & 32 ? 'true' : null);
-    if (role === 4) {
-      e.setAttribute('aria-expanded', states & 64 ? 'true' : 'false');
-      m.el(id + 'm').hidden = !(states & 64);
-      m.set(m.el(id + 'm'), 'aria-label', name);
+    set(e, 'aria-keyshortcuts', UTF8ToString(key) || null);
+    set(e, 'aria-disabled', states & 128 && !(states & 4) ? 'true' : null);
+    set(e, 'aria-checked', role === 6 ? !!(states & 2) + '' : null);
+    set(e, 'aria-modal', role === 8 || role === 9 ? !!(states & 32) + '' : null);
+    if (menu) {
+      set(e, 'aria-expanded', !!(states & 64) + '');
+      set(menu, 'aria-label', name);
+      menu.hidden = !(states & 64);
     }
     if (role === 11) {
-      m.set(e, 'aria-labelledby', label ? 'pm' + label : null);
+      set(e, 'aria-labelledby', label ? 'pm' + label : null);
       e.told = UTF8ToString(text);
       e.toldCaret = caret;
       webHost.showTold(e);

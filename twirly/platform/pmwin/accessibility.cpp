@@ -288,8 +288,11 @@ class TreeBuilder {
 void WindowManager::set_accessibility_adapter(std::shared_ptr<a11y::Adapter> adapter) {
     m_accessibility_sought = m_accessibility_sought || adapter != nullptr;
     m_accessibility = std::move(adapter);
+#ifndef __EMSCRIPTEN__
+    // The page's mirror takes no actions (a11y/web_mirror.js): no code for them is sent.
     if (m_accessibility)
         m_accessibility->set_activate([this](a11y::NodeId id) { return request_action(id); });
+#endif
     m_accessible_tree = a11y::Tree{};
 }
 
