@@ -140,7 +140,7 @@ mergeInto(LibraryManager.library, {
     // What the editable element was given: text becomes the field's characters, deletions
     // its Backspace and Delete, a line break its Enter. The element shows the field's text as
     // the program last told it (`told`, for screen readers) and goes back to it: the
-    // program's answer comes with its next picture.
+    // program's answer comes at the end of its loop turn, through the accessibility mirror.
     onFieldInput: function (e) {
       var field = e.currentTarget;
       if (e.isComposing) return;
