@@ -77,6 +77,26 @@ export async function checkAccessibility({ browser, url, check, idle, errors }) 
       })}, not on ${what}`;
     };
     const problems = (...list) => list.filter((p) => p).join('; ');
+    // What the mirror changes from watch() to watched(): the attributes whose value changed
+    // (element's text, attribute, value now) and the number of elements made or dropped.
+    const watch = () => page.evaluate(() => {
+      window.mutations = [];
+      window.watcher = new MutationObserver((list) => window.mutations.push(...list));
+      window.watcher.observe(document.body, { subtree: true, childList: true, attributes: true,
+                                              attributeOldValue: true });
+    });
+    const watched = () => page.evaluate(() => {
+      window.mutations.push(...window.watcher.takeRecords());
+      window.watcher.disconnect();
+      const records = window.mutations;
+      const changed = records.filter((r) => r.type === 'attributes' && r.target.id &&
+                                            r.oldValue !== r.target.getAttribute(r.attributeName))
+        .map((r) => ({ text: r.target.textContent, attribute: r.attributeName,
+                       now: r.target.getAttribute(r.attributeName) }));
+      const made = records.filter((r) => r.type === 'childList' && r.target.closest('[id^="pm"]'))
+        .reduce((n, r) => n + r.addedNodes.length + r.removedNodes.length, 0);
+      return { changed, made, all: records.filter((r) => r.target.closest('[id^="pm"]')).length };
+    });
     const role = (name, options) => page.getByRole(name, { exact: true, ...options });
 
     // The start: the menu bar's titles, none expanded, and the client with the focus. The
@@ -109,8 +129,17 @@ export async function checkAccessibility({ browser, url, check, idle, errors }) 
     await press('ArrowDown');
     check('accessibility: Down moves the page\'s focus to Blue',
           await focused(role('menuitemradio', { name: 'Blue' }), 'Blue'));
-    // Red chosen: the pull-down closes; open again, Red alone is checked.
-    await press('r', 'Alt+b');
+    // Red chosen: the pull-down closes, and of the checks only White's and Red's change, no
+    // element made or dropped. Open again, Red alone is checked.
+    await watch();
+    await press('r');
+    const choosing = await watched();
+    const checks = choosing.changed.filter((c) => c.attribute === 'aria-checked')
+      .map((c) => `${c.text} ${c.now}`).sort().join(', ');
+    check('accessibility: choosing Red changes the checks of White and Red alone',
+          problems(checks === 'Red true, White false' ? '' : `checks changed: ${checks}`,
+                   choosing.made ? `${choosing.made} elements made or dropped` : ''));
+    await press('Alt+b');
     const foreground = role('menu', { name: 'Foreground', includeHidden: true });
     check('accessibility: Red chosen is the one colour checked of the Background menu, Black ' +
           'of the Foreground menu',
@@ -121,6 +150,12 @@ export async function checkAccessibility({ browser, url, check, idle, errors }) 
     await press('Escape', 'Escape');
     check('accessibility: the pull-down closed, the focus back on the client',
           problems(await reads(start), await focused(role('group'), 'the client')));
+    // A key that changes nothing the tree holds changes no element.
+    await watch();
+    await press('Shift');
+    const still = await watched();
+    check('accessibility: a key that changes nothing changes no element',
+          still.all ? `${still.all} changes of the mirror` : '');
 
     // The options dialog: modal, each field a textbox named by its label, the focus on the
     // first field.
