@@ -10,7 +10,8 @@
 namespace pm::a11y {
 
 // The page's one adapter. It lasts as long as the program and is owned by no one: the
-// pointer counts no owners, which spares every visitor the code of a count's upkeep.
+// pointer has no count of owners, whose control block would cost every visitor the run-time
+// type machinery of its class.
 std::shared_ptr<Adapter> web_adapter();
 
 } // namespace pm::a11y
