@@ -20,6 +20,7 @@ import { launchBrowser, openDense } from './browser.mjs';
 import { canvasPixels, pictureDifference, readPpm } from './pixels.mjs';
 import { parseSession } from './session_file.mjs';
 import { playTouchSession } from './touch.mjs';
+import { checkAccessibility } from './a11y.mjs';
 
 const options = {};
 for (let i = 2; i + 1 < process.argv.length; i += 2)
@@ -430,7 +431,8 @@ try {
     await probe.close();
   }
 
-  // Alt, F10 and Tab are the program's: the browser does nothing of its own with them.
+  // Alt, F10 and Tab are the program's: the browser does nothing of its own with them, and the
+  // page's focus stays on the accessibility mirror's element of the program's focus.
   {
     const page = await context.newPage();
     await page.goto(server.url);
@@ -440,11 +442,12 @@ try {
       window.addEventListener('keydown', (e) => window.keysSeen.push([e.key, e.defaultPrevented]));
     });
     for (const key of ['Alt', 'F10', 'Tab', 'Shift+Tab']) await page.keyboard.press(key);
+    await idle(page);
     const seen = await page.evaluate(() => ({ keys: window.keysSeen,
-                                              focus: document.activeElement.tagName }));
+                                              focus: document.activeElement.id }));
     const kept = seen.keys.filter(([key, prevented]) => !prevented);
     check('Alt, F10 and Tab kept from the browser',
-          kept.length === 0 && seen.focus === 'BODY' ? '' : JSON.stringify(seen));
+          kept.length === 0 && /^pm\d+$/.test(seen.focus) ? '' : JSON.stringify(seen));
     await page.close();
   }
   // The entry fields and the browser's clipboard: the copy keys put the selected text there,
@@ -505,6 +508,8 @@ try {
                             reference));
     await page.close();
   }
+  // What a screen reader reads: the accessibility mirror, step by step.
+  await checkAccessibility({ browser, url: server.url, check, idle, errors });
   // On a phone: taps, the on-screen keyboard, a finger's targets and a turn of the screen.
   await playTouchSession({ browser, url: server.url, reference: options['touch-reference'],
                            sessionFile: join(here, 'touch_session.txt'), out, check,

@@ -108,12 +108,11 @@ std::vector<Event> changes(const Tree& before, const Tree& after) {
                     Event{now.has(state::active) ? EventKind::activated : EventKind::deactivated,
                           now.id});
     }
-    // A choice that moves is never heard as two checked items.
-    events.insert(events.end(), unchecks.begin(), unchecks.end());
-    events.insert(events.end(), checks.begin(), checks.end());
-    // The window left is announced before the window entered.
-    events.insert(events.end(), deactivations.begin(), deactivations.end());
-    events.insert(events.end(), activations.begin(), activations.end());
+    // A choice that moves is never heard as two checked items; the window left is announced
+    // before the window entered.
+    for (const std::vector<Event>* later : {&unchecks, &checks, &deactivations, &activations})
+        for (const Event& e : *later)
+            events.push_back(e);
     const Node* focus_before = before.focused();
     const Node* focus_after = after.focused();
     if (focus_after && (!focus_before || focus_before->id != focus_after->id))

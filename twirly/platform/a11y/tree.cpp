@@ -1,6 +1,7 @@
 #include "a11y/tree.h"
 
 #include <cassert>
+#include <utility>
 
 namespace pm::a11y {
 
@@ -50,25 +51,25 @@ bool has_action(Role role) {
 
 void Tree::add(Node node) {
     assert(node.id != no_node && "an accessible node needs an id");
-    assert(!m_index.count(node.id) && "accessible node ids are unique in a tree");
+    assert(!find(node.id) && "accessible node ids are unique in a tree");
     assert((node.parent == no_node) == m_nodes.empty() && "only the first node is the root");
     if (node.parent != no_node) {
-        const auto parent = m_index.find(node.parent);
-        assert(parent != m_index.end() && "a node's parent is added before it");
-        m_nodes[parent->second].children.push_back(node.id);
+        Node* parent = find(node.parent);
+        assert(parent && "a node's parent is added before it");
+        parent->children.push_back(node.id);
     }
-    m_index.emplace(node.id, m_nodes.size());
     m_nodes.push_back(std::move(node));
 }
 
 const Node* Tree::find(NodeId id) const {
-    const auto it = m_index.find(id);
-    return it == m_index.end() ? nullptr : &m_nodes[it->second];
+    for (const Node& n : m_nodes)
+        if (n.id == id)
+            return &n;
+    return nullptr;
 }
 
 Node* Tree::find(NodeId id) {
-    const auto it = m_index.find(id);
-    return it == m_index.end() ? nullptr : &m_nodes[it->second];
+    return const_cast<Node*>(std::as_const(*this).find(id));
 }
 
 const Node* Tree::focused() const {

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace pm::a11y {
@@ -68,7 +67,9 @@ struct Node {
 };
 
 // Nodes in the order they were added, parents before their children; the first is the
-// application, the root.
+// application, the root. A program's tree has some dozens of nodes: they are found by a look
+// along them, which is as quick at that size as a hash table and leaves the browser build
+// without one's code.
 class Tree {
   public:
     // Adds a node under `node.parent` (none for the root).
@@ -83,7 +84,6 @@ class Tree {
 
   private:
     std::vector<Node> m_nodes;
-    std::unordered_map<NodeId, std::size_t> m_index;
 };
 
 } // namespace pm::a11y

@@ -10,7 +10,9 @@
 #include "pmwin/window_manager.h"
 #include "res/cp850.h"
 
-#ifndef __EMSCRIPTEN__
+#ifdef __EMSCRIPTEN__
+#include "a11y/web_adapter.h"
+#else
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -286,14 +288,19 @@ class TreeBuilder {
 void WindowManager::set_accessibility_adapter(std::shared_ptr<a11y::Adapter> adapter) {
     m_accessibility_sought = m_accessibility_sought || adapter != nullptr;
     m_accessibility = std::move(adapter);
+#ifndef __EMSCRIPTEN__
+    // The page's mirror takes no actions (a11y/web_mirror.js): no code for them is sent.
     if (m_accessibility)
         m_accessibility->set_activate([this](a11y::NodeId id) { return request_action(id); });
+#endif
     m_accessible_tree = a11y::Tree{};
 }
 
 void WindowManager::seek_accessibility() {
     m_accessibility_sought = true;
-#ifndef __EMSCRIPTEN__
+#ifdef __EMSCRIPTEN__
+    set_accessibility_adapter(a11y::web_adapter());
+#else
     if (m_driver->name() == "headless")
         return;
     // Nothing is loaded where no bus can be.

@@ -65,13 +65,10 @@ bool WindowManager::get_message(QMSG& qmsg) {
         if (next_paint(qmsg))
             return true;
         m_presenter.present_changes();
-#ifndef __EMSCRIPTEN__
-        // The page has no adapter yet: nothing of the tree is sent to its visitors.
         if (!m_accessibility_sought)
             seek_accessibility();
         if (m_accessibility && m_accessibility->listening())
             update_accessibility();
-#endif
         if (m_driver->next_event(event, true))
             translate(event);
         else

@@ -13,6 +13,9 @@ int main() {
     const std::string& failure = pm::win::failure();
     if (failure.empty())
         return status;
-    std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, failure.c_str());
+    // One write, and no printf: its formatting is the largest part of the C library that the
+    // browser build would otherwise send each visitor.
+    const std::string line = std::string(program_invocation_short_name) + ": " + failure + "\n";
+    std::fputs(line.c_str(), stderr);
     return 1;
 }

@@ -19,6 +19,7 @@ mergeInto(LibraryManager.library, {
     takenText: '',       // the text of the record taken last
     field: null,         // the editable element an entry field's typing comes through
     fieldSurface: 0,     // the surface whose entry field has the focus, 0 for none
+    fieldAt: null,       // where that field is on the page, in CSS pixels
 
     // A framebuffer pixel is a device pixel at every ratio, fractional ones too, so that
     // nothing is scaled on the way to the screen; CSS pixels per framebuffer pixel.
@@ -125,7 +126,8 @@ mergeInto(LibraryManager.library, {
       e.preventDefault();
       // A tap while an entry field has the focus brings the on-screen keyboard back, if the
       // user put it away: the focus given inside the tap may show it.
-      if (type === 2 && webHost.fieldSurface && document.activeElement !== webHost.field)
+      if (type === 2 && webHost.fieldSurface && webHost.field &&
+          document.activeElement !== webHost.field)
         webHost.field.focus({ preventScroll: true });
       // A touch the browser took over ends as a release outside, which chooses nothing.
       webHost.push({ type: type, surface: id,
@@ -136,14 +138,20 @@ mergeInto(LibraryManager.library, {
                      time: Math.floor(e.timeStamp) });
     },
     // What the editable element was given: text becomes the field's characters, deletions
-    // its Backspace and Delete, a line break its Enter. The element keeps nothing itself.
+    // its Backspace and Delete, a line break its Enter. The element shows the field's text as
+    // the program last told it (`told`, for screen readers) and goes back to it: the
+    // program's answer comes at the end of its loop turn, through the accessibility mirror.
     onFieldInput: function (e) {
-      var field = webHost.field;
+      var field = e.currentTarget;
       if (e.isComposing) return;
       var type = e.inputType || '';
+      var told = field.told || '';
       if (type.indexOf('insert') === 0 && type !== 'insertLineBreak' &&
           type !== 'insertParagraph') {
-        var text = e.data !== null && e.data !== undefined ? e.data : field.value;
+        var at = 0;
+        while (at < told.length && field.value[at] === told[at]) at++;
+        var text = e.data !== null && e.data !== undefined ? e.data
+                 : field.value.slice(at, at + field.value.length - told.length);
         if (text) webHost.push({ type: 8, surface: 0, x: 0, y: 0, button: 0, mods: 0, code: '',
                                  key: text });
       } else if (type === 'insertLineBreak' || type === 'insertParagraph') {
@@ -153,17 +161,21 @@ mergeInto(LibraryManager.library, {
       } else if (type.indexOf('deleteContentForward') === 0 || type === 'deleteWordForward') {
         webHost.pushKey('Delete');
       }
-      field.value = '';
+      webHost.showTold(field);
     },
     onCompositionEnd: function (e) {
       if (e.data) webHost.push({ type: 8, surface: 0, x: 0, y: 0, button: 0, mods: 0,
                                  code: '', key: e.data });
-      webHost.field.value = '';
+      webHost.showTold(e.currentTarget);
     },
-    // The editable element, out of sight beneath the canvases and over the field, so that
-    // the on-screen keyboard comes up for it and the page keeps the field in view. Numeric,
-    // as the program's fields take numbers. The accessibility mirror's element for the field
-    // (role textbox, its label's name) can be this one, made per field.
+    showTold: function (field) {
+      field.value = field.told || '';
+      field.setSelectionRange(field.toldCaret, field.toldCaret);
+    },
+    // An entry field's editable element, made by the accessibility mirror as the field's own
+    // (a textbox named by the field's label): out of sight beneath the canvases and, while
+    // the field has the focus, over it, so that the on-screen keyboard comes up for it and
+    // the page keeps the field in view. Numeric, as the program's fields take numbers.
     makeField: function () {
       var field = document.createElement('input');
       field.type = 'text';
@@ -192,8 +204,17 @@ mergeInto(LibraryManager.library, {
       style.height = '1px';
       field.addEventListener('input', webHost.onFieldInput);
       field.addEventListener('compositionend', webHost.onCompositionEnd);
-      document.body.appendChild(field);
+      return field;
+    },
+    // The element of the entry field with the focus goes over it.
+    placeField: function (field) {
+      var at = webHost.fieldAt, style = field.style;
       webHost.field = field;
+      if (!at) return;
+      style.left = at[0] + 'px';
+      style.top = at[1] + 'px';
+      style.width = at[2] + 'px';
+      style.height = at[3] + 'px';
     },
     // The program has done all it had to do and waits for input.
     beginWait: function () {
@@ -247,7 +268,6 @@ mergeInto(LibraryManager.library, {
     window.addEventListener('resize', webHost.pushViewport);
     // A tablet's keyboard with its touchpad attached or taken away changes the density.
     window.matchMedia('(pointer: coarse)').addEventListener('change', webHost.pushViewport);
-    webHost.makeField();
     // The user turned to another window or tab.
     window.addEventListener('blur', function () {
       webHost.push({ type: 7, surface: 0, x: 0, y: 0, button: 0, mods: 0, code: '', key: '' });
@@ -275,25 +295,18 @@ mergeInto(LibraryManager.library, {
   },
 
   // The entry field of surface `id` at x, y (width by height framebuffer pixels) has the
-  // focus: the editable element goes over it and takes the page's focus, so that a phone
-  // brings up its keyboard. `id` 0: no field has it.
+  // focus; `id` 0: no field has it. The accessibility mirror gives the field's element the
+  // page's focus (web_a11y_focus), as it does every element of the program's focus, and puts
+  // it here.
   web_host_text_field__deps: ['$webHost'],
   web_host_text_field: function (id, x, y, width, height) {
-    var field = webHost.field;
     var surface = webHost.surfaces[id];
     webHost.fieldSurface = surface ? id : 0;
-    if (!surface) {
-      if (document.activeElement === field) field.blur();
-      return;
-    }
+    if (!surface) return;
     var css = webHost.cssPerPixel();
     var canvas = surface.canvas;
-    field.style.left = (parseFloat(canvas.style.left) + x * css) + 'px';
-    field.style.top = (parseFloat(canvas.style.top) + y * css) + 'px';
-    field.style.width = (width * css) + 'px';
-    field.style.height = (height * css) + 'px';
-    field.value = '';
-    if (document.activeElement !== field) field.focus({ preventScroll: true });
+    webHost.fieldAt = [parseFloat(canvas.style.left) + x * css,
+                       parseFloat(canvas.style.top) + y * css, width * css, height * css];
   },
 
   web_host_create__deps: ['$webHost'],
@@ -303,6 +316,8 @@ mergeInto(LibraryManager.library, {
     canvas.dataset.surface = id;
     canvas.style.display = 'none';
     canvas.tabIndex = -1;
+    // Screen readers read the accessibility mirror (web_mirror.js) instead.
+    canvas.setAttribute('aria-hidden', 'true');
     // A finger on the canvas is the program's: no page zoom, scroll, long-press menu or
     // delayed click of the browser's own.
     canvas.style.touchAction = 'none';
