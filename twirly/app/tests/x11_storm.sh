@@ -15,8 +15,8 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=../../../tests/xvfb/lib.sh
 source "$here/../../../tests/xvfb/lib.sh"
-xvfb_require xdotool xprop
-[ $# -ge 3 ] || xvfb_fail "usage: $0 TWIRLY X11_WM_TOOL EVENTS [SEED]"
+display_require xdotool xprop
+[ $# -ge 3 ] || display_fail "usage: $0 TWIRLY X11_WM_TOOL EVENTS [SEED]"
 # shellcheck source=storm_lib.sh
 source "$here/storm_lib.sh"
 twirly=$1
@@ -27,7 +27,7 @@ read -r screen_width screen_height < <(xdotool getdisplaygeometry)
 
 "$wm_tool" window >"$work/other" 2>"$work/other.stderr" &
 other_pid=$!
-xvfb_wait_for_line "$work/other" '^0x'
+display_wait_for_line "$work/other" '^0x'
 other_window=$(head -n 1 "$work/other")
 
 # The program's shown windows: the frame, its dialogs and pull-downs. xdotool counts windows
