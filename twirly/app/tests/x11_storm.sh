@@ -90,7 +90,9 @@ for ((event = 1; event <= events; event++)); do
       timeout 10 xdotool mousemove "$x" "$y" click 1 2>/dev/null || true
     else
       window=${windows[c % ${#windows[@]}]}
-      read -r _ _ width height < <(xvfb_geometry "$window" 2>/dev/null || echo "0 0 1 1")
+      # A window gone since it was listed has no geometry; xvfb_geometry then exits its
+      # subshell, not the storm.
+      read -r _ _ width height < <( (xvfb_geometry "$window") 2>/dev/null || echo "0 0 1 1")
       x=$((a % (width > 0 ? width : 1)))
       y=$((b % (height > 0 ? height : 1)))
       button=1
