@@ -4,8 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh all
-cmake --preset default -DBUILD_TESTING=ON
-cmake --build --preset default
-ctest --preset default
+# Configure (tests on), build and test: the workflow preset of CMakePresets.json.
+cmake --workflow --preset default
 # The web build in headless Chromium, against the headless driver's pictures.
 bash web/test/run.sh

@@ -16,7 +16,7 @@ if [ -z "${PRESENTS_BENCH_DISPLAY:-}" ]; then
 fi
 # shellcheck source=../../tests/xvfb/lib.sh
 source "$root/tests/xvfb/lib.sh"
-xvfb_require xtrace xdotool
+display_require xtrace xdotool
 twirly=${1:-$root/build/default/twirly/app/twirly}
 [ -x "$twirly" ] || { echo "presents: $twirly is missing; build first" >&2; exit 2; }
 

@@ -1,12 +1,11 @@
-# Helpers for tests that drive real windows on the compositor tests/wayland/run.sh provides.
-# Source it from a bash test script; every helper fails the script (exit 1) with a message
-# instead of hanging. Each wait is for a state (a window, its rectangle, a picture, a program's
-# end), given up after $WAYLAND_TIMEOUT seconds (30 unless set) with what it waited for.
+# Helpers for tests that drive real windows on the compositor tests/wayland/run.sh provides,
+# beside the harness's own (tests/display/lib.sh: display_fail, display_require, display_poll,
+# display_wait_until, display_wait_exit, display_expect_clean_exit, display_differing_pixels,
+# display_expect_picture). Source it from a bash test script; every helper fails the script
+# (exit 1) with a message instead of hanging. Each wait is for a state (a window, its
+# rectangle, a picture, a program's end), given up after $WAYLAND_TIMEOUT seconds (30 unless
+# set) with what it waited for.
 #
-#   wl_poll COMMAND...                run COMMAND (a function of the script, in its own shell)
-#                                     until it succeeds: status 1 when it never did in time
-#   wl_wait_until WHAT COMMAND...     the same, failing the script with WHAT when it never did
-#   wl_require CMD...                 skip (exit 77) unless each command exists
 #   wl_as_user CMD...                 run CMD as the compositor's user (as root) or as is
 #   wl_start CMD...                   the same in the background; its process id in wl_started
 #   wl_private_copy FILE              a copy of FILE that the compositor's user may run
@@ -33,60 +32,31 @@
 #                                     waits until the window stands so, as the compositor has it
 #   wl_windows                        every window as one JSON object per line
 #   wl_screenshot "X Y W H" FILE.png  pixel-exact picture of that part of the output
-#   wl_differing_pixels A.png B.png   how many pixels differ (0: the same picture)
 #   wl_expect_picture "X Y W H" EXPECTED.png NAME WHAT [crop]
 #                                     that part of the output equals the picture, once the
 #                                     program has repainted in its own time; with crop only
 #                                     its top-left part of the picture's size (a window at a
-#                                     scale measures whole units of the compositor). On a
-#                                     difference both pictures are kept as NAME-*.png in
-#                                     $TWIRLY_TEST_PICTURES (./test-pictures) and the test
-#                                     fails, saying WHAT
+#                                     scale measures whole units of the compositor); see
+#                                     display_expect_picture
 #   wl_expect_window_picture JQ-FILTER EXPECTED.png NAME WHAT [crop]
 #                                     the same for the window the filter selects, wherever
 #                                     and whenever it is shown
+#   wl_compositor_start COMPOSITOR DIR ARGS...
+#                                     the tests' own compositor (tests/wayland, its socket in
+#                                     DIR) once it is ready: its process id in
+#                                     wl_compositor_pid, its socket (for WAYLAND_DISPLAY) in
+#                                     wl_compositor_socket
+#   wl_compositor_ask COMMAND...      one command to it; its answer on standard output
 #   wl_work_dir NAME [SIGNAL]         a private folder in $work, removed when the script ends,
 #                                     when SIGNAL (default TERM) also goes to the process $pid
 #                                     names if set
-#   wl_wait_exit PID                  waits until the program (started by wl_start) ends; its
-#                                     status in wl_status
-#   wl_expect_clean_exit PID STDERR   the program ends with status 0 and nothing in its
-#                                     standard error's file
 
-wl_timeout=${WAYLAND_TIMEOUT:-30}
+display_name=wayland
+display_timeout=${WAYLAND_TIMEOUT:-30}
+# Each look at the compositor's state asks it over IPC or takes a picture.
+display_poll_interval=0.05
+source "$(dirname "${BASH_SOURCE[0]}")/../display/lib.sh"
 wl_input_pid=
-
-wl_fail() {
-  echo "wayland: $*" >&2
-  exit 1
-}
-
-# Milliseconds on a clock of this shell's own.
-wl_now_ms() {
-  local now=${EPOCHREALTIME//[!0-9]/}
-  echo $((now / 1000))
-}
-
-wl_poll() {
-  local deadline=$(($(wl_now_ms) + wl_timeout * 1000))
-  until "$@"; do
-    [ "$(wl_now_ms)" -lt "$deadline" ] || return 1
-    sleep 0.05
-  done
-}
-
-wl_wait_until() {
-  local what=$1
-  shift
-  wl_poll "$@" || wl_fail "timed out after $wl_timeout s waiting for $what"
-}
-
-wl_require() {
-  local cmd
-  for cmd in "$@"; do
-    command -v "$cmd" >/dev/null 2>&1 || { echo "wayland: $cmd is not installed; skipping" >&2; exit 77; }
-  done
-}
 
 wl_as_user() {
   if [ -n "${WAYLAND_TEST_USER:-}" ]; then
@@ -113,9 +83,9 @@ wl_start() {
 # The copy keeps the program's name, which it speaks with.
 wl_private_copy() {
   local dir
-  dir=$(mktemp -d "$WAYLAND_TEST_DIR/program.XXXXXX") || wl_fail "no room in $WAYLAND_TEST_DIR"
+  dir=$(mktemp -d "$WAYLAND_TEST_DIR/program.XXXXXX") || display_fail "no room in $WAYLAND_TEST_DIR"
   chmod 0755 "$dir"
-  cp "$1" "$dir/" && chmod 0755 "$dir/$(basename "$1")" || wl_fail "cannot copy $1"
+  cp "$1" "$dir/" && chmod 0755 "$dir/$(basename "$1")" || display_fail "cannot copy $1"
   echo "$dir/$(basename "$1")"
 }
 
@@ -129,25 +99,25 @@ wl_input_start() {
   wl_input_pid=$WL_INPUT_PID
   wl_input_to=${WL_INPUT[1]}
   wl_input_from=${WL_INPUT[0]}
-  read -r -t "$wl_timeout" line <&"$wl_input_from" || line=
+  read -r -t "$display_timeout" line <&"$wl_input_from" || line=
   [ "$line" = ready ] ||
-    wl_fail "the virtual input client did not start: $line $(cat "$wl_input_errors")"
+    display_fail "the virtual input client did not start: $line $(cat "$wl_input_errors")"
 }
 
 wl_input() {
   local line
-  echo "$*" >&"$wl_input_to" || wl_fail "the virtual input client is gone"
-  read -r -t "$wl_timeout" line <&"$wl_input_from" || line="no answer in $wl_timeout s"
-  [ "$line" = ok ] || wl_fail "input \"$*\": $line"
+  echo "$*" >&"$wl_input_to" || display_fail "the virtual input client is gone"
+  read -r -t "$display_timeout" line <&"$wl_input_from" || line="no answer in $display_timeout s"
+  [ "$line" = ok ] || display_fail "input \"$*\": $line"
 }
 
 wl_input_end() {
-  echo quit >&"$wl_input_to" || wl_fail "the virtual input client is gone"
-  wl_wait_exit "$wl_input_pid"
+  echo quit >&"$wl_input_to" || display_fail "the virtual input client is gone"
+  display_wait_exit "$wl_input_pid"
   wl_input_pid=
-  [ "$wl_status" -eq 0 ] || wl_fail "the virtual input client ended with status $wl_status"
+  [ "$display_status" -eq 0 ] || display_fail "the virtual input client ended with status $display_status"
   [ ! -s "$wl_input_errors" ] ||
-    wl_fail "the virtual input client's standard error: $(cat "$wl_input_errors")"
+    display_fail "the virtual input client's standard error: $(cat "$wl_input_errors")"
   rm -f "$wl_input_errors"
 }
 
@@ -182,7 +152,7 @@ wl_drag() {
   wl_drag_picture_size=
   case $kind in
     move | resize) ;;
-    *) wl_fail "wl_drag: $kind is neither move nor resize" ;;
+    *) display_fail "wl_drag: $kind is neither move nor resize" ;;
   esac
   step_x=$(((dx > 0) * 2 - (dx < 0) * 2))
   step_y=$(((dy > 0) * 2 - (dy < 0) * 2))
@@ -193,7 +163,7 @@ wl_drag() {
   wl_drag_at=0
   wl_input move "$x" "$y"
   wl_input down
-  wl_wait_until "the compositor to $kind the window ($filter) with the pointer, the button down at $x,$y" \
+  display_wait_until "the compositor to $kind the window ($filter) with the pointer, the button down at $x,$y" \
     wl_drag_follows "$x" "$y" "$step_x" "$step_y"
   # The window followed the step the pointer last took: the compositor began at the other end.
   at_x=$((x + wl_drag_at * step_x)) at_y=$((y + wl_drag_at * step_y))
@@ -201,14 +171,15 @@ wl_drag() {
   for i in 1 2 3; do
     wl_input move $((at_x + (from_x + dx - at_x) * i / 4)) $((at_y + (from_y + dy - at_y) * i / 4))
   done
-  wl_shot=$(mktemp "${TMPDIR:-/tmp}/wayland-shot.XXXXXX.png")
-  wl_drag_picture=$wl_shot.expected.png
-  wl_differ=
-  wl_poll wl_drag_arrived $((from_x + dx)) $((from_y + dy)) "$dx" "$dy" || {
-    rm -f "$wl_shot" "$wl_drag_picture"
-    wl_fail "timed out after $wl_timeout s waiting for the window ($filter) to follow the pointer's last motion to $((from_x + dx)),$((from_y + dy)), $dx,$dy from where the compositor began at $from_x,$from_y${wl_drag_picture_command:+, and to show its picture}; it stands at $wl_rect ($wl_drag_start before the drag)${wl_differ:+, $wl_differ pixels differ}"
+  display_shot=$(mktemp "${TMPDIR:-/tmp}/wayland-shot.XXXXXX.png")
+  wl_drag_picture=$display_shot.expected.png
+  wl_crop_size=
+  display_differ=
+  display_poll wl_drag_arrived $((from_x + dx)) $((from_y + dy)) "$dx" "$dy" || {
+    rm -f "$display_shot" "$wl_drag_picture"
+    display_fail "timed out after $display_timeout s waiting for the window ($filter) to follow the pointer's last motion to $((from_x + dx)),$((from_y + dy)), $dx,$dy from where the compositor began at $from_x,$from_y${wl_drag_picture_command:+, and to show its picture}; it stands at $wl_rect ($wl_drag_start before the drag)${display_differ:+, $display_differ pixels differ}"
   }
-  rm -f "$wl_shot" "$wl_drag_picture"
+  rm -f "$display_shot" "$wl_drag_picture"
   wl_input up
   wl_pointer_away
 }
@@ -244,11 +215,11 @@ wl_drag_arrived() {
   size="${now_x}x$now_y"
   if [ "$size" != "$wl_drag_picture_size" ]; then
     "$wl_drag_picture_command" "$now_x" "$now_y" "$wl_drag_picture"
-    /usr/bin/convert "$wl_drag_picture" -crop "${now_x}x$((now_y - 32))+0+0" +repage \
+    "$display_convert" "$wl_drag_picture" -crop "${now_x}x$((now_y - 32))+0+0" +repage \
       "$wl_drag_picture"
     wl_drag_picture_size=$size
   fi
-  wl_shows rect "$wx $wy $now_x $((now_y - 32))" "$wl_drag_picture" ""
+  display_shows "$wl_drag_picture" wl_shoot_rect "$wx $wy $now_x $((now_y - 32))"
 }
 
 # wl_near A B: A lies within 2 of B.
@@ -272,7 +243,7 @@ wl_window_found() {
 }
 
 wl_window_rect() {
-  wl_wait_until "a window that matches $1" wl_window_found "$1"
+  display_wait_until "a window that matches $1" wl_window_found "$1"
   echo "$wl_rect"
 }
 
@@ -282,79 +253,63 @@ wl_rect_is() {
 }
 
 wl_rect_becomes() {
-  wl_poll wl_rect_is "$1" "$2" ||
-    wl_fail "$3: timed out after $wl_timeout s waiting for the window to stand at $2; it stands at ${wl_rect:-nowhere}"
+  display_poll wl_rect_is "$1" "$2" ||
+    display_fail "$3: timed out after $display_timeout s waiting for the window to stand at $2; it stands at ${wl_rect:-nowhere}"
 }
 
 wl_screenshot() {
   local x y w h
   read -r x y w h <<<"$1"
-  grim -g "$x,$y ${w}x$h" "$2" 2>/dev/null || wl_fail "cannot take a picture of $1"
+  grim -g "$x,$y ${w}x$h" "$2" 2>/dev/null || display_fail "cannot take a picture of $1"
 }
 
-# How many pixels differ, or "all" when the pictures' sizes do.
-wl_differing_pixels() {
-  local n
-  n=$(/usr/bin/compare -metric AE "$1" "$2" null: 2>&1) || true
-  n=${n%% *}
-  [[ $n =~ ^[0-9]+$ ]] || n="all (of another size)"
-  echo "$n"
+wl_expect_picture() { # "X Y W H" EXPECTED.png NAME WHAT [crop]
+  wl_crop_size=
+  [ "${5:-}" != crop ] || wl_crop_size=$(display_size "$2")
+  display_expect_picture "$2" "$3" "$4" wl_shoot_rect "$1"
 }
 
-wl_expect_picture() {
-  wl_expect_shown rect "$@"
+wl_expect_window_picture() { # JQ-FILTER EXPECTED.png NAME WHAT [crop]
+  wl_crop_size=
+  [ "${5:-}" != crop ] || wl_crop_size=$(display_size "$2")
+  display_expect_picture "$2" "$3" "$4" wl_shoot_window "$1"
 }
 
-wl_expect_window_picture() {
-  wl_expect_shown window "$@"
+# wl_shoot_rect "X Y W H" FILE.png: the picture there, cut to $wl_crop_size when set.
+wl_shoot_rect() {
+  display_shown="the picture at $1"
+  wl_screenshot "$1" "$2"
+  [ -z "${wl_crop_size:-}" ] ||
+    "$display_convert" "$2" -crop "$wl_crop_size+0+0" +repage "$2"
 }
 
-# wl_expect_shown rect|window RECT|JQ-FILTER EXPECTED.png NAME WHAT [crop]
-wl_expect_shown() {
-  local how=$1 where=$2 expected=$3 keep
-  wl_shot=$(mktemp "${TMPDIR:-/tmp}/wayland-shot.XXXXXX.png")
-  wl_shot_size=$(/usr/bin/identify -format '%wx%h' "$expected")
-  wl_shown_rect=
-  wl_differ=
-  wl_poll wl_shows "$how" "$where" "$expected" "${6:-}" && { rm -f "$wl_shot"; return 0; }
-  keep=${TWIRLY_TEST_PICTURES:-$PWD/test-pictures}
-  mkdir -p "$keep"
-  cp "$expected" "$keep/$4-expected.png"
-  mv "$wl_shot" "$keep/$4-actual.png"
-  [ -n "$wl_shown_rect" ] ||
-    wl_fail "$5: timed out after $wl_timeout s waiting for a window that matches $where"
-  wl_fail "$5: timed out after $wl_timeout s waiting for the picture at $wl_shown_rect; $wl_differ pixels differ (pictures in $keep)"
+# wl_shoot_window JQ-FILTER FILE.png: the same for the window, once there is one.
+wl_shoot_window() {
+  local rect
+  rect=$(wl_rect_now "$1")
+  display_shown="a window that matches $1"
+  [ -n "$rect" ] || return 1
+  wl_shoot_rect "$rect" "$2"
 }
 
-# wl_shows rect|window RECT|JQ-FILTER EXPECTED.png CROP: whether the output shows the picture
-# there now.
-wl_shows() {
-  if [ "$1" = window ]; then
-    wl_shown_rect=$(wl_rect_now "$2")
-    [ -n "$wl_shown_rect" ] || return 1
-  else
-    wl_shown_rect=$2
-  fi
-  wl_screenshot "$wl_shown_rect" "$wl_shot"
-  [ "$4" != crop ] || /usr/bin/convert "$wl_shot" -crop "$wl_shot_size+0+0" +repage "$wl_shot"
-  wl_differ=$(wl_differing_pixels "$3" "$wl_shot")
-  [ "$wl_differ" = 0 ]
+wl_compositor_start() {
+  local compositor=$1 dir=$2 ready
+  shift 2
+  coproc WL_COMPOSITOR { XDG_RUNTIME_DIR=$dir exec "$compositor" "$@"; }
+  wl_compositor_pid=$WL_COMPOSITOR_PID
+  wl_compositor_to=${WL_COMPOSITOR[1]}
+  wl_compositor_from=${WL_COMPOSITOR[0]}
+  read -r -t "$display_timeout" ready wl_compositor_socket <&"$wl_compositor_from" ||
+    display_fail "timed out after $display_timeout s waiting for the compositor to start"
+  [ "$ready" = ready ] || display_fail "the compositor said: $ready $wl_compositor_socket"
 }
 
-wl_process_ended() {
-  ! kill -0 "$1" 2>/dev/null
-}
-
-wl_wait_exit() {
-  wl_wait_until "process $1 to end" wl_process_ended "$1"
-  wl_status=0
-  wait "$1" || wl_status=$?
-}
-
-wl_expect_clean_exit() {
-  wl_wait_exit "$1"
-  [ "$wl_status" -eq 0 ] || wl_fail "exit status $wl_status"
-  [ ! -s "$2" ] || wl_fail "standard error: $(cat "$2")"
+wl_compositor_ask() {
+  local answer
+  echo "$*" >&"$wl_compositor_to" || display_fail "the compositor is gone"
+  read -r -t "$display_timeout" answer <&"$wl_compositor_from" ||
+    display_fail "the compositor did not answer \"$*\" in $display_timeout s"
+  echo "$answer"
 }
 
 wl_work_dir() {

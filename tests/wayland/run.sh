@@ -24,12 +24,10 @@ while [ $# -gt 0 ]; do
 done
 [ $# -gt 0 ] || { echo "usage: $0 [--sway CONFIG-LINE]... [--] command [args...]" >&2; exit 2; }
 
-for tool in sway swaymsg; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "wayland: $tool is not installed; skipping" >&2
-    exit 77
-  fi
-done
+display_name=wayland
+display_timeout=${WAYLAND_TIMEOUT:-30}
+source "$(dirname "$0")/../display/lib.sh"
+display_require sway swaymsg
 
 user=
 as_user=()
@@ -61,61 +59,25 @@ config=$workdir/sway.conf
 } >"$config"
 chmod 0644 "$config"
 
-sway_pid=
-command_pid=
-cleanup() {
-  if [ -n "$command_pid" ]; then
-    kill "$command_pid" 2>/dev/null || true
-    wait "$command_pid" 2>/dev/null || true
-  fi
-  if [ -n "$sway_pid" ]; then
-    kill "$sway_pid" 2>/dev/null || true
-    wait "$sway_pid" 2>/dev/null || true
-  fi
-  rm -rf "$workdir"
-}
-trap cleanup EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
+display_server_begin "$workdir"
 
 "${as_user[@]}" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME="$workdir/home" \
   XDG_RUNTIME_DIR="$runtime" WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 \
   WLR_RENDERER=pixman sway -c "$config" >"$workdir/sway.log" 2>&1 &
-sway_pid=$!
+display_server_pid=$!
 
 # Until its socket and its IPC answer, for as long as a loaded machine may take.
 display=
 socket=
-timeout=${WAYLAND_TIMEOUT:-30}
-deadline=$((SECONDS + timeout))
-while [ "$SECONDS" -lt "$deadline" ]; do
+answers() {
   display=$(cd "$runtime" && ls -1 wayland-[0-9]* 2>/dev/null | grep -v '\.lock$' | head -n 1) ||
     true
   socket=$(ls -1 "$runtime"/sway-ipc.*.sock 2>/dev/null | head -n 1) || true
-  if [ -n "$display" ] && [ -n "$socket" ] &&
-    SWAYSOCK=$socket swaymsg -t get_outputs >/dev/null 2>&1; then
-    break
-  fi
-  display=
-  kill -0 "$sway_pid" 2>/dev/null || break
-  sleep 0.01
-done
-if [ -z "$display" ]; then
-  if kill -0 "$sway_pid" 2>/dev/null; then
-    echo "wayland: timed out after $timeout s waiting for the compositor to come up:" >&2
-  else
-    echo "wayland: the compositor ended before it came up:" >&2
-  fi
-  cat "$workdir/sway.log" >&2
-  exit 2
-fi
+  [ -n "$display" ] && [ -n "$socket" ] && SWAYSOCK=$socket swaymsg -t get_outputs >/dev/null 2>&1
+}
+display_server_up "the compositor" "$workdir/sway.log" answers
 
 # In the background, so that a signal to this script (a test's timeout) is handled at once.
-env -u DISPLAY WAYLAND_DISPLAY="$display" XDG_RUNTIME_DIR="$runtime" SWAYSOCK="$socket" \
-  WAYLAND_TEST_DIR="$workdir/tmp" WAYLAND_TEST_USER="$user" WAYLAND_SWAY_PID="$sway_pid" \
-  "$@" <&0 &
-command_pid=$!
-status=0
-wait "$command_pid" || status=$?
-command_pid=
-exit "$status"
+display_run env -u DISPLAY WAYLAND_DISPLAY="$display" XDG_RUNTIME_DIR="$runtime" \
+  SWAYSOCK="$socket" WAYLAND_TEST_DIR="$workdir/tmp" WAYLAND_TEST_USER="$user" \
+  WAYLAND_SWAY_PID="$display_server_pid" "$@"

@@ -21,10 +21,9 @@ fi
 wm_tool=$1
 shift
 [ -n "${DISPLAY:-}" ] || { echo "openbox: DISPLAY is not set; run under tests/xvfb/run.sh" >&2; exit 2; }
-if ! command -v openbox >/dev/null 2>&1; then
-  echo "openbox: openbox is not installed; skipping" >&2
-  exit 77
-fi
+display_name=openbox
+source "$here/../display/lib.sh"
+display_require openbox
 
 workdir=$(mktemp -d "${TMPDIR:-/tmp}/openbox.XXXXXX")
 # openbox looks for the menu file in its configuration folder.
@@ -35,38 +34,18 @@ else
   sed '/<context name="Client">/,/<\/context>/d' "$here/openbox-rc.xml" >"$workdir/openbox-rc.xml"
 fi
 cp "$here/openbox-menu.xml" "$workdir/openbox/"
-openbox_pid=
-command_pid=
-cleanup() {
-  if [ -n "$command_pid" ]; then
-    kill "$command_pid" 2>/dev/null || true
-    wait "$command_pid" 2>/dev/null || true
-  fi
-  if [ -n "$openbox_pid" ]; then
-    kill "$openbox_pid" 2>/dev/null || true
-    wait "$openbox_pid" 2>/dev/null || true
-  fi
-  rm -rf "$workdir"
-}
-trap cleanup EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
+display_server_begin "$workdir"
 
 (cd "$workdir" && exec env HOME="$workdir" XDG_CONFIG_HOME="$workdir" XDG_CACHE_HOME="$workdir" \
   XDG_DATA_HOME="$workdir" openbox --sm-disable --config-file "$workdir/openbox-rc.xml") \
   >"$workdir/openbox.log" 2>&1 &
-openbox_pid=$!
+display_server_pid=$!
 if ! name=$("$wm_tool" ready); then
   echo "openbox: the window manager did not come up:" >&2
   cat "$workdir/openbox.log" >&2
   exit 2
 fi
-kill -0 "$openbox_pid" 2>/dev/null || { echo "openbox: ended at once" >&2; exit 2; }
+display_ended "$display_server_pid" && { echo "openbox: ended at once" >&2; exit 2; }
 echo "window manager: $name"
 
-OPENBOX_PID=$openbox_pid "$@" <&0 &
-command_pid=$!
-status=0
-wait "$command_pid" || status=$?
-command_pid=
-exit "$status"
+display_run env OPENBOX_PID="$display_server_pid" "$@"

@@ -1,8 +1,9 @@
-# Helpers for tests that drive real windows on the display tests/xvfb/run.sh provides.
-# Source it from a bash test script; every helper fails the script (exit 1) with a message
-# instead of hanging.
+# Helpers for tests that drive real windows on the display tests/xvfb/run.sh provides, beside
+# the harness's own (tests/display/lib.sh: display_fail, display_require, display_poll,
+# display_wait_until, display_wait_for_line, display_wait_exit, display_differing_pixels,
+# display_expect_picture). Source it from a bash test script; every helper fails the script
+# (exit 1) with a message instead of hanging.
 #
-#   xvfb_require CMD...              skip (exit 77) unless each command exists
 #   xvfb_find_window NAME-REGEX      id of the first window so named (waits up to 30 s)
 #   xvfb_find_window_of_pid PID      id of a named window of that process once it is shown
 #                                    (waits up to 30 s)
@@ -14,40 +15,23 @@
 #   xvfb_screenshot ID FILE.png      pixel-exact picture of the window
 #   xvfb_pixel FILE.png X Y          the pixel as RRGGBB (upper-case hex)
 #   xvfb_crop FILE.png X Y W H OUT.png   the part of a picture at X,Y of W by H pixels
-#   xvfb_differing_pixels A.png B.png    how many pixels differ (0: the same picture)
-#   xvfb_wait_for_line FILE REGEX [SECONDS]   until a line of FILE matches (default 30 s)
-#   xvfb_poll COMMAND...             until COMMAND succeeds (status 1 after 30 s)
-#   xvfb_wait_until WHAT COMMAND...  the same, failing the script with WHAT when it never did
+#   xvfb_expect_picture EXPECTED.png ID NAME WHAT   display_expect_picture of the window
 #   xvfb_idle                        whether every client has taken all the server sent it,
 #                                    the server all they sent, and all sit in their wait
 #   xvfb_wait_idle PID WHAT          until the program PID runs and the display is idle (after
 #                                    input, before the next)
-#   xvfb_wait_exit PID               until the program ends; its status in $xvfb_status
 
+display_name=xvfb
 # A deadline, not a pause: generous, so that a loaded machine is not taken for a fault.
-xvfb_timeout=${XVFB_TIMEOUT:-30}
-# The `convert` first on PATH may not be ImageMagick's.
-xvfb_convert=/usr/bin/convert
-xvfb_compare=/usr/bin/compare
+display_timeout=${XVFB_TIMEOUT:-30}
+source "$(dirname "${BASH_SOURCE[0]}")/../display/lib.sh"
 xvfb_import=/usr/bin/import
-
-xvfb_fail() {
-  echo "xvfb: $*" >&2
-  exit 1
-}
-
-xvfb_require() {
-  local cmd
-  for cmd in "$@"; do
-    command -v "$cmd" >/dev/null 2>&1 || { echo "xvfb: $cmd is not installed; skipping" >&2; exit 77; }
-  done
-}
 
 xvfb_find_window() {
   local id
-  id=$(timeout "$xvfb_timeout" xdotool search --sync --name "$1" 2>/dev/null | head -n 1) ||
+  id=$(timeout "$display_timeout" xdotool search --sync --name "$1" 2>/dev/null | head -n 1) ||
     true
-  [ -n "$id" ] || xvfb_fail "no window named /$1/ appeared"
+  [ -n "$id" ] || display_fail "no window named /$1/ appeared"
   echo "$id"
 }
 
@@ -55,11 +39,11 @@ xvfb_find_window_of_pid() {
   local id
   # Shown, not only made: a program may make its window hidden and show it once painted, and
   # a window not yet shown cannot take the keyboard.
-  id=$(timeout "$xvfb_timeout" xdotool search --sync --onlyvisible --pid "$1" --name . 2>/dev/null |
+  id=$(timeout "$display_timeout" xdotool search --sync --onlyvisible --pid "$1" --name . 2>/dev/null |
     head -n 1) || true
   if [ -z "$id" ]; then
-    kill -0 "$1" 2>/dev/null || xvfb_fail "process $1 ended before it showed a window"
-    xvfb_fail "process $1 runs but showed no window within $xvfb_timeout s"
+    kill -0 "$1" 2>/dev/null || display_fail "process $1 ended before it showed a window"
+    display_fail "process $1 runs but showed no window within $display_timeout s"
   fi
   echo "$id"
 }
@@ -68,7 +52,7 @@ xvfb_find_window_of_pid() {
 # server's keyboard state, focus and pointer grabs behind; real input to the focused window
 # arrives as a user's would.
 xvfb_focus() {
-  timeout "$xvfb_timeout" xdotool windowfocus --sync "$1" || xvfb_fail "cannot focus window $1"
+  timeout "$display_timeout" xdotool windowfocus --sync "$1" || display_fail "cannot focus window $1"
 }
 
 xvfb_focus_besides() {
@@ -78,77 +62,39 @@ xvfb_focus_besides() {
 
 xvfb_focused_window_besides() {
   xvfb_focused=
-  xvfb_wait_until "a window but $* to take the keyboard" xvfb_focus_besides "$@"
+  display_wait_until "a window but $* to take the keyboard" xvfb_focus_besides "$@"
   echo "$xvfb_focused"
 }
 
 xvfb_click() {
-  xdotool mousemove --window "$1" "$2" "$3" click "${4:-1}" || xvfb_fail "cannot click $1"
+  xdotool mousemove --window "$1" "$2" "$3" click "${4:-1}" || display_fail "cannot click $1"
 }
 
 xvfb_geometry() {
   local X Y WIDTH HEIGHT WINDOW SCREEN
-  eval "$(xdotool getwindowgeometry --shell "$1")" || xvfb_fail "no geometry for window $1"
+  eval "$(xdotool getwindowgeometry --shell "$1")" || display_fail "no geometry for window $1"
   echo "$X $Y $WIDTH $HEIGHT"
 }
 
 xvfb_screenshot() {
-  "$xvfb_import" -window "$1" "$2" || xvfb_fail "cannot take a picture of window $1"
+  "$xvfb_import" -window "$1" "$2" || display_fail "cannot take a picture of window $1"
 }
 
 xvfb_pixel() {
   local line
-  line=$("$xvfb_convert" "$1" -crop "1x1+$2+$3" -depth 8 txt:- | tail -n 1) ||
-    xvfb_fail "cannot read $1"
-  [[ $line =~ \#([0-9A-Fa-f]{6}) ]] || xvfb_fail "no pixel at $2,$3 of $1"
+  line=$("$display_convert" "$1" -crop "1x1+$2+$3" -depth 8 txt:- | tail -n 1) ||
+    display_fail "cannot read $1"
+  [[ $line =~ \#([0-9A-Fa-f]{6}) ]] || display_fail "no pixel at $2,$3 of $1"
   echo "${BASH_REMATCH[1]^^}"
 }
 
 xvfb_crop() {
-  "$xvfb_convert" "$1" -crop "${4}x${5}+${2}+${3}" +repage "$6" || xvfb_fail "cannot crop $1"
+  "$display_convert" "$1" -crop "${4}x${5}+${2}+${3}" +repage "$6" || display_fail "cannot crop $1"
 }
 
-# Pictures of different sizes count as entirely different.
-xvfb_differing_pixels() {
-  local size_a size_b count
-  size_a=$("$xvfb_convert" "$1" -format '%wx%h' info:) || xvfb_fail "cannot read $1"
-  size_b=$("$xvfb_convert" "$2" -format '%wx%h' info:) || xvfb_fail "cannot read $2"
-  if [ "$size_a" != "$size_b" ]; then
-    echo $((${size_a%x*} * ${size_a#*x}))
-    return 0
-  fi
-  # compare writes the count to standard error and exits 1 when the pictures differ.
-  count=$("$xvfb_compare" -metric AE "$1" "$2" null: 2>&1 >/dev/null) || true
-  [[ $count =~ ^[0-9]+$ ]] || xvfb_fail "cannot compare $1 with $2: $count"
-  echo "$count"
-}
-
-xvfb_wait_for_line() {
-  local file=$1 regex=$2 seconds=${3:-$xvfb_timeout}
-  xvfb_timeout=$seconds xvfb_poll grep -Eq -- "$regex" "$file" 2>/dev/null && return 0
-  echo "xvfb: no line /$regex/ in $file after $seconds s; it holds:" >&2
-  cat "$file" >&2
-  exit 1
-}
-
-xvfb_now_ms() {
-  local now
-  now=$(date +%s%N)
-  echo $((now / 1000000))
-}
-
-xvfb_poll() {
-  local deadline=$(($(xvfb_now_ms) + xvfb_timeout * 1000))
-  until "$@"; do
-    [ "$(xvfb_now_ms)" -lt "$deadline" ] || return 1
-    sleep 0.02
-  done
-}
-
-xvfb_wait_until() {
-  local what=$1
-  shift
-  xvfb_poll "$@" || xvfb_fail "timed out after $xvfb_timeout s waiting for $what"
+xvfb_expect_picture() { # EXPECTED.png ID NAME WHAT
+  display_shown="window $2"
+  display_expect_picture "$1" "$3" "$4" xvfb_screenshot "$2"
 }
 
 # Blocked in a call that waits for input (poll, select, epoll and their variants), as
@@ -203,7 +149,7 @@ xvfb_clients_in_wait() { # PID...
 # The server and its clients are looked at twice around the sockets, so that a process woken
 # in between shows.
 xvfb_idle() {
-  [ -n "${XVFB_PID:-}" ] || xvfb_fail "XVFB_PID is not set; run under tests/xvfb/run.sh"
+  [ -n "${XVFB_PID:-}" ] || display_fail "XVFB_PID is not set; run under tests/xvfb/run.sh"
   local clients
   mapfile -t clients < <(xvfb_clients)
   xvfb_in_wait "$XVFB_PID" && xvfb_clients_in_wait "${clients[@]:1}" || return 1
@@ -221,17 +167,7 @@ xvfb_settled() {
 }
 
 xvfb_wait_idle() { # PID WHAT
-  kill -0 "$1" 2>/dev/null || xvfb_fail "process $1 ended: $2"
+  kill -0 "$1" 2>/dev/null || display_fail "process $1 ended: $2"
   xvfb_settled_once=
-  xvfb_wait_until "process $1, the server and its other clients to finish with $2" xvfb_settled
-}
-
-xvfb_ended() { # PID
-  ! kill -0 "$1" 2>/dev/null
-}
-
-xvfb_wait_exit() { # PID
-  xvfb_wait_until "process $1 to end" xvfb_ended "$1"
-  xvfb_status=0
-  wait "$1" || xvfb_status=$?
+  display_wait_until "process $1, the server and its other clients to finish with $2" xvfb_settled
 }

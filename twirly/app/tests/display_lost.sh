@@ -13,10 +13,10 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=../../../tests/xvfb/lib.sh
 source "$here/../../../tests/xvfb/lib.sh"
-xvfb_require xdotool
+display_require xdotool
 twirly=$1
 how=$2
-[ -n "${XVFB_PID:-}" ] || xvfb_fail "XVFB_PID is not set; run under tests/xvfb/run.sh"
+[ -n "${XVFB_PID:-}" ] || display_fail "XVFB_PID is not set; run under tests/xvfb/run.sh"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/twirly-lost.XXXXXX")
 pid=
@@ -47,7 +47,7 @@ case $how in
   server-dialog)
     xvfb_focus "$window"
     xdotool key alt+o n
-    xvfb_wait_until "the options dialog's window to be shown" shows_windows 2
+    display_wait_until "the options dialog's window to be shown" shows_windows 2
     kill "$XVFB_PID"
     ;;
   server-at-exit)
@@ -55,26 +55,26 @@ case $how in
     xvfb_wait_idle "$pid" "showing the main window"
     kill -STOP "$XVFB_PID"
     kill -TERM "$pid"
-    xvfb_wait_until "the program to wait for the stopped server, its requests unread" \
+    display_wait_until "the program to wait for the stopped server, its requests unread" \
       waits_with_requests_unread
     kill -KILL "$XVFB_PID"
     ;;
   window) xdotool windowclose "$window" ;;
-  *) xvfb_fail "unknown way to lose the display: $how" ;;
+  *) display_fail "unknown way to lose the display: $how" ;;
 esac
 
 # A hang or a spin shows as a program still running when the deadline passes.
-if ! xvfb_poll xvfb_ended "$pid"; then
+if ! display_poll display_ended "$pid"; then
   cpu=$(ps -o pcpu= -p "$pid" || true)
-  xvfb_fail "timed out after $xvfb_timeout s waiting for the program to end once the display" \
+  display_fail "timed out after $display_timeout s waiting for the program to end once the display" \
     "went (CPU ${cpu:-?}%)"
 fi
-xvfb_wait_exit "$pid"
+display_wait_exit "$pid"
 pid=
-[ "$xvfb_status" -eq 1 ] ||
-  xvfb_fail "exit status $xvfb_status, expected 1; standard error: $(cat "$work/stderr")"
+[ "$display_status" -eq 1 ] ||
+  display_fail "exit status $display_status, expected 1; standard error: $(cat "$work/stderr")"
 lines=$(wc -l <"$work/stderr")
-[ "$lines" -eq 1 ] || xvfb_fail "expected one line on standard error, got: $(cat "$work/stderr")"
+[ "$lines" -eq 1 ] || display_fail "expected one line on standard error, got: $(cat "$work/stderr")"
 grep -Eq '^twirly: lost the display: .+$' "$work/stderr" ||
-  xvfb_fail "unexpected message: $(cat "$work/stderr")"
+  display_fail "unexpected message: $(cat "$work/stderr")"
 echo "$how: $(cat "$work/stderr")"

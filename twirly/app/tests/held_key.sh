@@ -8,7 +8,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=../../../tests/xvfb/lib.sh
 source "$here/../../../tests/xvfb/lib.sh"
-xvfb_require xdotool xset /usr/bin/import /usr/bin/compare
+display_require xdotool xset /usr/bin/import /usr/bin/compare
 twirly=$1
 snapshot=$2
 
@@ -35,7 +35,7 @@ pulldown_shown() {
     head -n 1) || true
   [ -n "$pulldown" ]
 }
-xvfb_wait_until "the Background pull-down to open" pulldown_shown
+display_wait_until "the Background pull-down to open" pulldown_shown
 
 xdotool keydown Down
 sleep 0.8
@@ -51,20 +51,20 @@ shows_some_downs() {
     keys=(alt+b)
     for ((i = 0; i < downs; i++)); do keys+=(Down); done
     [ -f "$work/expected-$downs.png.popup.png" ] || "$snapshot" "$work/expected-$downs.png" "${keys[@]}"
-    if [ "$(xvfb_differing_pixels "$work/expected-$downs.png.popup.png" "$work/actual.png")" -eq 0 ]; then
+    if [ "$(display_differing_pixels "$work/expected-$downs.png.popup.png" "$work/actual.png")" -eq 0 ]; then
       shown=$downs
       return 0
     fi
   done
   return 1
 }
-xvfb_poll shows_some_downs ||
-  xvfb_fail "timed out after $xvfb_timeout s waiting for the pull-down to show some number of Downs"
-[ "$shown" -ge 3 ] || xvfb_fail "Down held for 0.8 s moved the selection $shown times: no repeats"
+display_poll shows_some_downs ||
+  display_fail "timed out after $display_timeout s waiting for the pull-down to show some number of Downs"
+[ "$shown" -ge 3 ] || display_fail "Down held for 0.8 s moved the selection $shown times: no repeats"
 
 # Let go, it stays where it is.
 sleep 0.5
 xvfb_screenshot "$pulldown" "$work/later.png"
-[ "$(xvfb_differing_pixels "$work/expected-$shown.png.popup.png" "$work/later.png")" -eq 0 ] ||
-  xvfb_fail "the selection went on moving after the key was let go"
+[ "$(display_differing_pixels "$work/expected-$shown.png.popup.png" "$work/later.png")" -eq 0 ] ||
+  display_fail "the selection went on moving after the key was let go"
 echo "held_key: Down held for 0.8 s moved the selection $shown times"

@@ -10,7 +10,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=../../../tests/xvfb/lib.sh
 source "$here/../../../tests/xvfb/lib.sh"
-xvfb_require xdotool /usr/bin/import /usr/bin/compare
+display_require xdotool /usr/bin/import /usr/bin/compare
 twirly=$1
 snapshot=$2
 close_request=$3
@@ -56,14 +56,13 @@ shows_windows() { # COUNT
 }
 
 wait_for_visible_windows() { # count what
-  xvfb_poll shows_windows "$1" ||
-    xvfb_fail "$2: timed out after $xvfb_timeout s waiting for $1 windows shown; $(visible_windows) are"
+  display_poll shows_windows "$1" ||
+    display_fail "$2: timed out after $display_timeout s waiting for $1 windows shown; $(visible_windows) are"
 }
 
-shows_picture() { # EXPECTED WINDOW ACTUAL [HEIGHT]
-  xvfb_screenshot "$2" "$3"
-  [ -z "$4" ] || xvfb_crop "$3" 0 0 10000 "$4" "$3"
-  [ "$(xvfb_differing_pixels "$1" "$3")" -eq 0 ]
+shoot() { # WINDOW HEIGHT FILE.png: with HEIGHT, only the top HEIGHT rows
+  xvfb_screenshot "$1" "$3"
+  [ -z "$2" ] || xvfb_crop "$3" 0 0 10000 "$2" "$3"
 }
 
 # The window's pixels equal the reference for everything done so far: the main window
@@ -74,22 +73,14 @@ expect_picture() { # frame|top WINDOW WHAT [HEIGHT]
   "$snapshot" "$work/expected-$step.png" "${done_so_far[@]}"
   local expected=$work/expected-$step.png
   [ "$1" = top ] && expected=$work/expected-$step.png.top.png
-  [ -f "$expected" ] || xvfb_fail "$3: the reference has no dialog"
+  [ -f "$expected" ] || display_fail "$3: the reference has no dialog"
   if [ -n "${4:-}" ]; then
     xvfb_crop "$expected" 0 0 10000 "$4" "$work/expected-$step-top.png"
     expected=$work/expected-$step-top.png
   fi
-  if xvfb_poll shows_picture "$expected" "$2" "$work/actual-$step.png" "${4:-}"; then
-    echo "$3: the window equals the headless picture"
-    return 0
-  fi
-  local keep=${TWIRLY_TEST_PICTURES:-$PWD/test-pictures}
-  mkdir -p "$keep"
-  cp "$expected" "$keep/host-window-expected-$step.png"
-  cp "$work/actual-$step.png" "$keep/host-window-actual-$step.png"
-  xvfb_fail "$3: timed out after $xvfb_timeout s waiting for the window to equal the headless" \
-    "picture; $(xvfb_differing_pixels "$expected" "$work/actual-$step.png") pixels differ" \
-    "(pictures in $keep)"
+  display_shown="window $2"
+  display_expect_picture "$expected" "host-window-$step" "$3" shoot "$2" "${4:-}"
+  echo "$3: the window equals the headless picture"
 }
 
 expect_centred() { # INNER OUTER WHAT
@@ -99,14 +90,14 @@ expect_centred() { # INNER OUTER WHAT
   dx=$(((ix + iw / 2) - (ox + ow / 2)))
   dy=$(((iy + ih / 2) - (oy + oh / 2)))
   [ "${dx#-}" -le 1 ] && [ "${dy#-}" -le 1 ] ||
-    xvfb_fail "$3 at $ix,$iy ${iw}x$ih is not centred over $ox,$oy ${ow}x$oh"
+    display_fail "$3 at $ix,$iy ${iw}x$ih is not centred over $ox,$oy ${ow}x$oh"
   echo "$3: centred"
 }
 
 # Another client moves the frame; the dialogs and the message box open over where it is now.
 xdotool windowmove --sync "$window" 40 30
 read -r x y _ _ <<<"$(xvfb_geometry "$window")"
-[ "$x $y" = "40 30" ] || xvfb_fail "the frame stands at $x,$y after the move"
+[ "$x $y" = "40 30" ] || display_fail "the frame stands at $x,$y after the move"
 keys alt+o n
 options=$(xvfb_focused_window_besides "$window")
 expect_centred "$options" "$window" "options dialog"
@@ -125,7 +116,7 @@ keys alt+b
 wait_for_visible_windows 2 "pull-down opened"
 "$other_program" >"$work/other" &
 other_pid=$!
-xvfb_wait_for_line "$work/other" '^0x'
+display_wait_for_line "$work/other" '^0x'
 other_window=$(($(head -n 1 "$work/other")))
 wait_for_visible_windows 1 "another program took the keyboard"
 done_so_far+=(deactivate)
@@ -176,13 +167,13 @@ pulldown=$(xdotool search --onlyvisible --pid "$pid" --name . | grep -vx "$windo
 read -r px py _ _ <<<"$(xvfb_geometry "$pulldown")"
 read -r fx fy _ _ <<<"$(xvfb_geometry "$window")"
 [ "$px" -eq "$fx" ] && [ "$py" -ge $((fy + 60)) ] ||
-  xvfb_fail "the pull-down stands at $px,$py, the frame at $fx,$fy"
+  display_fail "the pull-down stands at $px,$py, the frame at $fx,$fy"
 keys Escape Escape
 
 # Exit still ends the program with status 0 and nothing on standard error.
 keys alt+o
 xdotool key x
-xvfb_wait_exit "$pid"
+display_wait_exit "$pid"
 pid=
-[ "$xvfb_status" -eq 0 ] || xvfb_fail "exit status $xvfb_status"
-[ ! -s "$work/stderr" ] || xvfb_fail "standard error: $(cat "$work/stderr")"
+[ "$display_status" -eq 0 ] || display_fail "exit status $display_status"
+[ ! -s "$work/stderr" ] || display_fail "standard error: $(cat "$work/stderr")"

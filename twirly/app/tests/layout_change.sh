@@ -9,7 +9,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=../../../tests/xvfb/lib.sh
 source "$here/../../../tests/xvfb/lib.sh"
-xvfb_require xdotool setxkbmap /usr/bin/import /usr/bin/compare
+display_require xdotool setxkbmap /usr/bin/import /usr/bin/compare
 twirly=$1
 snapshot=$2
 
@@ -32,28 +32,20 @@ pulldown_shown() {
     grep -vx "$window" | head -n 1) || true
   [ -n "$pulldown" ]
 }
-shows_picture() { # EXPECTED WINDOW
-  xvfb_screenshot "$2" "$work/actual.png"
-  [ "$(xvfb_differing_pixels "$1" "$work/actual.png")" -eq 0 ]
-}
-
 pressed=()
 # The pull-down that is open, the picture to hold it against: the frame's pixels under it are
 # the server's to make up.
 expect_pulldown() { # what
   "$snapshot" "$work/expected.png" "${pressed[@]}"
-  [ -f "$work/expected.png.popup.png" ] || xvfb_fail "$1: the reference has no pull-down open"
+  [ -f "$work/expected.png.popup.png" ] || display_fail "$1: the reference has no pull-down open"
   pulldown=
-  xvfb_wait_until "$1: a pull-down to open" pulldown_shown
-  xvfb_poll shows_picture "$work/expected.png.popup.png" "$pulldown" ||
-    xvfb_fail "$1: timed out after $xvfb_timeout s waiting for the pull-down to equal the" \
-      "headless picture after: ${pressed[*]}"
+  display_wait_until "$1: a pull-down to open" pulldown_shown
+  xvfb_expect_picture "$work/expected.png.popup.png" "$pulldown" layout-change \
+    "$1 (the pull-down after: ${pressed[*]})"
 }
 expect_frame() { # what
   "$snapshot" "$work/expected.png" "${pressed[@]}"
-  xvfb_poll shows_picture "$work/expected.png" "$window" ||
-    xvfb_fail "$1: timed out after $xvfb_timeout s waiting for the window to equal the headless" \
-      "picture after: ${pressed[*]}"
+  xvfb_expect_picture "$work/expected.png" "$window" layout-change "$1 (after: ${pressed[*]})"
 }
 
 # The server's notice of the new keymap reaches the program before the keys that follow it.

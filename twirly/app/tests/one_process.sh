@@ -11,9 +11,9 @@ source "$here/../../../tests/xvfb/lib.sh"
 twirly=$1
 snapshot=$2
 bus=$3
-xvfb_require strace xdotool /usr/bin/import /usr/bin/compare
+display_require strace xdotool /usr/bin/import /usr/bin/compare
 case $bus in
-  with-session-bus) xvfb_require dbus-daemon ;;
+  with-session-bus) display_require dbus-daemon ;;
   without-session-bus) ;;
   *) echo "usage: $0 TWIRLY TWIRLY_SNAPSHOT with-session-bus|without-session-bus" >&2; exit 2 ;;
 esac
@@ -58,22 +58,16 @@ window=$(xvfb_find_window '^Twirly$')
 
 # The first frame: the window shows the headless driver's picture of the program at rest.
 "$snapshot" "$work/expected.png"
-shows_first_frame() {
-  xvfb_screenshot "$window" "$work/actual.png"
-  /usr/bin/compare -metric AE "$work/expected.png" "$work/actual.png" null: 2>"$work/diff"
-}
-xvfb_poll shows_first_frame ||
-  xvfb_fail "timed out after $xvfb_timeout s waiting for the first frame to equal the headless" \
-    "picture; $(cat "$work/diff") pixels differ"
+xvfb_expect_picture "$work/expected.png" "$window" one-process "the first frame"
 
 xvfb_focus "$window"
 xdotool key alt+o x
 # The tracer waits for every process it follows; the program's own end is the line that counts.
 program=$(awk 'NR == 1 { print $1 }' "$work/trace")
-xvfb_wait_for_line "$work/trace" "^$program +\\+\\+\\+ exited with [0-9]+ \\+\\+\\+$"
+display_wait_for_line "$work/trace" "^$program +\\+\\+\\+ exited with [0-9]+ \\+\\+\\+$"
 status=$(sed -nE "s/^$program +\\+\\+\\+ exited with ([0-9]+) \\+\\+\\+$/\\1/p" "$work/trace")
-[ "$status" -eq 0 ] || xvfb_fail "exit status $status"
-[ ! -s "$work/stderr" ] || xvfb_fail "standard error: $(cat "$work/stderr")"
+[ "$status" -eq 0 ] || display_fail "exit status $status"
+[ ! -s "$work/stderr" ] || display_fail "standard error: $(cat "$work/stderr")"
 
 # The one execve is the program's own start.
 started=$(grep -cE '^[0-9]+ +(clone|clone3|fork|vfork)\(' "$work/trace" || true)

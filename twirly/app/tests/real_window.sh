@@ -12,17 +12,17 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=../../../tests/xvfb/lib.sh
 source "$here/../../../tests/xvfb/lib.sh"
-xvfb_require xdotool /usr/bin/import /usr/bin/compare
+display_require xdotool /usr/bin/import /usr/bin/compare
 density=()
 # --without-shm: the server must lack MIT-SHM (run.sh --without MIT-SHM), so that the
 # pictures go by PutImage alone.
 if [ "${1:-}" = --without-shm ]; then
-  xvfb_require xdpyinfo
-  ! xdpyinfo -queryExtensions | grep -q MIT-SHM || xvfb_fail "the server offers MIT-SHM"
+  display_require xdpyinfo
+  ! xdpyinfo -queryExtensions | grep -q MIT-SHM || display_fail "the server offers MIT-SHM"
   shift
 fi
 if [ "${1:-}" = --dpi ]; then
-  xvfb_require xrdb
+  display_require xrdb
   printf 'Xft.dpi:\t%s\n' "$2" | xrdb -merge
   density=(--dpi "$2")
   shift 2
@@ -46,10 +46,10 @@ xvfb_focus "$window"
 mapfile -t steps < <(grep -v '^#' "$here/keyboard_session.steps")
 [ ${#density[@]} -eq 0 ] || steps+=("frame|dpi=96")
 
-shows_expected() {
+shoot() { # FILE.png
   [ "$target" != top ] || shown=$(xvfb_focused_window_besides "$window")
-  xvfb_screenshot "$shown" "$work/actual-$step.png"
-  /usr/bin/compare -metric AE "$expected" "$work/actual-$step.png" null: 2>"$work/diff-$step"
+  display_shown="window $shown"
+  xvfb_screenshot "$shown" "$1"
 }
 
 pressed=()
@@ -75,27 +75,18 @@ for entry in "${steps[@]}"; do
   shown=$window
   if [ "$target" = top ]; then
     expected=$work/expected-$step.png.top.png
-    [ -f "$expected" ] || xvfb_fail "after keys \"${pressed[*]}\" the reference has no dialog"
+    [ -f "$expected" ] || display_fail "after keys \"${pressed[*]}\" the reference has no dialog"
   fi
   # The window repaints in its own time: look until it matches or time runs out. Which window
   # is on top is looked up each time too: until the program has read the keys, the dialog the
   # message box will cover still has the keyboard.
-  if ! xvfb_poll shows_expected; then
-    keep=${TWIRLY_TEST_PICTURES:-$PWD/test-pictures}
-    mkdir -p "$keep"
-    cp "$expected" "$keep/real-window-expected-$step.png"
-    cp "$work/actual-$step.png" "$keep/real-window-actual-$step.png"
-    echo "after keys \"${pressed[*]}\" ($target): timed out after $xvfb_timeout s waiting for" \
-      "the window to equal the headless picture; $(cat "$work/diff-$step") pixels differ" \
-      "(pictures in $keep)" >&2
-    exit 1
-  fi
+  display_expect_picture "$expected" "real-window-$step" "after keys \"${pressed[*]}\" ($target)" shoot
   echo "step $step (${group:-start}, $target): the window equals the headless picture"
 done
 
 # Closing the window ends the program with status 0 and nothing on standard error.
 xdotool key alt+o x
-xvfb_wait_exit "$pid"
+display_wait_exit "$pid"
 pid=
-[ "$xvfb_status" -eq 0 ] || { echo "exit status $xvfb_status" >&2; exit 1; }
+[ "$display_status" -eq 0 ] || { echo "exit status $display_status" >&2; exit 1; }
 [ ! -s "$work/stderr" ] || { echo "standard error: $(cat "$work/stderr")" >&2; exit 1; }

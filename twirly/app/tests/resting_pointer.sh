@@ -10,10 +10,10 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=../../../tests/xvfb/lib.sh
 source "$here/../../../tests/xvfb/lib.sh"
-xvfb_require xdotool /usr/bin/import /usr/bin/compare
+display_require xdotool /usr/bin/import /usr/bin/compare
 density=()
 if [ "${1:-}" = --dpi ]; then
-  xvfb_require xrdb
+  display_require xrdb
   printf 'Xft.dpi:\t%s\n' "$2" | xrdb -merge
   density=(--dpi "$2")
   shift 2
@@ -40,7 +40,7 @@ read -r frame_x frame_y _ _ <<<"$(xvfb_geometry "$window")"
 item_spot() { # INDEX: "X Y" on the screen
   local x y
   read -r x y < <(awk -v i="$1" '$1 == "item" && $2 == i { print $3, $4 }' "$work/open.png.spots")
-  [ -n "$x" ] || xvfb_fail "the reference shows no item $1 of the Background pull-down"
+  [ -n "$x" ] || display_fail "the reference shows no item $1 of the Background pull-down"
   echo "$((frame_x + x)) $((frame_y + y))"
 }
 
@@ -51,8 +51,8 @@ shows_windows() { # COUNT
   [ "$(visible_windows)" -eq "$1" ]
 }
 wait_for_visible_windows() { # COUNT WHAT
-  xvfb_poll shows_windows "$1" ||
-    xvfb_fail "$2: timed out after $xvfb_timeout s waiting for $1 windows shown; $(visible_windows) are"
+  display_poll shows_windows "$1" ||
+    display_fail "$2: timed out after $display_timeout s waiting for $1 windows shown; $(visible_windows) are"
 }
 
 keys_so_far=()
@@ -73,11 +73,6 @@ park() { # INDEX
   xvfb_wait_idle "$pid" "the pointer's move to $x,$y"
 }
 
-shows_picture() { # EXPECTED WINDOW ACTUAL
-  xvfb_screenshot "$2" "$3"
-  [ "$(xvfb_differing_pixels "$1" "$3")" -eq 0 ]
-}
-
 step=0
 # The main window ("frame") or the open pull-down ("popup") equals the headless picture after
 # the keys so far.
@@ -87,19 +82,12 @@ expect_picture() { # frame|popup WHAT
   local expected=$work/expected-$step.png shown=$window
   if [ "$1" = popup ]; then
     expected=$work/expected-$step.png.popup.png
-    [ -f "$expected" ] || xvfb_fail "$2: the reference has no pull-down open"
+    [ -f "$expected" ] || display_fail "$2: the reference has no pull-down open"
     shown=$(xdotool search --onlyvisible --pid "$pid" --name . | grep -vx "$window" | head -n 1)
   fi
-  if xvfb_poll shows_picture "$expected" "$shown" "$work/actual-$step.png"; then
-    echo "$2: the $1 equals the headless picture after keys \"${keys_so_far[*]}\""
-    return 0
-  fi
-  local keep=${TWIRLY_TEST_PICTURES:-$PWD/test-pictures}
-  mkdir -p "$keep"
-  cp "$expected" "$keep/resting-pointer-expected-$step.png"
-  cp "$work/actual-$step.png" "$keep/resting-pointer-actual-$step.png"
-  xvfb_fail "$2: timed out after $xvfb_timeout s waiting for the $1 to equal the picture after" \
-    "keys \"${keys_so_far[*]}\" (pictures in $keep)"
+  xvfb_expect_picture "$expected" "$shown" "resting-pointer-$step" \
+    "$2 (the $1 after keys \"${keys_so_far[*]}\")"
+  echo "$2: the $1 equals the headless picture after keys \"${keys_so_far[*]}\""
 }
 
 # Over Pink (first column) and over Dark Green (second column): Enter takes the first item.
@@ -144,7 +132,7 @@ expect_picture frame "a move over Pink, then Enter"
 
 keys alt+o
 xdotool key x
-xvfb_wait_exit "$pid"
+display_wait_exit "$pid"
 pid=
-[ "$xvfb_status" -eq 0 ] || xvfb_fail "exit status $xvfb_status"
-[ ! -s "$work/stderr" ] || xvfb_fail "standard error: $(cat "$work/stderr")"
+[ "$display_status" -eq 0 ] || display_fail "exit status $display_status"
+[ ! -s "$work/stderr" ] || display_fail "standard error: $(cat "$work/stderr")"

@@ -20,15 +20,17 @@ chmod 0755 "$work"
 cp "$twirly" "$work/twirly"
 
 # The program's process becomes the wrapper's; the fault comes once its frame has long shown.
-# A storm restarts the program after a legal Exit, through the wrapper again: a fault meant
-# for a process already gone says nothing, lest its complaint land in the next one's output.
+# A program the storm ended by its Exit before then is gone, and the fault goes to the next
+# one the storm starts: the shell's complaint about a process that is no more would reach the
+# standard error the storm watches. The talker shares the program's standard error.
 wrapper() { # NAME FAULT-COMMAND
-  printf '#!/bin/sh\n( sleep 3; %s ) 2>/dev/null &\nexec %s\n' "$2" "$work/twirly" >"$work/$1"
+  printf '#!/bin/sh\n( sleep 3; kill -0 $$ 2>/dev/null && %s ) &\nexec %s\n' "$2" "$work/twirly" \
+    >"$work/$1"
   chmod 0755 "$work/$1"
 }
 wrapper stopped 'kill -STOP $$'
 wrapper crashed 'kill -SEGV $$'
-wrapper talking 'echo "runtime error: injected" >/proc/$$/fd/2'
+wrapper talking 'echo "runtime error: injected" >&2'
 
 failures=0
 expect() { # WRAPPER REGEX

@@ -9,7 +9,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=../../../tests/xvfb/lib.sh
 source "$here/../../../tests/xvfb/lib.sh"
-xvfb_require xdotool setpriv
+display_require xdotool setpriv
 twirly=$1
 font=$2
 
@@ -42,7 +42,7 @@ cp "$twirly" "$work/twirly"
 chmod 0755 "$work/twirly"
 chmod -R a-w "$home"
 if "${as_user[@]}" touch "$home/.cache/probe" 2>/dev/null; then
-  xvfb_fail "the program's user can write to $home/.cache: the test would show nothing"
+  display_fail "the program's user can write to $home/.cache: the test would show nothing"
 fi
 in_home=(env HOME="$home" XDG_CACHE_HOME="$home/.cache")
 
@@ -57,20 +57,20 @@ xdotool key Escape
 main_has_keyboard() {
   [ "$(xdotool getwindowfocus 2>/dev/null)" = "$window" ]
 }
-xvfb_wait_until "the main window to take the keyboard back from the about box" main_has_keyboard
+display_wait_until "the main window to take the keyboard back from the about box" main_has_keyboard
 xdotool key alt+o x
-xvfb_poll xvfb_ended "$pid" ||
-  xvfb_fail "timed out after $xvfb_timeout s waiting for the program to end at Exit"
-xvfb_wait_exit "$pid"
-status=$xvfb_status
+display_poll display_ended "$pid" ||
+  display_fail "timed out after $display_timeout s waiting for the program to end at Exit"
+display_wait_exit "$pid"
+status=$display_status
 pid=
-[ "$status" -eq 0 ] || xvfb_fail "exit status $status after Exit"
-[ ! -s "$work/stderr" ] || xvfb_fail "standard error after Exit: $(cat "$work/stderr")"
+[ "$status" -eq 0 ] || display_fail "exit status $status after Exit"
+[ ! -s "$work/stderr" ] || display_fail "standard error after Exit: $(cat "$work/stderr")"
 
 status=0
 err=$("${as_user[@]}" env -u DISPLAY -u WAYLAND_DISPLAY "${in_home[@]}" "$work/twirly" \
   2>&1 >/dev/null </dev/null) || status=$?
-[ "$status" -eq 1 ] || xvfb_fail "exit status $status without a display, expected 1"
+[ "$status" -eq 1 ] || display_fail "exit status $status without a display, expected 1"
 [ "$err" = "twirly: cannot open a display: WAYLAND_DISPLAY is not set; DISPLAY is not set" ] ||
-  xvfb_fail "without a display, standard error is not the one line: $err"
+  display_fail "without a display, standard error is not the one line: $err"
 echo "with an unwritable home and cache: nothing on standard error after Exit, one line without a display"

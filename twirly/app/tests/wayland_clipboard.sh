@@ -11,7 +11,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=../../../tests/wayland/lib.sh
 source "$here/../../../tests/wayland/lib.sh"
-wl_require jq wl-copy wl-paste
+display_require jq wl-copy wl-paste
 twirly=$(wl_private_copy "$1")
 input=$(wl_private_copy "$2")
 wl_work_dir twirly-clipboard
@@ -21,24 +21,24 @@ wl_work_dir twirly-clipboard
 expect_selection() {
   local what=$1 expected=$2 got=
   shift 2
-  for _ in $(seq $((wl_timeout * 20))); do
+  for _ in $(seq $((display_timeout * 20))); do
     got=$(wl_as_user timeout 2 wl-paste --no-newline "$@" 2>/dev/null) || got=
     [ "$got" = "$expected" ] && { echo "$what: \"$got\""; return 0; }
     sleep 0.05
   done
-  wl_fail "$what: expected \"$expected\" on the ${1:-clipboard}, got \"$got\""
+  display_fail "$what: expected \"$expected\" on the ${1:-clipboard}, got \"$got\""
 }
 
 wl_input_start "$input" --no-pointer
 wl_start "$twirly" 2>"$work/stderr"
 pid=$wl_started
 frame_id=
-for _ in $(seq $((wl_timeout * 20))); do
+for _ in $(seq $((display_timeout * 20))); do
   frame_id=$(wl_windows | jq -r "select(.pid == $pid) | .id" | head -n 1)
   [ -n "$frame_id" ] && break
   sleep 0.05
 done
-[ -n "$frame_id" ] || wl_fail "the program's window did not appear"
+[ -n "$frame_id" ] || display_fail "the program's window did not appear"
 # The dialog has the keyboard once it is the program's focused window besides the frame.
 wait_for_dialog() {
   wl_window_rect ".pid == $pid and .id != $frame_id and .focused" >/dev/null
@@ -64,7 +64,7 @@ expect_selection "the divisor after Shift+Insert" 4
 
 # The dialog goes; its text stays on the clipboard while the program runs.
 wl_key Escape
-for _ in $(seq $((wl_timeout * 20))); do
+for _ in $(seq $((display_timeout * 20))); do
   [ "$(wl_windows | jq -r "select(.pid == $pid) | .id" | wc -l)" -eq 1 ] && break
   sleep 0.05
 done
@@ -84,5 +84,5 @@ kill -KILL "$silent_pid"
 wl_key Escape
 
 wl_key alt+o x
-wl_expect_clean_exit "$pid" "$work/stderr"
+display_expect_clean_exit "$pid" "$work/stderr"
 pid=

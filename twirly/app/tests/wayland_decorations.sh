@@ -15,7 +15,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=../../../tests/wayland/lib.sh
 source "$here/../../../tests/wayland/lib.sh"
-wl_require grim jq /usr/bin/compare
+display_require grim jq /usr/bin/compare
 twirly=$(wl_private_copy "$1")
 snapshot=$2
 input=$(wl_private_copy "$3")
@@ -38,7 +38,7 @@ wl_expect_window_picture "$frame" "$work/opened.png" decorations-opened "as open
 frame_rect=$(wl_window_rect "$frame")
 read -r x y w h <<<"$frame_rect"
 echo "opened: ${w}x$h with the program's own title bar, the same pixels as headless"
-grep -q '^titlebar ' "$work/opened.png.spots" || wl_fail "the reference has no title bar"
+grep -q '^titlebar ' "$work/opened.png.spots" || display_fail "the reference has no title bar"
 
 # Another program's window, beside ours, takes the keyboard; closed, it gives it back.
 wl_start "$other"
@@ -47,12 +47,12 @@ wl_window_rect ".pid == $other_pid" >/dev/null
 other_id=$(wl_windows | jq -r "select(.pid == $other_pid) | .id")
 swaymsg "[con_id=$other_id] move position 0 0" >/dev/null
 read -r _ _ other_w _ < <(wl_window_rect ".pid == $other_pid")
-[ "$other_w" -le "$x" ] || wl_fail "the other program's window would cover ours"
+[ "$other_w" -le "$x" ] || display_fail "the other program's window would cover ours"
 "$snapshot" --own-decorations "$work/inactive.png" "size:${w}x$h" deactivate
 wl_expect_picture "$frame_rect" "$work/inactive.png" decorations-inactive \
   "another program has the keyboard"
 swaymsg "[con_id=$other_id] kill" >/dev/null
-wl_expect_clean_exit "$other_pid" /dev/null
+display_expect_clean_exit "$other_pid" /dev/null
 wl_expect_picture "$frame_rect" "$work/opened.png" decorations-active "the keyboard came back"
 echo "another program took the keyboard: the title bar inactive; it came back: active again"
 
@@ -60,7 +60,7 @@ echo "another program took the keyboard: the title bar inactive; it came back: a
 spot() {
   local sx sy
   read -r sx sy < <(awk -v what="$1" '$1 == what { print $2, $3 }' "$work/opened.png.spots")
-  [ -n "$sx" ] || wl_fail "the reference shows no $1"
+  [ -n "$sx" ] || display_fail "the reference shows no $1"
   echo "$((x + sx)) $((y + sy))"
 }
 
@@ -80,8 +80,8 @@ wl_drag "$frame" resize $((x + w - 1)) $((y + h - 1)) 120 60 picture_at
 # the drag, and keeps its top-left corner.
 read -r nx ny nw nh < <(wl_window_rect "$frame")
 wl_near "$nw" $((w + 120)) && wl_near "$nh" $((h + 60)) ||
-  wl_fail "a drag of the bottom-right corner by 120,60 made ${w}x$h ${nw}x$nh"
-[ "$nx $ny" = "$x $y" ] || wl_fail "the resize moved the window to $nx,$ny from $x,$y"
+  display_fail "a drag of the bottom-right corner by 120,60 made ${w}x$h ${nw}x$nh"
+[ "$nx $ny" = "$x $y" ] || display_fail "the resize moved the window to $nx,$ny from $x,$y"
 w=$nw h=$nh
 picture_at "$w" "$h" "$work/resized.png"
 wl_expect_picture "$x $y $w $h" "$work/resized.png" decorations-resized "resized by its corner"
@@ -93,7 +93,7 @@ echo "bottom-right corner dragged by 120,60: now ${w}x$h, the same pixels as hea
 frame_id=$(wl_windows | jq -r "select(.pid == $pid) | .id" | head -n 1)
 wl_key alt+o n 0 Return
 "$snapshot" --own-decorations "$work/box.png" "size:${w}x$h" alt+o n 0 Return
-[ -f "$work/box.png.top.png" ] || wl_fail "the reference has no message box"
+[ -f "$work/box.png.top.png" ] || display_fail "the reference has no message box"
 box=".pid == $pid and .id != $frame_id and .focused and .name == \"TWIRLY\""
 wl_expect_window_picture "$box" "$work/box.png.top.png" decorations-box "the message box"
 read -r bx by bw bh < <(wl_window_rect "$box")
@@ -106,7 +106,7 @@ wl_key Return Escape
 # The close control, at the right end of the title bar, where the headless one is.
 read -r cx cy < <(awk '$1 == "close" { print $2, $3 }' "$work/resized.png.spots")
 wl_click $((x + cx)) $((y + cy))
-wl_expect_clean_exit "$pid" "$work/stderr"
+display_expect_clean_exit "$pid" "$work/stderr"
 pid=
 echo "close control: status 0"
 wl_input_end

@@ -9,28 +9,28 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=../../../tests/wayland/lib.sh
 source "$here/../../../tests/wayland/lib.sh"
-wl_require jq
+display_require jq
 twirly=$(wl_private_copy "$1")
 wl_work_dir twirly-endings KILL
 
 # ends: the program's status in `status` once it has ended, or a failure if it runs on.
 ends() {
-  wl_wait_exit "$pid"
-  status=$wl_status
+  display_wait_exit "$pid"
+  status=$display_status
   pid=
 }
 
 one_line() {
-  [ "$(wc -l <"$1")" -eq 1 ] || wl_fail "expected one line on standard error, got: $(cat "$1")"
+  [ "$(wc -l <"$1")" -eq 1 ] || display_fail "expected one line on standard error, got: $(cat "$1")"
 }
 
 # No compositor where WAYLAND_DISPLAY points, and no X11 display either.
 status=0
 WAYLAND_DISPLAY=no-such-compositor "$twirly" 2>"$work/none" </dev/null || status=$?
-[ "$status" -eq 1 ] || wl_fail "with no compositor: status $status"
+[ "$status" -eq 1 ] || display_fail "with no compositor: status $status"
 one_line "$work/none"
 grep -q '^twirly: cannot open a display: Wayland display "no-such-compositor": .*; DISPLAY is not set$' \
-  "$work/none" || wl_fail "with no compositor: $(cat "$work/none")"
+  "$work/none" || display_fail "with no compositor: $(cat "$work/none")"
 echo "no compositor: status 1, $(cat "$work/none")"
 
 wl_start "$twirly" 2>"$work/term"
@@ -38,8 +38,8 @@ pid=$wl_started
 wl_window_rect ".pid == $pid" >/dev/null
 kill -TERM "$pid"
 ends
-[ "$status" -eq 0 ] || wl_fail "after SIGTERM: status $status"
-[ ! -s "$work/term" ] || wl_fail "after SIGTERM: $(cat "$work/term")"
+[ "$status" -eq 0 ] || display_fail "after SIGTERM: status $status"
+[ ! -s "$work/term" ] || display_fail "after SIGTERM: $(cat "$work/term")"
 echo "SIGTERM: status 0"
 
 wl_start "$twirly" 2>"$work/lost"
@@ -47,6 +47,6 @@ pid=$wl_started
 wl_window_rect ".pid == $pid" >/dev/null
 kill -KILL "$WAYLAND_SWAY_PID"
 ends
-[ "$status" -eq 1 ] || wl_fail "after the compositor went away: status $status"
+[ "$status" -eq 1 ] || display_fail "after the compositor went away: status $status"
 one_line "$work/lost"
 echo "compositor gone: status 1, $(cat "$work/lost")"

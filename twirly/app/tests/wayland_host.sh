@@ -14,7 +14,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=../../../tests/wayland/lib.sh
 source "$here/../../../tests/wayland/lib.sh"
-wl_require grim jq /usr/bin/compare
+display_require grim jq /usr/bin/compare
 twirly=$(wl_private_copy "$1")
 snapshot=$2
 input=$(wl_private_copy "$3")
@@ -29,7 +29,7 @@ pid=$wl_started
 frame_rect=$(wl_window_rect ".pid == $pid")
 frame_id=$(wl_windows | jq -r "select(.pid == $pid) | .id" | head -n 1)
 read -r _ _ frame_width frame_height <<<"$frame_rect"
-[ "$frame_width" -gt 640 ] || wl_fail "the main window does not fill the output: $frame_rect"
+[ "$frame_width" -gt 640 ] || display_fail "the main window does not fill the output: $frame_rect"
 
 # The dialog or message box that has the keyboard.
 top=".pid == $pid and .id != $frame_id and .focused"
@@ -49,7 +49,7 @@ done_so_far=("size:${frame_width}x$frame_height")
 check() {
   "$snapshot" "$work/expected.png" "${done_so_far[@]}"
   if [ "$1" = top ]; then
-    [ -f "$work/expected.png.top.png" ] || wl_fail "after \"${done_so_far[*]}\" the reference has no dialog"
+    [ -f "$work/expected.png.top.png" ] || display_fail "after \"${done_so_far[*]}\" the reference has no dialog"
     wl_expect_window_picture "$top" "$work/expected.png.top.png" wayland-host \
       "after \"${done_so_far[*]}\" (dialog)"
   else
@@ -86,12 +86,12 @@ read -r fx fy _ _ <<<"$frame_rect"
 wl_expect_picture "$fx $fy $frame_width 40" "$work/menu-bar.png" wayland-host \
   "another program has the keyboard (the menu bar)"
 swaymsg "[con_id=$other_id] kill" >/dev/null
-wl_expect_clean_exit "$other_pid" /dev/null
+display_expect_clean_exit "$other_pid" /dev/null
 check frame
 
 # The compositor's close of the main window: the program ends as by Exit.
 swaymsg "[con_id=$frame_id] kill" >/dev/null
-wl_expect_clean_exit "$pid" "$work/stderr"
+display_expect_clean_exit "$pid" "$work/stderr"
 pid=
 echo "the close of the main window ended the program with status 0"
 wl_input_end

@@ -17,7 +17,7 @@ tiled=
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=../../../tests/wayland/lib.sh
 source "$here/../../../tests/wayland/lib.sh"
-wl_require grim jq /usr/bin/compare
+display_require grim jq /usr/bin/compare
 twirly=$(wl_private_copy "$1")
 snapshot=$2
 input=$(wl_private_copy "$3")
@@ -45,7 +45,7 @@ on_output() {
 move() {
   swaymsg "[con_id=$frame_id] move container to output $1" >/dev/null
   swaymsg "[con_id=$frame_id] focus" >/dev/null
-  wl_wait_until "the main window to go to $1" on_output "$1"
+  display_wait_until "the main window to go to $1" on_output "$1"
   wl_pointer_away
 }
 
@@ -56,7 +56,7 @@ sized() {
   local w h
   [ -n "$tiled" ] || return 0
   # Until the compositor has placed it on its new output, it keeps the old size.
-  wl_wait_until "the main window to be placed on $1" on_output "$1"
+  display_wait_until "the main window to be placed on $1" on_output "$1"
   read -r _ _ w h <<<"$(wl_window_rect ".id == $frame_id")"
   done_so_far+=("size:$((w * scale))x$((h * scale))")
 }
@@ -70,11 +70,11 @@ check() {
   rect=$(wl_window_rect ".id == $frame_id")
   case $1 in
     top)
-      [ -f "$expected.top.png" ] || wl_fail "after \"${done_so_far[*]}\" the reference has no dialog"
+      [ -f "$expected.top.png" ] || display_fail "after \"${done_so_far[*]}\" the reference has no dialog"
       wl_expect_window_picture ".pid == $pid and .id != $frame_id and .focused" \
         "$expected.top.png" wayland-outputs "after \"${done_so_far[*]}\" (dialog)" $crop ;;
     popup)
-      [ -f "$expected.popup.png" ] || wl_fail "after \"${done_so_far[*]}\" the reference has no pull-down"
+      [ -f "$expected.popup.png" ] || display_fail "after \"${done_so_far[*]}\" the reference has no pull-down"
       local fx fy px py pw ph
       read -r fx fy _ _ <<<"$rect"
       read -r px py pw ph < <(awk '$1 == "popup" { print $2, $3, $4, $5 }' "$expected.spots")
@@ -121,8 +121,8 @@ keys top alt+o n
 keys frame Escape
 
 threads=$(awk '/^Threads:/ { print $2 }' "/proc/$pid/status")
-[ "$threads" -eq 1 ] || wl_fail "$threads threads"
+[ "$threads" -eq 1 ] || display_fail "$threads threads"
 wl_key alt+o x
-wl_expect_clean_exit "$pid" "$work/stderr"
+display_expect_clean_exit "$pid" "$work/stderr"
 pid=
 wl_input_end

@@ -17,33 +17,24 @@ compositor=$2
 work=$(mktemp -d "${TMPDIR:-/tmp}/twirly-popup-dismissed.XXXXXX")
 chmod 0700 "$work"
 pid=
-compositor_pid=
+wl_compositor_pid=
 finish() {
   [ -z "$pid" ] || kill -KILL "$pid" 2>/dev/null || true
-  [ -z "$compositor_pid" ] || kill "$compositor_pid" 2>/dev/null || true
+  [ -z "$wl_compositor_pid" ] || kill "$wl_compositor_pid" 2>/dev/null || true
   rm -rf "$work"
 }
 trap finish EXIT
 
-ask() {
-  local answer
-  echo "$*" >&"${COMPOSITOR[1]}" || wl_fail "the compositor is gone"
-  read -r -t "$wl_timeout" answer <&"${COMPOSITOR[0]}" ||
-    wl_fail "the compositor did not answer \"$*\" in $wl_timeout s"
-  echo "$answer"
-}
+ask() { wl_compositor_ask "$@"; }
 
-coproc COMPOSITOR { XDG_RUNTIME_DIR=$work exec "$compositor" 1; }
-compositor_pid=$COMPOSITOR_PID
-read -r -t "$wl_timeout" ready socket <&"${COMPOSITOR[0]}" ||
-  wl_fail "the compositor did not start in $wl_timeout s"
-[ "$ready" = ready ] || wl_fail "the compositor said: $ready $socket"
-env -u DISPLAY XDG_RUNTIME_DIR="$work" WAYLAND_DISPLAY="$socket" "$twirly" 2>"$work/stderr" &
+wl_compositor_start "$compositor" "$work" 1
+env -u DISPLAY XDG_RUNTIME_DIR="$work" WAYLAND_DISPLAY="$wl_compositor_socket" "$twirly" \
+  2>"$work/stderr" &
 pid=$!
 
 # Each wait gives up at once when the program has ended, with what it said.
 running() {
-  kill -0 "$pid" 2>/dev/null || wl_fail "the program ended: $(cat "$work/stderr")"
+  kill -0 "$pid" 2>/dev/null || display_fail "the program ended: $(cat "$work/stderr")"
 }
 shown() {
   running
@@ -58,18 +49,18 @@ frame_sized() {
   [[ "$(ask picture "$work/frame.ppm" frame)" == "ok $1 $2 "* ]]
 }
 
-wl_wait_until "the program's first picture" shown frame
+display_wait_until "the program's first picture" shown frame
 # The Options pull-down, the Background one and the Options one again, each dismissed.
 for keys in alt+o alt+b alt+o; do
-  [ "$(ask key "$keys")" = ok ] || wl_fail "the compositor did not press $keys"
-  wl_wait_until "the pull-down of $keys" shown popup
-  [ "$(ask dismiss)" = ok ] || wl_fail "no pull-down to dismiss after $keys"
-  wl_wait_until "the program to take down the pull-down of $keys" popup_gone
+  [ "$(ask key "$keys")" = ok ] || display_fail "the compositor did not press $keys"
+  display_wait_until "the pull-down of $keys" shown popup
+  [ "$(ask dismiss)" = ok ] || display_fail "no pull-down to dismiss after $keys"
+  display_wait_until "the program to take down the pull-down of $keys" popup_gone
 done
-[ "$(ask size 500 400)" = ok ] || wl_fail "the compositor did not resize the frame"
-wl_wait_until "the frame's picture at 500 by 400" frame_sized 500 400
+[ "$(ask size 500 400)" = ok ] || display_fail "the compositor did not resize the frame"
+display_wait_until "the frame's picture at 500 by 400" frame_sized 500 400
 # Asked to end, as by the session: a clean exit, nothing on standard error.
 kill -TERM "$pid"
-wl_expect_clean_exit "$pid" "$work/stderr"
+display_expect_clean_exit "$pid" "$work/stderr"
 pid=
 echo "pull-downs dismissed with their configure: taken down three times, the frame goes on"

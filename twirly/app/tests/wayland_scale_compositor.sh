@@ -11,21 +11,21 @@
 #   wayland_scale_compositor.sh TWIRLY TWIRLY_SNAPSHOT SCALE_COMPOSITOR
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-# The waits of the other Wayland tests (wl_poll), on a compositor of its own.
+# The waits of the other Wayland tests (display_poll), on a compositor of its own.
 # shellcheck source=../../../tests/wayland/lib.sh
 source "$here/../../../tests/wayland/lib.sh"
 twirly=$1
 snapshot=$2
 compositor=$3
-command -v /usr/bin/compare >/dev/null || { echo "imagemagick is not installed; skipping" >&2; exit 77; }
+display_require /usr/bin/compare
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/twirly-scales.XXXXXX")
 chmod 0700 "$work"
 pid=
-compositor_pid=
+wl_compositor_pid=
 finish() {
   [ -z "$pid" ] || kill "$pid" 2>/dev/null || true
-  [ -z "$compositor_pid" ] || kill "$compositor_pid" 2>/dev/null || true
+  [ -z "$wl_compositor_pid" ] || kill "$wl_compositor_pid" 2>/dev/null || true
   rm -rf "$work"
 }
 trap finish EXIT
@@ -34,25 +34,14 @@ fail() {
   exit 1
 }
 
-# ask COMMAND: the compositor's answer.
-ask() {
-  local answer
-  echo "$*" >&"${COMPOSITOR[1]}" || fail "the compositor is gone"
-  read -r -t "$wl_timeout" answer <&"${COMPOSITOR[0]}" ||
-    fail "the compositor did not answer \"$*\" in $wl_timeout s"
-  echo "$answer"
-}
+ask() { wl_compositor_ask "$@"; }
 
 # start COMPOSITOR-ARGS...: the compositor, then the program on it.
 start() {
   stop
-  coproc COMPOSITOR { XDG_RUNTIME_DIR=$work exec "$compositor" "$@"; }
-  compositor_pid=$COMPOSITOR_PID
-  local ready socket
-  read -r -t "$wl_timeout" ready socket <&"${COMPOSITOR[0]}" ||
-    fail "the compositor did not start in $wl_timeout s"
-  [ "$ready" = ready ] || fail "the compositor said: $ready $socket"
-  env -u DISPLAY XDG_RUNTIME_DIR="$work" WAYLAND_DISPLAY="$socket" "$twirly" 2>"$work/stderr" &
+  wl_compositor_start "$compositor" "$work" "$@"
+  env -u DISPLAY XDG_RUNTIME_DIR="$work" WAYLAND_DISPLAY="$wl_compositor_socket" "$twirly" \
+    2>"$work/stderr" &
   pid=$!
   setup="$*"
   done_so_far=()
@@ -65,10 +54,10 @@ stop() {
   wait "$pid" || true
   pid=
   [ ! -s "$work/stderr" ] || fail "standard error: $(cat "$work/stderr")"
-  echo quit >&"${COMPOSITOR[1]}" 2>/dev/null || true
-  wl_wait_exit "$compositor_pid"
-  compositor_pid=
-  [ "$wl_status" -eq 0 ] || fail "$setup: the compositor ended with status $wl_status"
+  echo quit >&"$wl_compositor_to" 2>/dev/null || true
+  display_wait_exit "$wl_compositor_pid"
+  wl_compositor_pid=
+  [ "$display_status" -eq 0 ] || fail "$setup: the compositor ended with status $display_status"
 }
 
 # The buffer lengths a picture of LENGTH device pixels needs at a scale of PER_120 (whole:
@@ -108,7 +97,7 @@ expect() {
   local px= py= x y
   [ "$window" != popup ] ||
     read -r px py < <(awk '$1 == "popup" { print $2, $3 }' "$expected.spots")
-  if wl_poll shown_as_wanted; then
+  if display_poll shown_as_wanted; then
     echo "$setup, $what: ${width}x$height at $per_120/120 in a ${bw}x$bh buffer${px:+ at $x,$y, the reference at $px,$py}, equal to the headless picture"
     last_wanted=$wanted
     last_size="$width $height"
@@ -119,7 +108,7 @@ expect() {
   cp "$reference" "$keep/scales-expected.png"
   [ ! -f "$work/actual.png" ] || cp "$work/actual.png" "$keep/scales-actual.png"
   [ "$placed" = yes ] || fail "$setup, $what: the pull-down stands at $x,$y of the compositor, the reference at $px,$py"
-  fail "$setup, $what: timed out after $wl_timeout s waiting for the picture; the compositor has \"$answer\", wanted \"$wanted\"${differ:+, $differ pixels differ} (pictures in $keep)"
+  fail "$setup, $what: timed out after $display_timeout s waiting for the picture; the compositor has \"$answer\", wanted \"$wanted\"${differ:+, $differ pixels differ} (pictures in $keep)"
 }
 
 # shown_as_wanted: (within expect) whether the compositor's latest picture of the window is
@@ -135,8 +124,7 @@ shown_as_wanted() {
   fi
   [ "$answer" = "$wanted" ] && [ "$placed" = yes ] || return 1
   /usr/bin/convert "$actual" -crop "${width}x$height+0+0" +repage "$work/actual.png"
-  differ=$(/usr/bin/compare -metric AE "$reference" "$work/actual.png" null: 2>&1) || true
-  differ=${differ%% *}
+  differ=$(display_differing_pixels "$reference" "$work/actual.png")
   [ "$differ" = 0 ]
 }
 

@@ -16,8 +16,8 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=../../../tests/wayland/lib.sh
 source "$here/../../../tests/wayland/lib.sh"
-wl_require jq swaymsg ss
-[ $# -ge 4 ] || wl_fail "usage: $0 TWIRLY WAYLAND_VIRTUAL_INPUT OTHER_PROGRAM EVENTS [SEED]"
+display_require jq swaymsg ss
+[ $# -ge 4 ] || display_fail "usage: $0 TWIRLY WAYLAND_VIRTUAL_INPUT OTHER_PROGRAM EVENTS [SEED]"
 twirly=$(wl_private_copy "$1")
 input=$(wl_private_copy "$2")
 other=$(wl_private_copy "$3")
@@ -72,12 +72,12 @@ check_reading() {
   swaymsg "[con_id=$frame_id] resize set $width $height" >/dev/null 2>&1 || true
   # Long enough for the compositor to have sent what the resize gives.
   sleep 0.1
-  start=$(wl_now_ms)
-  while [ $(($(wl_now_ms) - start)) -lt 10000 ]; do
+  start=$(display_now_ms)
+  while [ $(($(display_now_ms) - start)) -lt 10000 ]; do
     kill -0 "$pid" 2>/dev/null || return 0
     queued=$(unread)
     if [ "$queued" -eq 0 ]; then
-      ms=$(($(wl_now_ms) - start))
+      ms=$(($(display_now_ms) - start))
       [ "$ms" -le "$slowest_check" ] || slowest_check=$ms
       return 0
     fi
@@ -115,7 +115,7 @@ settled() {
   in_wait && [ "$(queued_either_way)" -eq 0 ] && in_wait
 }
 settle() {
-  wl_poll settled || storm_fail "the program and the compositor did not settle in $wl_timeout s"
+  display_poll settled || storm_fail "the program and the compositor did not settle in $display_timeout s"
 }
 
 most_windows=0

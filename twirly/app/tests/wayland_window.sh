@@ -27,7 +27,7 @@ done
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=../../../tests/wayland/lib.sh
 source "$here/../../../tests/wayland/lib.sh"
-wl_require grim jq /usr/bin/compare
+display_require grim jq /usr/bin/compare
 twirly=$(wl_private_copy "$1")
 snapshot=$2
 input=$(wl_private_copy "$3")
@@ -50,9 +50,9 @@ check_process() {
   local threads rss
   threads=$(awk '/^Threads:/ { print $2 }' "/proc/$pid/status")
   rss=$(awk '/^VmHWM:/ { print $2 }' "/proc/$pid/status")
-  [ "$threads" -eq 1 ] || wl_fail "$threads threads after \"$1\""
+  [ "$threads" -eq 1 ] || display_fail "$threads threads after \"$1\""
   [ -z "$rss_limit_kb" ] || [ "$rss" -lt "$rss_limit_kb" ] ||
-    wl_fail "peak resident memory $rss kB after \"$1\""
+    display_fail "peak resident memory $rss kB after \"$1\""
 }
 
 # same RECT EXPECTED.png WHAT: the part of the output equals the picture.
@@ -75,7 +75,7 @@ same_window() {
 spot() {
   local x y
   read -r x y < <(awk -v what="$2" -v n="$3" '$1 == what && $2 == n { print $3, $4 }' "$1")
-  [ -n "$x" ] || wl_fail "the reference shows no $2 $3"
+  [ -n "$x" ] || display_fail "the reference shows no $2 $3"
   echo "$((frame_x + x / scale)) $((frame_y + y / scale))"
 }
 
@@ -108,10 +108,10 @@ play() {
   case $what in
     frame) same "$frame_rect" "$expected" "main window" ;;
     top)
-      [ -f "$expected.top.png" ] || wl_fail "after \"${done_so_far[*]}\" the reference has no dialog"
+      [ -f "$expected.top.png" ] || display_fail "after \"${done_so_far[*]}\" the reference has no dialog"
       same_window "$top" "$expected.top.png" "dialog" ;;
     popup)
-      [ -f "$expected.popup.png" ] || wl_fail "after \"${done_so_far[*]}\" the reference has no pull-down"
+      [ -f "$expected.popup.png" ] || display_fail "after \"${done_so_far[*]}\" the reference has no pull-down"
       local px py pw ph
       read -r px py pw ph < <(awk '$1 == "popup" { print $2, $3, $4, $5 }' "$expected.spots")
       local rect="$((frame_x + px / scale)) $((frame_y + py / scale))"
@@ -158,6 +158,6 @@ echo "after the session: $(awk '/^Threads:/ { print $2 }' "/proc/$pid/status") t
 
 # Closing the window ends the program with status 0 and nothing on standard error.
 wl_key alt+o x
-wl_expect_clean_exit "$pid" "$work/stderr"
+display_expect_clean_exit "$pid" "$work/stderr"
 pid=
 wl_input_end

@@ -19,7 +19,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=../../../tests/xvfb/lib.sh
 source "$here/../../../tests/xvfb/lib.sh"
-xvfb_require xdotool xprop xwininfo wmctrl /usr/bin/import /usr/bin/compare
+display_require xdotool xprop xwininfo wmctrl /usr/bin/import /usr/bin/compare
 twirly=$1
 snapshot=$2
 wm_tool=$3
@@ -50,15 +50,15 @@ prop() {
 
 expect_prop() { # WINDOW NAME EXTENDED-REGEX WHAT
   local line
-  line=$(xprop -id "$1" "$2" 2>/dev/null) || xvfb_fail "$4: cannot read $2 of window $1"
-  grep -Eq -- "$3" <<<"$line" || xvfb_fail "$4: $2 is \"$(head -n 3 <<<"$line" | tr '\n' ' ')\", wanted /$3/"
+  line=$(xprop -id "$1" "$2" 2>/dev/null) || display_fail "$4: cannot read $2 of window $1"
+  grep -Eq -- "$3" <<<"$line" || display_fail "$4: $2 is \"$(head -n 3 <<<"$line" | tr '\n' ' ')\", wanted /$3/"
 }
 
 # Not set: xprop says "not found", or "no such atom" when no client has named it.
 expect_no_prop() { # WINDOW NAME WHAT
   case $(prop "$1" "$2") in
     "$2:  not found." | "$2:  no such atom on any window.") ;;
-    *) xvfb_fail "$3: has $(prop "$1" "$2")" ;;
+    *) display_fail "$3: has $(prop "$1" "$2")" ;;
   esac
 }
 
@@ -79,8 +79,8 @@ is_active() { # WINDOW
 }
 
 wait_until_active() { # WINDOW WHAT
-  xvfb_poll is_active "$1" ||
-    xvfb_fail "$2: timed out after $xvfb_timeout s waiting for $(hex "$1") to be the active" \
+  display_poll is_active "$1" ||
+    display_fail "$2: timed out after $display_timeout s waiting for $(hex "$1") to be the active" \
       "window; it is $(hex "$(active_window)")"
 }
 
@@ -100,8 +100,8 @@ shows_windows() { # COUNT
 }
 
 wait_for_visible_windows() { # COUNT WHAT
-  xvfb_poll shows_windows "$1" ||
-    xvfb_fail "$2: timed out after $xvfb_timeout s waiting for $1 windows shown; $(visible_windows) are"
+  display_poll shows_windows "$1" ||
+    display_fail "$2: timed out after $display_timeout s waiting for $1 windows shown; $(visible_windows) are"
 }
 
 keys() {
@@ -114,37 +114,23 @@ keys() {
   done
 }
 
-shows_picture() {
-  xvfb_screenshot "$window" "$work/actual.png"
-  [ "$(xvfb_differing_pixels "$work/expected.png" "$work/actual.png")" -eq 0 ]
-}
-
 # The frame's pixels equal the headless picture after the same input.
 expect_picture() { # WHAT INPUT...
   local what=$1
   shift
   "$snapshot" "$work/expected.png" "$@"
-  if xvfb_poll shows_picture; then
-    echo "$what: the frame equals the headless picture"
-    return 0
-  fi
-  local keep=${TWIRLY_TEST_PICTURES:-$PWD/test-pictures}
-  mkdir -p "$keep"
-  cp "$work/expected.png" "$keep/window-manager-expected.png"
-  cp "$work/actual.png" "$keep/window-manager-actual.png"
-  xvfb_fail "$what: timed out after $xvfb_timeout s waiting for the frame to equal the" \
-    "headless picture; $(xvfb_differing_pixels "$work/expected.png" "$work/actual.png") pixels" \
-    "differ (pictures in $keep)"
+  xvfb_expect_picture "$work/expected.png" "$window" window-manager "$what (the frame)"
+  echo "$what: the frame equals the headless picture"
 }
 
 # The program ends at Exit with status 0 and nothing on standard error.
 expect_clean_exit() { # WHAT
-  xvfb_poll xvfb_ended "$pid" ||
-    xvfb_fail "$1: timed out after $xvfb_timeout s waiting for the program to end"
-  xvfb_wait_exit "$pid"
+  display_poll display_ended "$pid" ||
+    display_fail "$1: timed out after $display_timeout s waiting for the program to end"
+  display_wait_exit "$pid"
   pid=
-  [ "$xvfb_status" -eq 0 ] || xvfb_fail "$1: exit status $xvfb_status"
-  [ ! -s "$work/stderr" ] || xvfb_fail "$1: standard error: $(cat "$work/stderr")"
+  [ "$display_status" -eq 0 ] || display_fail "$1: exit status $display_status"
+  [ ! -s "$work/stderr" ] || display_fail "$1: standard error: $(cat "$work/stderr")"
   echo "$1: status 0, nothing on standard error"
 }
 
@@ -174,7 +160,7 @@ case $what in
     expect_prop "$window" WM_NORMAL_HINTS '^WM_NORMAL_HINTS\(WM_SIZE_HINTS\):' "frame"
     hints=$(xprop -id "$window" WM_NORMAL_HINTS)
     ! grep -Eq 'user specified location|program specified location' <<<"$hints" ||
-      xvfb_fail "frame: WM_NORMAL_HINTS give a position: $(tr '\n' ' ' <<<"$hints")"
+      display_fail "frame: WM_NORMAL_HINTS give a position: $(tr '\n' ' ' <<<"$hints")"
     expect_no_prop "$window" WM_TRANSIENT_FOR "frame"
     expect_no_prop "$window" _NET_WM_BYPASS_COMPOSITOR "frame"
     echo "frame: every property as a window manager expects"
@@ -193,12 +179,12 @@ case $what in
         grep -vx "$window" | head -n 1) || true
       [ -n "$second" ]
     }
-    xvfb_wait_until "the second program's window to be shown" second_shown
+    display_wait_until "the second program's window to be shown" second_shown
     read -r ax ay aw ah <<<"$(geometry "$window")"
     read -r bx by bw bh <<<"$(geometry "$second")"
     if [ "$ax" -lt $((bx + bw)) ] && [ "$bx" -lt $((ax + aw)) ] &&
       [ "$ay" -lt $((by + bh)) ] && [ "$by" -lt $((ay + ah)) ]; then
-      xvfb_fail "the frames overlap: $ax,$ay ${aw}x$ah and $bx,$by ${bw}x$bh"
+      display_fail "the frames overlap: $ax,$ay ${aw}x$ah and $bx,$by ${bw}x$bh"
     fi
     echo "placement: the frames at $ax,$ay and $bx,$by, clear of each other"
     kill "$second_pid"
@@ -207,11 +193,11 @@ case $what in
     ;;
 
   ping)
-    "$wm_tool" ping "$window" || xvfb_fail "the idle frame did not answer the ping"
+    "$wm_tool" ping "$window" || display_fail "the idle frame did not answer the ping"
     xvfb_focus "$window"
     keys alt+o n
     options=$(xvfb_focused_window_besides "$window")
-    "$wm_tool" ping "$window" || xvfb_fail "the frame did not answer the ping with the dialog open"
+    "$wm_tool" ping "$window" || display_fail "the frame did not answer the ping with the dialog open"
     keys Escape alt+o
     xdotool key x
     expect_clean_exit "Exit"
@@ -229,7 +215,7 @@ case $what in
       # disables, brings back the dialog, not the frame.
       "$wm_tool" window >"$work/other" &
       other_pid=$!
-      xvfb_wait_for_line "$work/other" '^0x'
+      display_wait_for_line "$work/other" '^0x'
       wait_until_active $(($(head -n 1 "$work/other"))) "$name: the other program mapped"
       read -r _ _ _ height <<<"$(geometry "$window")"
       xvfb_click "$window" 40 $((height - 30))
@@ -265,9 +251,9 @@ case $what in
       read -r nx ny _ _ <<<"$(geometry "$box")"
       [ "$nx $ny" = "$((x + 80)) $((y + 48))" ]
     }
-    xvfb_poll box_moved ||
-      xvfb_fail "message box: dragged by 80,48 from $x,$y by its title bar, timed out after" \
-        "$xvfb_timeout s waiting for it to stand at $((x + 80)),$((y + 48)); it stands at $nx,$ny"
+    display_poll box_moved ||
+      display_fail "message box: dragged by 80,48 from $x,$y by its title bar, timed out after" \
+        "$display_timeout s waiting for it to stand at $((x + 80)),$((y + 48)); it stands at $nx,$ny"
     echo "message box: dragged by its title bar from $x,$y to $nx,$ny"
     xvfb_focus "$box"
     keys Return
@@ -286,11 +272,11 @@ case $what in
     pulldown=$(xdotool search --onlyvisible --pid "$pid" --name . | grep -vx "$window" | head -n 1)
     expect_prop "$pulldown" _NET_WM_WINDOW_TYPE '_NET_WM_WINDOW_TYPE_DROPDOWN_MENU' "pull-down"
     xwininfo -id "$pulldown" | grep -q 'Override Redirect State: yes' ||
-      xvfb_fail "pull-down: the window manager may manage it (not override-redirect)"
+      display_fail "pull-down: the window manager may manage it (not override-redirect)"
     read -r fx fy fw fh <<<"$(geometry "$window")"
     # The screen's far corner (run.sh's screen is 1280x1024), clear of the frame.
     [ $((fx + fw)) -lt 1270 ] || [ $((fy + fh)) -lt 1014 ] ||
-      xvfb_fail "the frame at $fx,$fy ${fw}x$fh covers the screen's corner"
+      display_fail "the frame at $fx,$fy ${fw}x$fh covers the screen's corner"
     xdotool mousemove 1270 1014 click 1
     wait_for_visible_windows 1 "a click on the root window"
     echo "pull-down: closed by a click on the root window"
@@ -306,5 +292,5 @@ case $what in
     expect_clean_exit "the window manager's close request"
     ;;
 
-  *) xvfb_fail "unknown check: $what" ;;
+  *) display_fail "unknown check: $what" ;;
 esac

@@ -10,7 +10,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=../../../tests/xvfb/lib.sh
 source "$here/../../../tests/xvfb/lib.sh"
-xvfb_require xdotool xclip /usr/bin/import
+display_require xdotool xclip /usr/bin/import
 twirly=$1
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/twirly-clipboard.XXXXXX")
@@ -25,12 +25,12 @@ trap finish EXIT
 # handled the keys before (waits up to the timeout).
 expect_selection() {
   local got=
-  for _ in $(seq $((xvfb_timeout * 20))); do
+  for _ in $(seq $((display_timeout * 20))); do
     got=$(timeout 2 xclip -o -selection "$2" 2>/dev/null) || got=
     [ "$got" = "$3" ] && { echo "$1: \"$got\""; return 0; }
     sleep 0.05
   done
-  xvfb_fail "$1: expected \"$3\" in $2, got \"$got\""
+  display_fail "$1: expected \"$3\" in $2, got \"$got\""
 }
 
 "$twirly" 2>"$work/stderr" &
@@ -73,7 +73,7 @@ read -r field_x field_y < <(/usr/bin/convert "$work/dialog.png" -depth 8 txt:- |
         if (run) { print x + 1, y + 3; found = 1 }
       }
   }')
-[ -n "${field_x:-}" ] || xvfb_fail "no entry field in the dialog's picture"
+[ -n "${field_x:-}" ] || display_fail "no entry field in the dialog's picture"
 printf '9' | xclip -i -selection primary
 xdotool key shift+Tab End BackSpace
 xdotool mousemove --window "$dialog" "$field_x" "$field_y" click 2
@@ -82,13 +82,13 @@ expect_selection "the number after a middle click at its start" primary 97
 
 # The dialog goes; its text stays on CLIPBOARD for other programs while the program runs.
 xdotool key Escape
-for _ in $(seq $((xvfb_timeout * 20))); do
+for _ in $(seq $((display_timeout * 20))); do
   xdotool getwindowname "$dialog" >/dev/null 2>&1 || break
   sleep 0.05
 done
 expect_selection "CLIPBOARD after the dialog closed" clipboard 4
 [ "$(timeout 2 xclip -o -selection clipboard -t TARGETS | tr '\n' ' ')" = "TARGETS UTF8_STRING STRING " ] ||
-  xvfb_fail "CLIPBOARD is not served by the program"
+  display_fail "CLIPBOARD is not served by the program"
 kill "$pid"
 pid=
-[ ! -s "$work/stderr" ] || xvfb_fail "the program wrote: $(cat "$work/stderr")"
+[ ! -s "$work/stderr" ] || display_fail "the program wrote: $(cat "$work/stderr")"

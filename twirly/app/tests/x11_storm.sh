@@ -15,8 +15,8 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=../../../tests/xvfb/lib.sh
 source "$here/../../../tests/xvfb/lib.sh"
-xvfb_require xdotool xprop
-[ $# -ge 3 ] || xvfb_fail "usage: $0 TWIRLY X11_WM_TOOL EVENTS [SEED]"
+display_require xdotool xprop
+[ $# -ge 3 ] || display_fail "usage: $0 TWIRLY X11_WM_TOOL EVENTS [SEED]"
 # shellcheck source=storm_lib.sh
 source "$here/storm_lib.sh"
 twirly=$1
@@ -27,7 +27,7 @@ read -r screen_width screen_height < <(xdotool getdisplaygeometry)
 
 "$wm_tool" window >"$work/other" 2>"$work/other.stderr" &
 other_pid=$!
-xvfb_wait_for_line "$work/other" '^0x'
+display_wait_for_line "$work/other" '^0x'
 other_window=$(head -n 1 "$work/other")
 
 # The program's shown windows: the frame, its dialogs and pull-downs. xdotool counts windows
@@ -90,7 +90,9 @@ for ((event = 1; event <= events; event++)); do
       timeout 10 xdotool mousemove "$x" "$y" click 1 2>/dev/null || true
     else
       window=${windows[c % ${#windows[@]}]}
-      read -r _ _ width height < <(xvfb_geometry "$window" 2>/dev/null || echo "0 0 1 1")
+      # A window gone since it was listed has no geometry; xvfb_geometry then exits its
+      # subshell, not the storm.
+      read -r _ _ width height < <( (xvfb_geometry "$window") 2>/dev/null || echo "0 0 1 1")
       x=$((a % (width > 0 ? width : 1)))
       y=$((b % (height > 0 ? height : 1)))
       button=1

@@ -7,7 +7,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=../../../tests/xvfb/lib.sh
 source "$here/../../../tests/xvfb/lib.sh"
-xvfb_require xdotool xprop od
+display_require xdotool xprop od
 twirly=$1
 png=$2
 
@@ -31,14 +31,14 @@ window=$(xvfb_find_window_of_pid "$pid")
 # Width, height, then each pixel as AARRGGBB, one value a line.
 property=$(xprop -id "$window" -notype -f _NET_WM_ICON 32c _NET_WM_ICON |
   sed -n 's/^_NET_WM_ICON = //p' | tr -d ' ' | tr ',' '\n')
-[ -n "$property" ] || xvfb_fail "the window has no _NET_WM_ICON"
+[ -n "$property" ] || display_fail "the window has no _NET_WM_ICON"
 actual=$(tail -n +3 <<<"$property" | while read -r value; do printf '%08X\n' "$value"; done)
 size=$(/usr/bin/identify -format '%w %h' "$png")
 [ "$(head -n 2 <<<"$property" | tr '\n' ' ')" = "$size " ] ||
-  xvfb_fail "the icon is $(head -n 2 <<<"$property" | tr '\n' 'x'), the picture $size"
-expected=$("$xvfb_convert" "$png" -depth 8 rgba:- | od -An -v -tx1 | tr -s ' \n' '\n\n' |
+  display_fail "the icon is $(head -n 2 <<<"$property" | tr '\n' 'x'), the picture $size"
+expected=$("$display_convert" "$png" -depth 8 rgba:- | od -An -v -tx1 | tr -s ' \n' '\n\n' |
   grep . | paste - - - - | awk '{ print toupper($4 $1 $2 $3) }')
 [ "$actual" = "$expected" ] ||
-  xvfb_fail "the window icon differs from $png in $(diff <(echo "$expected") <(echo "$actual") |
+  display_fail "the window icon differs from $png in $(diff <(echo "$expected") <(echo "$actual") |
     grep -c '^>') pixels"
 echo "window_icon: twirly's window carries $png"

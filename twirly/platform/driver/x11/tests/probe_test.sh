@@ -7,7 +7,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../../../../../tests/xvfb/lib.sh"
-xvfb_require xdotool /usr/bin/import /usr/bin/convert
+display_require xdotool /usr/bin/import /usr/bin/convert
 probe=$1
 close_request=$2
 
@@ -40,7 +40,7 @@ probe_pid=$!
 frame=$(xvfb_find_window '^x11-probe$')
 dialog=$(xvfb_find_window '^x11-probe-dialog$')
 popup=$(xvfb_find_window '^x11-probe-popup$')
-xvfb_wait_for_line "$work/events" '^ready'
+display_wait_for_line "$work/events" '^ready'
 
 # No window manager here: every window stands exactly where it was asked to, and the
 # pull-down, shown last, has left the keyboard with the frame.
@@ -52,11 +52,11 @@ check "focus after showing" "$frame" "$(xdotool getwindowfocus)"
 check_pixels "$frame" frame "0 0 FF0000" "99 74 FF0000" "100 0 00FF00" "199 74 00FF00" \
   "0 75 0000FF" "99 149 0000FF" "100 75 123456" "199 149 123456"
 # Every pixel of the frame, against the same quadrants drawn by ImageMagick.
-"$xvfb_convert" -size 200x150 xc:'#0000FF' +antialias \
+"$display_convert" -size 200x150 xc:'#0000FF' +antialias \
   -fill '#FF0000' -draw 'rectangle 0,0 99,74' -fill '#00FF00' -draw 'rectangle 100,0 199,74' \
   -fill '#123456' -draw 'rectangle 100,75 199,149' "$work/expected-frame.png"
 check "frame pixels unlike the painted quadrants" 0 \
-  "$(xvfb_differing_pixels "$work/frame.png" "$work/expected-frame.png")"
+  "$(display_differing_pixels "$work/frame.png" "$work/expected-frame.png")"
 check_pixels "$dialog" dialog "0 0 ABCDEF" "119 79 ABCDEF"
 check_pixels "$popup" popup "0 0 FEDCBA" "79 59 FEDCBA"
 
@@ -66,35 +66,35 @@ xdotool key F5 a shift+b ctrl+c alt alt+f KP_8 slash
 # delay keeps the binding until the probe has read the key.
 xdotool type --delay 200 'é'
 xdotool key F10 Return KP_Enter Escape Left Next Delete
-xvfb_wait_for_line "$work/events" '^key_up s1 delete'
+display_wait_for_line "$work/events" '^key_up s1 delete'
 xvfb_click "$frame" 30 40
 xvfb_click "$popup" 10 20 3
-xvfb_wait_for_line "$work/events" '^pointer_up s3'
+display_wait_for_line "$work/events" '^pointer_up s3'
 
 # F2 makes the probe capture the pointer, F3 lets it go. Captured, every click belongs to the
 # frame, in the frame's coordinates, even one on no window or on the pull-down; the first
 # click comes where the pointer already stands, over the pull-down.
 xdotool key F2
-xvfb_wait_for_line "$work/events" '^key_up s1 f2'
+display_wait_for_line "$work/events" '^key_up s1 f2'
 xdotool click 1
 xdotool mousemove 600 500 click 1
 xvfb_click "$popup" 10 20
-xvfb_wait_for_line "$work/events" '^pointer_up s1 360 260'
+display_wait_for_line "$work/events" '^pointer_up s1 360 260'
 xdotool key F3
-xvfb_wait_for_line "$work/events" '^key_up s1 f3'
+display_wait_for_line "$work/events" '^key_up s1 f3'
 sleep 0.1 # the release of the grab travels on the probe's own connection
 xdotool mousemove 600 500 click 1
 xvfb_click "$popup" 10 20
-xvfb_wait_for_line "$work/events" '^pointer_up s3 10 20 b1'
+display_wait_for_line "$work/events" '^pointer_up s3 10 20 b1'
 # Not captured, the drag and the release still belong to the window that had the press, at
 # their true positions outside it.
 xdotool mousemove --window "$popup" 10 20 mousedown 1
 xdotool mousemove --window "$frame" 10 10 mouseup 1
-xvfb_wait_for_line "$work/events" '^pointer_up s3 -340 -230'
+display_wait_for_line "$work/events" '^pointer_up s3 -340 -230'
 
 # Grows to the right and down, clear of the dialog and the pull-down.
 xdotool windowsize "$frame" 240 180
-xvfb_wait_for_line "$work/events" '^resized s1'
+display_wait_for_line "$work/events" '^resized s1'
 check_pixels "$frame" resized "0 0 FF0000" "119 89 FF0000" "120 0 00FF00" "239 89 00FF00" \
   "0 90 0000FF" "119 179 0000FF" "120 90 123456" "239 179 123456"
 
@@ -106,7 +106,7 @@ exposures=$(grep -c '^exposed s1' "$work/events" || true)
 xdotool windowunmap --sync "$frame"
 xdotool windowmap --sync "$frame"
 xvfb_click "$frame" 20 30
-xvfb_wait_for_line "$work/events" '^pointer_up s1 20 30 '
+display_wait_for_line "$work/events" '^pointer_up s1 20 30 '
 check "exposures reported after the map" yes \
   "$([ "$(grep -c '^exposed s1' "$work/events" || true)" -gt "$exposures" ] && echo yes || echo no)"
 check_pixels "$frame" remapped "0 0 FF0000" "239 179 123456"
@@ -117,10 +117,10 @@ check_pixels "$frame" remapped "0 0 FF0000" "239 179 123456"
 # Clear of the frame and the pull-down, which would hide part of it from the picture.
 xdotool mousemove --window "$dialog" 10 10 mousedown 1 mousemove_relative 40 30 \
   mousemove_relative 10 5 mouseup 1
-xvfb_wait_for_line "$work/events" '^moved s2 350 135'
+display_wait_for_line "$work/events" '^moved s2 350 135'
 check "dialog geometry after the move" "350 135 120 80" "$(xvfb_geometry "$dialog")"
 xdotool mousemove --window "$dialog" 110 70 mousedown 3 mousemove_relative 25 15 mouseup 3
-xvfb_wait_for_line "$work/events" '^resized s2 145 95'
+display_wait_for_line "$work/events" '^resized s2 145 95'
 check "dialog geometry after the resize" "350 135 145 95" "$(xvfb_geometry "$dialog")"
 # The probe paints the new size in its own time.
 for _ in $(seq 40); do

@@ -9,7 +9,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../../../../../tests/xvfb/lib.sh"
-xvfb_require xdotool xclip
+display_require xdotool xclip
 probe=$1
 
 work=$(mktemp -d)
@@ -27,14 +27,14 @@ check() { # what expected actual
   fi
 }
 read_selection() { # selection target
-  timeout "$xvfb_timeout" xclip -o -selection "$1" -t "$2" 2>/dev/null | od -An -tx1 | tr -d ' \n'
+  timeout "$display_timeout" xclip -o -selection "$1" -t "$2" 2>/dev/null | od -An -tx1 | tr -d ' \n'
 }
 hex() { printf '%s' "$1" | od -An -tx1 | tr -d ' \n'; }
 # Waits for the n-th selection_text line of the probe and gives its text.
 answer() { # n
-  xvfb_wait_for_line "$work/events" "selection_text" >/dev/null
+  display_wait_for_line "$work/events" "selection_text" >/dev/null
   local i
-  for ((i = 0; i < xvfb_timeout * 100; i++)); do
+  for ((i = 0; i < display_timeout * 100; i++)); do
     [ "$(grep -c '^selection_text' "$work/events")" -ge "$1" ] && break
     sleep 0.01
   done
@@ -44,11 +44,11 @@ answer() { # n
 "$probe" >"$work/events" 2>"$work/errors" &
 probe_pid=$!
 frame=$(xvfb_find_window '^x11-probe$')
-xvfb_wait_for_line "$work/events" '^ready'
+display_wait_for_line "$work/events" '^ready'
 xvfb_focus "$frame"
 
 xdotool key F6
-xvfb_wait_for_line "$work/events" '^key_up s1 f6'
+display_wait_for_line "$work/events" '^key_up s1 f6'
 clipboard='probe clipboard é'
 primary='probe primary ─'
 check "clipboard as UTF8_STRING" "$(hex "$clipboard")" "$(read_selection clipboard UTF8_STRING)"
@@ -57,7 +57,7 @@ check "clipboard as STRING (Latin-1)" "$(hex "probe clipboard ")e9" \
 check "primary as UTF8_STRING" "$(hex "$primary")" "$(read_selection primary UTF8_STRING)"
 check "primary refused as STRING (no Latin-1 for it)" "" "$(read_selection primary STRING)"
 check "clipboard's targets" "TARGETS UTF8_STRING STRING" \
-  "$(timeout "$xvfb_timeout" xclip -o -selection clipboard -t TARGETS | tr '\n' ' ' | sed 's/ $//')"
+  "$(timeout "$display_timeout" xclip -o -selection clipboard -t TARGETS | tr '\n' ' ' | sed 's/ $//')"
 check "an unknown target refused" "" "$(read_selection clipboard image/png)"
 
 # The program's own text comes back to it without a round trip through the server.
@@ -66,7 +66,7 @@ check "the probe's own clipboard" 'selection_text clipboard "probe clipboard é"
 
 # The dialog and the pull-down go; the selections stay with the program.
 xdotool key F9
-xvfb_wait_for_line "$work/events" '^key_up s1 f9'
+display_wait_for_line "$work/events" '^key_up s1 f9'
 check "clipboard after its windows went" "$(hex "$clipboard")" \
   "$(read_selection clipboard UTF8_STRING)"
 
@@ -85,7 +85,7 @@ check "clipboard with no owner" 'selection_text clipboard ""' "$(answer 4)"
 # An owner that never answers (a stopped xclip) is taken to have no text, after a while.
 printf 'never sent' | xclip -i -selection clipboard -quiet &
 silent_pid=$!
-for _ in $(seq $((xvfb_timeout * 20))); do
+for _ in $(seq $((display_timeout * 20))); do
   [ "$(timeout 2 xclip -o -selection clipboard 2>/dev/null)" = 'never sent' ] && break
   sleep 0.05
 done

@@ -1,0 +1,25 @@
+# The web preset's toolchain: emscripten's own CMake toolchain file, found where an emsdk
+# install ($EMSDK) or EMSCRIPTEN_ROOT puts it, else beside the emcc first on PATH (Debian's
+# package links /usr/bin/emcc into /usr/share/emscripten).
+set(web_emscripten_roots)
+if(DEFINED ENV{EMSCRIPTEN_ROOT})
+  list(APPEND web_emscripten_roots $ENV{EMSCRIPTEN_ROOT})
+endif()
+if(DEFINED ENV{EMSDK})
+  list(APPEND web_emscripten_roots $ENV{EMSDK}/upstream/emscripten)
+endif()
+find_program(WEB_EMCC emcc)
+if(WEB_EMCC)
+  file(REAL_PATH ${WEB_EMCC} web_emcc)
+  get_filename_component(web_emcc_dir ${web_emcc} DIRECTORY)
+  list(APPEND web_emscripten_roots ${web_emcc_dir})
+endif()
+foreach(root IN LISTS web_emscripten_roots)
+  set(web_toolchain ${root}/cmake/Modules/Platform/Emscripten.cmake)
+  if(EXISTS ${web_toolchain})
+    include(${web_toolchain})
+    return()
+  endif()
+endforeach()
+message(FATAL_ERROR "emscripten's CMake toolchain file not found (looked in: "
+                    "${web_emscripten_roots}); install emscripten or set EMSDK")
