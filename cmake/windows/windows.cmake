@@ -56,6 +56,7 @@ if(BUILD_TESTING)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
   add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/_deps/googletest EXCLUDE_FROM_ALL)
+  target_sources(gtest_main INTERFACE ${CMAKE_CURRENT_LIST_DIR}/binary_test_output.cpp)
 
   # Windows programs run under Wine in a prefix of the build's own (wine/prefix), so that
   # nothing is made in the home folder; scripts/windows.sh makes it and starts its server

@@ -76,6 +76,18 @@ void drain(int out_fd, std::string* out, int err_fd, std::string* err) {
 
 } // namespace
 
+std::string with_line_ends(std::string_view text) {
+    std::string converted;
+    for (const char c : text) {
+        if (c == '\n') {
+            converted += line_end;
+        } else {
+            converted += c;
+        }
+    }
+    return converted;
+}
+
 Result run(const std::vector<std::string>& argv, std::string_view input, Output output,
            Input how_input) {
     const std::string input_path = temporary_input(input);

@@ -10,6 +10,17 @@
 // through a pseudo-terminal or two pipes.
 namespace program_runner {
 
+// The line end of the programs under test: LF for this system's, CR LF for Windows programs
+// run under Wine by the tests of a cross build.
+#ifndef PROGRAM_LINE_END
+#define PROGRAM_LINE_END "\n"
+#endif
+inline constexpr std::string_view line_end = PROGRAM_LINE_END;
+
+// text with each line feed made the programs' line end: an expected dialogue, written once with
+// line feeds, as the programs write it.
+std::string with_line_ends(std::string_view text);
+
 enum class Input { file, closed, write_only };
 enum class Output { pipe, closed_pipe, closed, full_device };
 
