@@ -7,15 +7,13 @@ build=build/windows
 cmake --preset windows
 cmake --build --preset windows
 
-# The build's own Wine prefix, made before any test runs, with a server of its own kept up
-# meanwhile: the first program of a server starts Wine's services, which hold on to that
-# program's standard error for minutes, so they are started here with theirs on a file.
-export WINEPREFIX=$PWD/$build/wine/prefix WINEDEBUG=-all
-mkdir -p "$WINEPREFIX"
+# The build's own Wine prefix and a server of its own for the tests, ended with the script:
+# wine/run.sh makes them when they are not there, and here they are made before any test runs.
+wine=$build/wine/run.sh
+export WINEPREFIX=$PWD/$build/wine/prefix
 /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
-/usr/lib/wine/wineserver -p </dev/null >"$build/wine/wineserver.log" 2>&1
 trap '/usr/lib/wine/wineserver -k >/dev/null 2>&1 || true' EXIT
-/usr/lib/wine/wine64 wineboot -i </dev/null >"$build/wine/wineboot.log" 2>&1
+"$wine" cmd /c exit </dev/null >/dev/null 2>&1
 ctest --preset windows
 
 # The release zip holds every program the build made, as Windows programs that need nothing

@@ -59,10 +59,10 @@ if(BUILD_TESTING)
   target_sources(gtest_main INTERFACE ${CMAKE_CURRENT_LIST_DIR}/binary_test_output.cpp)
 
   # Windows programs run under Wine in a prefix of the build's own (wine/prefix), so that
-  # nothing is made in the home folder; scripts/windows.sh makes it and starts its server
-  # before the tests.
+  # nothing is made in the home folder, through wine/run.sh (wine_run.sh.in).
   find_program(WINE64 wine64 PATHS /usr/lib/wine NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
-  if(NOT WINE64)
+  find_program(WINESERVER wineserver PATHS /usr/lib/wine NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+  if(NOT WINE64 OR NOT WINESERVER)
     message(FATAL_ERROR "wine64 not found in /usr/lib/wine: install wine64, or configure with "
                         "-DBUILD_TESTING=OFF")
   endif()
