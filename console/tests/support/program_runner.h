@@ -34,10 +34,12 @@ Result run(const std::vector<std::string>& argv, std::string_view input,
            Output output = Output::pipe, Input how_input = Input::file);
 
 // A running program whose standard input and output are a pseudo-terminal (echo and line end
-// translation as a terminal has them by default) or two pipes; standard error is a pipe of its own.
+// translation as a terminal has them by default, or raw: each byte passed on as it comes, as a
+// program that reads keys one by one sets its terminal) or two pipes; standard error is a pipe
+// of its own.
 class Dialogue {
   public:
-    enum class Link { terminal, pipes };
+    enum class Link { terminal, raw_terminal, pipes };
 
     Dialogue(const std::string& program, Link link);
     ~Dialogue();
