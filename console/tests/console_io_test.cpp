@@ -40,8 +40,8 @@ void PrintTo(const Program& p, std::ostream* os) {
 std::string two_entry_output(const Program& p, bool echoed) {
     auto typed = [&](const char* entry) { return echoed ? std::string(entry) + "\n" : ""; };
     auto written = [](const std::string& text) { return program_runner::with_line_ends(text); };
-    return written(entry_heading(p) + " 1: ") + typed(p.first) + written(" 2: ") +
-           typed(p.second) + written(" 3: ") + typed("") +
+    return written(entry_heading(p) + " 1: ") + typed(p.first) + written(" 2: ") + typed(p.second) +
+           written(" 3: ") + typed("") +
            written("\nHere are the sorted " + std::string(p.items) + "...\n 1: " + p.second +
                    "\n 2: " + p.first + "\n" + entry_heading(p) + " 1: ") +
            typed("");

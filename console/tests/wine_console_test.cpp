@@ -49,10 +49,8 @@ TEST_P(WineConsole, LinesTypedWithEnterAreTheEntries) {
     dialogue.send("\r");
     ASSERT_TRUE(dialogue.expect(std::string("Here are the sorted ") + p.items + "..."))
         << dialogue.transcript();
-    ASSERT_TRUE(dialogue.expect(std::string(" 1: ") + p.second + "\r"))
-        << dialogue.transcript();
-    ASSERT_TRUE(dialogue.expect(std::string(" 2: ") + p.first + "\r"))
-        << dialogue.transcript();
+    ASSERT_TRUE(dialogue.expect(std::string(" 1: ") + p.second + "\r")) << dialogue.transcript();
+    ASSERT_TRUE(dialogue.expect(std::string(" 2: ") + p.first + "\r")) << dialogue.transcript();
     ASSERT_TRUE(dialogue.expect(heading)) << dialogue.transcript();
     ASSERT_TRUE(dialogue.expect(" 1:")) << dialogue.transcript();
     // An empty entry at the first prompt ends the program.

@@ -54,7 +54,8 @@ std::string sort_with_peer(const Cycle& cycle) {
 
 // The list lines after each result heading, without their numbers.
 std::vector<std::string> listed_cycles(const std::string& out, const std::vector<Cycle>& cycles) {
-    const std::string heading = program_runner::with_line_ends("\nHere are the sorted strings...\n");
+    const std::string heading =
+        program_runner::with_line_ends("\nHere are the sorted strings...\n");
     std::vector<std::string> lists;
     std::size_t at = 0;
     for (const auto& cycle : cycles) {
