@@ -21,7 +21,7 @@ ctest --preset windows
 (cd "$build" && cpack -G ZIP >/dev/null)
 zip=$(ls "$build"/demos-*-win64.zip)
 programs=(strsort.exe numsort.exe)
-if grep -q '^DEMOS_WINDOWS_TWIRLY:BOOL=ON' "$build/CMakeCache.txt"; then
+if [ -f "$build/twirly/app/twirly.exe" ]; then
   programs+=(twirly.exe)
 fi
 listing=$(unzip -Z1 "$zip")

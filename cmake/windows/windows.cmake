@@ -4,14 +4,23 @@
 
 include(${CMAKE_CURRENT_LIST_DIR}/../freetype/freetype.cmake)
 
-# TWIRLY needs the Win32 display driver; without it the build makes the two sorters alone.
-if(EXISTS ${PROJECT_SOURCE_DIR}/twirly/platform/driver/win32/win32_driver.h)
-  set(windows_twirly_default ON)
+# TWIRLY needs the Win32 display driver; AUTO builds it when the driver is there (looked at on
+# every configure), else the build makes the two sorters alone.
+set(DEMOS_WINDOWS_BUILD_TWIRLY AUTO CACHE STRING
+    "Build TWIRLY for Windows: ON, OFF or AUTO (when the Win32 display driver is there)")
+set_property(CACHE DEMOS_WINDOWS_BUILD_TWIRLY PROPERTY STRINGS AUTO ON OFF)
+if(DEMOS_WINDOWS_BUILD_TWIRLY STREQUAL "AUTO")
+  if(EXISTS ${PROJECT_SOURCE_DIR}/twirly/platform/driver/win32/win32_driver.h)
+    set(DEMOS_WINDOWS_HAS_TWIRLY ON)
+  else()
+    set(DEMOS_WINDOWS_HAS_TWIRLY OFF)
+  endif()
+elseif(DEMOS_WINDOWS_BUILD_TWIRLY)
+  set(DEMOS_WINDOWS_HAS_TWIRLY ON)
 else()
-  set(windows_twirly_default OFF)
+  set(DEMOS_WINDOWS_HAS_TWIRLY OFF)
 endif()
-option(DEMOS_WINDOWS_TWIRLY "Build TWIRLY for Windows (needs the Win32 display driver)"
-       ${windows_twirly_default})
+message(STATUS "TWIRLY for Windows: ${DEMOS_WINDOWS_HAS_TWIRLY}")
 
 # Build tools (the resource compiler and the code page lister) are compiled for the build
 # machine by a build of their own inside this one (host-tools/), and imported here under their

@@ -2,13 +2,13 @@
 # notices and a short readme, unpacked and run where it lies. It holds its own component
 # alone: what the other install rules put in place is laid out for a Linux system.
 set(windows_programs strsort numsort)
-if(DEMOS_WINDOWS_TWIRLY)
+if(DEMOS_WINDOWS_HAS_TWIRLY)
   list(APPEND windows_programs twirly)
 endif()
 install(TARGETS ${windows_programs} DESTINATION . COMPONENT windows)
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt COMPONENT windows)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/README.txt DESTINATION . COMPONENT windows)
-if(DEMOS_WINDOWS_TWIRLY)
+if(DEMOS_WINDOWS_HAS_TWIRLY)
   # TWIRLY carries DejaVu Sans.
   install(FILES ${EMBEDDED_FONT_LICENSE} DESTINATION . COMPONENT windows)
 endif()
