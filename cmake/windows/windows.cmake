@@ -81,7 +81,7 @@ if(BUILD_TESTING)
                                   WORLD_READ WORLD_EXECUTE
                  @ONLY)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_BINARY_DIR}/wine/run.sh)
-  # The tests are listed when ctest runs them, once the prefix is there, not while building.
+  # The tests are listed when ctest runs them, not while building: the build needs no Wine.
   set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
   # The tests of the build machine's build, with the programs of this one under Wine.
   set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY TEST_INCLUDE_FILES
