@@ -10,7 +10,10 @@
 #include "pmwin/window_manager.h"
 #include "res/cp850.h"
 
-#ifndef __EMSCRIPTEN__
+// AT-SPI is the desktop's on X11 and Wayland; Windows' screen readers speak UI Automation,
+// for which the window manager has no adapter.
+#if !defined(__EMSCRIPTEN__) && !defined(_WIN32)
+#define PM_ATSPI_MODULE 1
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -293,7 +296,7 @@ void WindowManager::set_accessibility_adapter(std::shared_ptr<a11y::Adapter> ada
 
 void WindowManager::seek_accessibility() {
     m_accessibility_sought = true;
-#ifndef __EMSCRIPTEN__
+#ifdef PM_ATSPI_MODULE
     if (m_driver->name() == "headless")
         return;
     // Nothing is loaded where no bus can be.
