@@ -3,16 +3,36 @@
 // a failure the platform noted on the way into one line on standard error and status 1.
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "pmwin/failure.h"
 
 int pm_program_main();
+
+namespace {
+
+// The name the program was started by, without its folder (nor, on Windows, its ".exe").
+std::string program_name() {
+#ifdef _WIN32
+    char* path = nullptr;
+    std::string name = _get_pgmptr(&path) == 0 && path ? path : "twirly";
+    name.erase(0, name.find_last_of("\\/") + 1);
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".exe") == 0)
+        name.erase(name.size() - 4);
+    return name;
+#else
+    return program_invocation_short_name;
+#endif
+}
+
+} // namespace
 
 int main() {
     const int status = pm_program_main();
     const std::string& failure = pm::win::failure();
     if (failure.empty())
         return status;
-    std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, failure.c_str());
+    std::fprintf(stderr, "%s: %s\n", program_name().c_str(), failure.c_str());
     return 1;
 }
