@@ -1,7 +1,11 @@
 # demos_man_page(PAGE): installs the manual page PAGE (e.g. strsort.1) compressed, as
 # Debian's policy asks and man(1) reads everywhere, with the project's version and release
 # date filled in for @PROJECT_VERSION@ and @DEMOS_RELEASE_DATE@.
+# The Windows package has the readme instead.
 function(demos_man_page page)
+  if(WIN32)
+    return()
+  endif()
   get_filename_component(name ${page} NAME)
   string(REGEX REPLACE ".*\\.([0-9])$" "\\1" section ${name})
   set(configured ${CMAKE_CURRENT_BINARY_DIR}/man/${name})

@@ -1,13 +1,12 @@
 #include "console/block_writer.h"
 
+#include "console/platform.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <poll.h>
-#include <unistd.h>
 
 namespace console {
 
@@ -36,22 +35,23 @@ constexpr auto four_digits = [] {
 // Writes all of data unless the descriptor refuses it; what is refused is dropped.
 void write_all(int fd, const char* data, std::size_t size) {
     while (size > 0) {
-        const ssize_t written = ::write(fd, data, size);
-        if (written > 0) {
-            data += written;
-            size -= static_cast<std::size_t>(written);
-        } else if (written < 0 && errno == EINTR) {
-            continue;
-        } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            pollfd ready{fd, POLLOUT, 0};
-            if (::poll(&ready, 1, -1) < 0 && errno != EINTR) {
-                return;
-            }
-        } else {
+        const std::size_t written = platform::write(fd, data, size);
+        if (written == 0) {
             return;
         }
+        data += written;
+        size -= written;
     }
 }
+
+// The line end as the low bytes of a word, the first in the lowest byte.
+constexpr std::uint64_t line_end_word = [] {
+    std::uint64_t word = 0;
+    for (std::size_t k = line_end.size(); k-- > 0;) {
+        word = word << 8 | static_cast<unsigned char>(line_end[k]);
+    }
+    return word;
+}();
 
 } // namespace
 
@@ -133,13 +133,13 @@ std::size_t number_line(std::int16_t value, char (&bytes)[number_line_size]) {
     places >>= 8 * (5 - digits);
     places = places << (8 * negative) | (negative ? std::uint64_t{'-'} : 0);
     const int length = digits + negative;
-    places |= std::uint64_t{'\n'} << (8 * length);
+    places |= line_end_word << (8 * length);
     if constexpr (std::endian::native == std::endian::big) {
         places = __builtin_bswap64(places);
     }
     static_assert(sizeof places == number_line_size);
     std::memcpy(bytes, &places, sizeof places);
-    return static_cast<std::size_t>(length) + 1;
+    return static_cast<std::size_t>(length) + line_end.size();
 }
 
 char* BlockWriter::room(std::size_t size) {

@@ -3,13 +3,11 @@
 #include "console/block_writer.h"
 #include "console/line_reader.h"
 
+#include "console/platform.h"
+
 #include <array>
 #include <cassert>
-#include <cerrno>
-#include <csignal>
 #include <cstring>
-#include <poll.h>
-#include <unistd.h>
 
 namespace console {
 
@@ -18,29 +16,14 @@ namespace {
 constexpr std::size_t block_size = 64 * 1024;
 
 char output_buffer[block_size];
-BlockWriter output{STDOUT_FILENO, output_buffer};
+BlockWriter output{platform::standard_output, output_buffer};
 
 // Standard input; it sends the held output on its way before each read, since the read may wait.
 class StandardInput {
   public:
     std::size_t read(std::span<char> buffer) {
         output.flush();
-        for (;;) {
-            const ssize_t count = ::read(STDIN_FILENO, buffer.data(), buffer.size());
-            if (count >= 0) {
-                return static_cast<std::size_t>(count);
-            }
-            if (errno == EINTR) {
-                continue;
-            }
-            if (errno == EAGAIN || errno == EWOULDBLOCK) {
-                pollfd ready{STDIN_FILENO, POLLIN, 0};
-                if (::poll(&ready, 1, -1) >= 0 || errno == EINTR) {
-                    continue;
-                }
-            }
-            return 0;
-        }
+        return platform::read(platform::standard_input, buffer);
     }
 };
 
@@ -77,12 +60,17 @@ constexpr auto all_prompts = [] {
 } // namespace
 
 void start() {
-    std::signal(SIGPIPE, SIG_IGN);
+    platform::keep_running_on_closed_pipes();
 }
 
 void write_line(std::string_view text) {
+    for (std::size_t end; (end = text.find('\n')) != std::string_view::npos;) {
+        output.write(text.substr(0, end));
+        output.write(line_end);
+        text.remove_prefix(end + 1);
+    }
     output.write(text);
-    output.write("\n");
+    output.write(line_end);
 }
 
 bool read_entry(int number, char (&line)[LINE_SIZE]) {
@@ -102,15 +90,15 @@ int take_plain_cycle(std::span<PlainLine, MAX_ENTRIES> entries) {
 // The whole list of a cycle is put in place at once, each line with copies of fixed size; the
 // bytes a copy takes beyond its line are overwritten by the next or lie past the end.
 void write_list(std::span<const PlainLine> entries) {
-    constexpr std::size_t line_room = field_size + LINE_SIZE;
+    constexpr std::size_t line_room = field_size + LINE_SIZE + line_end.size() - 1;
     assert(entries.size() <= MAX_ENTRIES && "a list has at most one line per entry");
     char* out = output.room(entries.size() * line_room);
     assert(out != nullptr && "the output buffer holds a whole list");
     for (std::size_t k = 0; k < entries.size(); ++k) {
         std::memcpy(out, all_prompts.data() + field_size * k, field_size);
         std::memcpy(out + field_size, entries[k].text, LINE_SIZE);
-        out[field_size + entries[k].length] = '\n';
-        out += field_size + entries[k].length + 1;
+        std::memcpy(out + field_size + entries[k].length, line_end.data(), line_end.size());
+        out += field_size + entries[k].length + line_end.size();
     }
     output.commit(out);
 }

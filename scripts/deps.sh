@@ -2,7 +2,8 @@
 # Installs the Debian packages that are missing for what is asked, without their recommends:
 #
 #   deps.sh twirly   building and running twirly (and the sorters, which need no more)
-#   deps.sh all      that, and every test, benchmark, the web build and the package's checks
+#   deps.sh all      that, and every test, benchmark, the web and Windows builds and the
+#                    package's checks
 #
 # As root it runs apt-get itself; otherwise it prints the one command to run and fails.
 set -euo pipefail
@@ -24,7 +25,8 @@ twirly=(
   librsvg2-bin imagemagick
 )
 # The tests, the benchmarks, the sanitizer and fuzz builds, the browser test (Debian's own
-# Node.js, npm fetches playwright-core) and the package's checks.
+# Node.js, npm fetches playwright-core), the package's checks and the Windows build with its
+# tests under Wine.
 tests=(
   clang libclang-rt-14-dev
   googletest libgtest-dev libgmock-dev
@@ -36,6 +38,7 @@ tests=(
   desktop-file-utils appstream lintian mandoc groff-base x11-utils debootstrap
   devscripts binutils
   openbox wmctrl iproute2
+  g++-mingw-w64-x86-64-posix wine64
 )
 
 case "${1:-}" in

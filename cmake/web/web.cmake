@@ -8,7 +8,10 @@ endif()
 set(CMAKE_C_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=${WEB_NODE_MODULES})
 set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=${WEB_NODE_MODULES})
 
-include(${CMAKE_CURRENT_LIST_DIR}/freetype.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../freetype/freetype.cmake)
+# Compiled for size: each visitor is sent it (7 KB less with gzip), and a first picture
+# renders only the few dozen glyphs of its menus.
+target_compile_options(freetype_embedded PRIVATE -Os)
 
 # Build-time tools (the resource compiler) are compiled with emcc too and run under node,
 # which CMake does for executables named in custom commands (CMAKE_CROSSCOMPILING_EMULATOR).

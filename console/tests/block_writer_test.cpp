@@ -5,18 +5,36 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 #include <vector>
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace {
+
+int make_pipe(int (&fds)[2]) {
+#ifdef _WIN32
+    return _pipe(fds, 1 << 16, _O_BINARY);
+#else
+    return pipe(fds);
+#endif
+}
+
+const std::string line_end(console::line_end);
 
 // Runs the writer on one end of a pipe and returns what came out of the other.
 class PipeWriter : public testing::Test {
   protected:
-    void SetUp() override { ASSERT_EQ(pipe(m_fds), 0); }
+    void SetUp() override { ASSERT_EQ(make_pipe(m_fds), 0); }
     void TearDown() override {
-        close(m_fds[0]);
-        close(m_fds[1]);
+        for (int fd : m_fds) {
+            if (fd >= 0) {
+                close(fd);
+            }
+        }
     }
 
     std::string drain() {
@@ -54,7 +72,7 @@ TEST(NumberLines, AsDecimalFieldsWriteThem) {
     for (int value = -32768; value <= 32767; ++value) {
         char bytes[console::number_line_size];
         const std::size_t size = console::number_line(static_cast<std::int16_t>(value), bytes);
-        ASSERT_EQ(std::string(bytes, size), std::to_string(value) + "\n");
+        ASSERT_EQ(std::string(bytes, size), std::to_string(value) + line_end);
     }
 }
 
@@ -106,7 +124,7 @@ TEST_F(PipeWriter, LinesFromSlotsCarryOnlyTheirText) {
                 slot[text.size()] = '\0';
                 writer.write("<");
                 writer.write_line(slot);
-                expected += "<" + text + "\n";
+                expected += "<" + text + line_end;
             }
         }
         writer.flush();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "console/limits.h"
+#include "console/platform.h"
 
 #include <bit>
 #include <cstddef>
@@ -13,11 +14,13 @@ namespace console {
 
 // A number line, value in decimal and a line end, is built in this many bytes.
 inline constexpr std::size_t number_line_size = 8;
+static_assert(6 + line_end.size() <= number_line_size, "a sign, five digits and a line end");
 // Puts the line for value (as BlockWriter::write_decimal(value, 0) writes it, then a line end) at
 // the start of bytes, and returns its length; the bytes after it are undefined.
 std::size_t number_line(std::int16_t value, char (&bytes)[number_line_size]);
 
-// Collects output in a caller-supplied buffer and hands it to a file descriptor in large blocks.
+// Collects output in a caller-supplied buffer and hands it to a stream (platform.h) in large
+// blocks.
 // A write that fails (closed pipe, closed descriptor, full disk) drops what it could not write;
 // the caller never hears of it.
 class BlockWriter {
@@ -32,25 +35,26 @@ class BlockWriter {
             write_past_buffer(text);
         }
     }
-    // Writes the zero-terminated text of line, then a line end.
+    // Writes the zero-terminated text of line, then a line end (line_end, as everywhere).
     void write_line(const char (&line)[LINE_SIZE]) { write_line(line, text_length(line)); }
     // Writes the length bytes of text, fewer than LINE_SIZE, then a line end. LINE_SIZE bytes
     // from text on may be read, so the text is moved with one copy of fixed size, which costs
     // less than a copy of the text's own size; the bytes it takes beyond the text are
     // overwritten by what follows.
     void write_line(const char* text, std::size_t length) {
-        if (m_buffer.size() - m_length <= LINE_SIZE) {
+        constexpr std::size_t line_room = LINE_SIZE + line_end.size() - 1;
+        if (m_buffer.size() - m_length < line_room) {
             flush();
-            if (m_buffer.size() <= LINE_SIZE) {
+            if (m_buffer.size() < line_room) {
                 write(std::string_view(text, length));
-                write("\n");
+                write(line_end);
                 return;
             }
         }
         char* const out = m_buffer.data() + m_length;
         std::memcpy(out, text, LINE_SIZE);
-        out[length] = '\n';
-        m_length += length + 1;
+        std::memcpy(out + length, line_end.data(), line_end.size());
+        m_length += length + line_end.size();
     }
     // Writes value in decimal, right-aligned in a field of width characters filled with blanks
     // on the left, with a '-' before a negative value; a longer number is written in full.

@@ -29,7 +29,8 @@ bool read_entry(int number, char (&line)[LINE_SIZE]);
 // stay valid until the next read, and LINE_SIZE bytes from the start of each may be read.
 int take_plain_cycle(std::span<PlainLine, MAX_ENTRIES> entries);
 
-// text followed by a line end
+// text followed by a line end; a line feed in text is a line end too. Line ends are
+// platform.h's line_end.
 void write_line(std::string_view text);
 // The lines of a cycle's list, one for each entry in the order given: its number from 1 on as a
 // prompt has it, then the entry's text or value in decimal, then a line end. At most MAX_ENTRIES;

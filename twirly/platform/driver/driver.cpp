@@ -1,7 +1,10 @@
 #include "driver/driver.h"
 
-#ifdef __EMSCRIPTEN__
+#if defined(__EMSCRIPTEN__)
 #include "driver/web/web_driver.h"
+#elif defined(_WIN32)
+#include "driver/headless/headless_driver.h"
+#include "driver/win32/win32_driver.h"
 #else
 #include "driver/headless/headless_driver.h"
 #include "driver/wayland/wayland_driver.h"
@@ -20,7 +23,7 @@ std::string_view default_driver_name() {
 #endif
 }
 
-#ifndef __EMSCRIPTEN__
+#if !defined(__EMSCRIPTEN__) && !defined(_WIN32)
 namespace {
 
 // A Wayland compositor when the environment names one and it answers, else an X server;
@@ -44,9 +47,14 @@ std::unique_ptr<Driver> make_desktop_driver(std::string& error) {
 // The page has no use for the in-memory driver of the tests, and every byte of the program is
 // sent to each visitor.
 std::unique_ptr<Driver> make_driver(std::string_view name, std::string& error) {
-#ifdef __EMSCRIPTEN__
+#if defined(__EMSCRIPTEN__)
     if (name == "web")
         return make_web_driver(error);
+#elif defined(_WIN32)
+    if (name == "headless")
+        return std::make_unique<HeadlessDriver>();
+    if (name == "win32" || name == "desktop")
+        return make_win32_driver(error);
 #else
     if (name == "headless")
         return std::make_unique<HeadlessDriver>();

@@ -1,9 +1,10 @@
-/* FreeType's options for the web build: Debian's stock options, less what an embedded
-   TrueType font never uses (compressed and Mac font files, colour and bitmap glyphs, variation
-   fonts, glyph names) and the FREETYPE_PROPERTIES environment variable. The hinting options
+/* FreeType's options where the program carries its own FreeType (the web and Windows builds):
+   Debian's stock options, less what an embedded TrueType font never uses (compressed and Mac
+   font files, colour and bitmap glyphs, variation fonts, glyph names) and the
+   FREETYPE_PROPERTIES environment variable. The hinting options
    are left as they are, so glyphs rasterise as with the native library. */
-#ifndef FTOPTION_WEB_H_
-#define FTOPTION_WEB_H_
+#ifndef FTOPTION_EMBEDDED_H_
+#define FTOPTION_EMBEDDED_H_
 
 #include <freetype/config/ftoption.h>
 

@@ -1,5 +1,5 @@
-/* The FreeType modules of the web build: TrueType outlines, the SFNT tables, and the
-   grayscale rasteriser. */
+/* The FreeType modules of a build that carries its own FreeType: TrueType outlines, the SFNT
+   tables, and the grayscale rasteriser. */
 FT_USE_MODULE( FT_Driver_ClassRec, tt_driver_class )
 FT_USE_MODULE( FT_Module_Class, sfnt_module_class )
 FT_USE_MODULE( FT_Renderer_Class, ft_smooth_renderer_class )
