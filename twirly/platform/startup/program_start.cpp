@@ -8,6 +8,11 @@
 
 #include "pmwin/failure.h"
 
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#endif
+
 int pm_program_main();
 
 namespace {
@@ -15,8 +20,9 @@ namespace {
 // The name the program was started by, without its folder (nor, on Windows, its ".exe").
 std::string program_name() {
 #ifdef _WIN32
-    char* path = nullptr;
-    std::string name = _get_pgmptr(&path) == 0 && path ? path : "twirly";
+    char path[MAX_PATH] = {};
+    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string name = length > 0 && length < MAX_PATH ? path : "twirly";
     name.erase(0, name.find_last_of("\\/") + 1);
     if (name.size() > 4 && name.compare(name.size() - 4, 4, ".exe") == 0)
         name.erase(name.size() - 4);
