@@ -20,49 +20,19 @@ dpi=$2
 exe=$3
 snapshot=$4
 prefix=$5
-wine64=/usr/lib/wine/wine64
-wineserver=/usr/lib/wine/wineserver
-if [ ! -f "$exe" ]; then
-  echo "wine: $exe is not built (cmake --preset windows && cmake --build --preset windows); skipping" >&2
-  exit 77
-fi
-[ -x "$wine64" ] && [ -x "$wineserver" ] || { echo "wine: wine64 is not installed; skipping" >&2; exit 77; }
-
-# Wine's processes wait for the server's answers by reading its pipe: that is their wait too.
-xvfb_in_wait() { # PID
-  local call
-  read -r call _ <"/proc/$1/syscall" 2>/dev/null || return 1
-  case $call in
-    0 | 7 | 23 | 232 | 270 | 271 | 281 | 441) return 0 ;;
-    *) return 1 ;;
-  esac
-}
-
-export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
+# shellcheck source=wine_lib.sh
+source "$here/wine_lib.sh"
+wine_setup "$exe" "$prefix" "$dpi"
 work=$(mktemp -d "${TMPDIR:-/tmp}/twirly-wine.XXXXXX")
-pid=
 finish() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
-  # The prefix's server and every Wine process of it (Wine's desktop process holds this
-  # display, which ends with the test).
-  "$wineserver" -k 2>/dev/null || true
+  wine_finish
   rm -rf "$work"
 }
 trap finish EXIT
 
-# The server stays for the whole test, so that each program started here finds it running.
-mkdir -p "$prefix"
-"$wineserver" -p
-[ -f "$prefix/system.reg" ] || "$wine64" wineboot -i >"$work/wineboot.log" 2>&1 ||
-  xvfb_fail "the Wine prefix could not be made: $(cat "$work/wineboot.log")"
-"$wine64" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f \
-  >"$work/reg.log" 2>&1 || xvfb_fail "LogPixels could not be set: $(cat "$work/reg.log")"
-
-"$wine64" "$exe" 2>"$work/stderr" &
-pid=$!
-window=$(timeout "$xvfb_timeout" xdotool search --sync --onlyvisible --name '^Twirly$' 2>/dev/null |
-  head -n 1) || true
-[ -n "$window" ] || xvfb_fail "the program showed no window within $xvfb_timeout s"
+wine_start "$exe" "$work/stderr"
+pid=$wine_pid
+window=$(wine_window '^Twirly$')
 xvfb_focus "$window"
 
 # The dialog or message box on top: the newest shown window with a name besides the frame
@@ -117,7 +87,7 @@ done
 # Exit, from the menu, ends the program with status 0 and nothing on standard error.
 xdotool key alt+o x
 xvfb_wait_exit "$pid"
-pid=
+wine_pid=
 [ "$xvfb_status" -eq 0 ] || { echo "exit status $xvfb_status" >&2; exit 1; }
 [ ! -s "$work/stderr" ] || { echo "standard error: $(cat "$work/stderr")" >&2; exit 1; }
 echo "Exit ended the program with status 0"
