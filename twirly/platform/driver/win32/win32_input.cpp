@@ -217,7 +217,9 @@ LRESULT Win32Driver::on_surface_message(SurfaceId id, Surface& surface, UINT mes
             m_away = false;
             push(Event{.type = EventType::activated, .surface = id});
         }
-        return 0;
+        // Windows' own handling gives the window activated the keyboard focus; without it the
+        // keys would go nowhere after a click activated another window of ours.
+        break;
     case WM_DISPLAYCHANGE:
     case WM_SETTINGCHANGE:
         read_screen();

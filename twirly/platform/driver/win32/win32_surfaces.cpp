@@ -316,6 +316,15 @@ void Win32Driver::begin_drag(SurfaceId id, std::uint8_t edges) {
     if (!surface || lost())
         return;
     HWND window = surface->window;
+    // The messages read so far may hold the button's release already (a quick click): Windows'
+    // loop would then wait for one that never comes.
+    if (GetKeyState(VK_LBUTTON) >= 0)
+        return;
+    // The pointer's moves read since the press are the move's: Windows follows the pointer
+    // from the press on its own.
+    std::erase_if(m_pending, [id](const Event& event) {
+        return event.surface == id && event.type == EventType::pointer_move;
+    });
     ReleaseCapture();
     m_buttons_down = 0;
     SendMessageW(window, WM_NCLBUTTONDOWN, hit_test_of(edges),
