@@ -2,7 +2,8 @@
 # The Windows build's program under Wine and the clipboard, against xclip (a program of the
 # X display, to which Wine hands Windows' clipboard): Ctrl+C puts the options dialog's
 # selected number on the clipboard, Ctrl+V types what xclip put there, and the clipboard still
-# holds the program's text after the dialog has closed.
+# holds the program's text after the dialog has closed. Then Alt+F4, Windows' close (WM_CLOSE),
+# ends the program with status 0.
 #
 #   wine_clipboard.sh TWIRLY_EXE PREFIX      (run under tests/xvfb/run.sh)
 set -euo pipefail
@@ -59,8 +60,9 @@ xdotool key Escape
 xvfb_wait_idle "$wine_pid" "Escape"
 expect_clipboard "after the dialog closed" 73
 
-xdotool key alt+o x
+xdotool key alt+F4
 xvfb_wait_exit "$wine_pid"
 wine_pid=
 [ "$xvfb_status" -eq 0 ] || { echo "exit status $xvfb_status" >&2; exit 1; }
 [ ! -s "$work/stderr" ] || { echo "standard error: $(cat "$work/stderr")" >&2; exit 1; }
+echo "Alt+F4 ended the program with status 0"

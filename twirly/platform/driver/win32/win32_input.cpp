@@ -162,8 +162,14 @@ LRESULT Win32Driver::on_surface_message(SurfaceId id, Surface& surface, UINT mes
             return TRUE;
         }
         break;
-    case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
+        // Alt+F4 is Windows' own close, as a window manager's on other desktops: it comes as
+        // the close request.
+        if (wparam == VK_F4 && surface.spec.kind != SurfaceKind::popup)
+            break;
+        on_key(id, wparam, lparam, true);
+        return 0;
+    case WM_KEYDOWN:
         on_key(id, wparam, lparam, true);
         return 0;
     case WM_KEYUP:
