@@ -16,8 +16,7 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
         SetWindowLongPtrW(window, GWLP_USERDATA,
                           reinterpret_cast<LONG_PTR>(create->lpCreateParams));
     }
-    auto* driver =
-        reinterpret_cast<win32::Win32Driver*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    auto* driver = reinterpret_cast<win32::Win32Driver*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (!driver)
         return DefWindowProcW(window, message, wparam, lparam);
     return driver->handle(window, message, wparam, lparam);
@@ -175,9 +174,8 @@ void Win32Driver::pump(bool wait) {
         const int timeout_ms = watches().prepare(fds, -1);
         for (pollfd& fd : fds)
             fd.revents = 0;
-        const DWORD result =
-            MsgWaitForMultipleObjectsEx(0, nullptr, timeout_ms < 0 ? INFINITE : timeout_ms,
-                                        QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        const DWORD result = MsgWaitForMultipleObjectsEx(
+            0, nullptr, timeout_ms < 0 ? INFINITE : timeout_ms, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
         if (result == WAIT_FAILED)
             return lose("waiting for window messages failed (error " +
                         std::to_string(GetLastError()) + ")");

@@ -5,8 +5,12 @@ namespace pm::driver::win32 {
 
 namespace {
 
-int signed_low(LPARAM value) { return static_cast<short>(LOWORD(value)); }
-int signed_high(LPARAM value) { return static_cast<short>(HIWORD(value)); }
+int signed_low(LPARAM value) {
+    return static_cast<short>(LOWORD(value));
+}
+int signed_high(LPARAM value) {
+    return static_cast<short>(HIWORD(value));
+}
 
 std::uint8_t pointer_mods(WPARAM wparam) {
     std::uint8_t mods = mod_none;
@@ -137,8 +141,8 @@ HCURSOR cursor_for(std::uint8_t edges) {
     return LoadCursorW(nullptr, name);
 }
 
-LRESULT Win32Driver::on_surface_message(SurfaceId id, Surface& surface, UINT message,
-                                        WPARAM wparam, LPARAM lparam) {
+LRESULT Win32Driver::on_surface_message(SurfaceId id, Surface& surface, UINT message, WPARAM wparam,
+                                        LPARAM lparam) {
     HWND window = surface.window;
     switch (message) {
     case WM_ERASEBKGND:
@@ -283,7 +287,7 @@ void Win32Driver::on_button(SurfaceId id, UINT message, WPARAM wparam, LPARAM lp
         message == WM_LBUTTONDOWN || message == WM_MBUTTONDOWN || message == WM_RBUTTONDOWN;
     const int button = message == WM_LBUTTONDOWN || message == WM_LBUTTONUP   ? 1
                        : message == WM_MBUTTONDOWN || message == WM_MBUTTONUP ? 2
-                                                                               : 3;
+                                                                              : 3;
     HWND window = find(id)->window;
     if (pressed) {
         POINT at{signed_low(lparam), signed_high(lparam)};

@@ -21,8 +21,8 @@ void Win32Driver::put(Surface& surface, const Rect& part) {
     if (!dc)
         return;
     SetDIBitsToDevice(dc, part.x, part.y, static_cast<DWORD>(part.width),
-                      static_cast<DWORD>(part.height), part.x, 0, 0,
-                      static_cast<UINT>(part.height), rows, &info, DIB_RGB_COLORS);
+                      static_cast<DWORD>(part.height), part.x, 0, 0, static_cast<UINT>(part.height),
+                      rows, &info, DIB_RGB_COLORS);
     ReleaseDC(surface.window, dc);
     // What Windows had marked for repainting there is answered by this picture.
     const RECT done{part.x, part.y, part.x + part.width, part.y + part.height};

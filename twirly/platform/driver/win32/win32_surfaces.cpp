@@ -1,7 +1,7 @@
 // Surfaces as windows: their styles for their kinds, their place, the icon and the focus.
 #include "driver/program_icon.h"
-#include "driver/win32/win32_window_driver.h"
 #include "driver/win32/win32_text.h"
+#include "driver/win32/win32_window_driver.h"
 
 #include <algorithm>
 #include <cassert>
@@ -115,11 +115,10 @@ SurfaceId Win32Driver::create_surface(const SurfaceSpec& spec) {
     if (title.empty() && spec.kind == SurfaceKind::dialog && owner)
         title = wide(owner->spec.title);
     m_placing = true;
-    surface.window = CreateWindowExW(ex_style_of(spec.kind), reinterpret_cast<LPCWSTR>(
-                                                                 static_cast<ULONG_PTR>(m_class)),
-                                     title.c_str(), style_of(spec.kind), outer.left, outer.top,
-                                     outer.right - outer.left, outer.bottom - outer.top,
-                                     owner_window, nullptr, m_instance, this);
+    surface.window = CreateWindowExW(
+        ex_style_of(spec.kind), reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(m_class)),
+        title.c_str(), style_of(spec.kind), outer.left, outer.top, outer.right - outer.left,
+        outer.bottom - outer.top, owner_window, nullptr, m_instance, this);
     m_placing = false;
     if (!surface.window) {
         m_surfaces.erase(id);

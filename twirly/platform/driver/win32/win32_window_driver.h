@@ -124,15 +124,15 @@ class Win32Driver final : public Driver {
     DpiFunctions m_dpi_functions;
     int m_system_dpi = plain_dpi;
     Rect m_screen_rect{};
-    SurfaceId m_focus = no_surface; // the window manager's choice
-    bool m_away = false;            // another program has been active since
-    bool m_captured = false;        // capture_pointer(true)
-    int m_buttons_down = 0;         // held buttons, which keep the pointer with their window
+    SurfaceId m_focus = no_surface;   // the window manager's choice
+    bool m_away = false;              // another program has been active since
+    bool m_captured = false;          // capture_pointer(true)
+    int m_buttons_down = 0;           // held buttons, which keep the pointer with their window
     int m_press_x = 0, m_press_y = 0; // the latest button press on the screen
     Key m_last_key = Key::none;       // of the latest key press, which the characters follow
-    bool m_placing = false;         // the driver's own move or size: no events of it
-    std::string m_primary;          // the primary selection: Windows has none, the program's own
-    char16_t m_high_surrogate = 0;  // the first half of a character typed as two WM_CHARs
+    bool m_placing = false;           // the driver's own move or size: no events of it
+    std::string m_primary;            // the primary selection: Windows has none, the program's own
+    char16_t m_high_surrogate = 0;    // the first half of a character typed as two WM_CHARs
     std::string m_lost;
     bool m_lost_reported = false;
     bool m_opened = false;
