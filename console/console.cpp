@@ -64,6 +64,12 @@ void start() {
 }
 
 void write_line(std::string_view text) {
+    // A line feed is the line end itself, except on Windows.
+    if constexpr (line_end == "\n") {
+        output.write(text);
+        output.write(line_end);
+        return;
+    }
     for (std::size_t end; (end = text.find('\n')) != std::string_view::npos;) {
         output.write(text.substr(0, end));
         output.write(line_end);

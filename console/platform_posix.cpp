@@ -43,8 +43,7 @@ std::size_t write(int stream, const char* data, std::size_t size) {
         if (written < 0 && errno == EINTR) {
             continue;
         }
-        if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) &&
-            wait_for(stream, POLLOUT)) {
+        if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && wait_for(stream, POLLOUT)) {
             continue;
         }
         return 0;

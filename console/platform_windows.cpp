@@ -30,18 +30,26 @@ bool usable(HANDLE handle) {
     return handle != nullptr && handle != INVALID_HANDLE_VALUE;
 }
 
-// Consoles of older Windows refuse a single write of much more than this.
-constexpr DWORD write_limit = 32 * 1024;
+// A console of older Windows moves each read and write through a small shared buffer and fails
+// a call of much more than this; a file or a pipe takes the caller's whole size.
+constexpr std::size_t console_limit = 16 * 1024;
+
+DWORD call_size(HANDLE handle, std::size_t size) {
+    const std::size_t limit = ::GetFileType(handle) == FILE_TYPE_CHAR ? console_limit : MAXDWORD;
+    return static_cast<DWORD>(std::min(size, limit));
+}
 
 } // namespace
 
-// A pipe whose writer has gone reports ERROR_BROKEN_PIPE, a console's Ctrl-C an empty read
-// with ERROR_OPERATION_ABORTED: each ends the input, as any other failure does.
+// A pipe whose writer has gone reports ERROR_BROKEN_PIPE: that ends the input, as any other
+// failure does. A console hands over one typed line per read, with its CR LF; a line that
+// begins with Ctrl-Z comes either as that byte, which the line reader takes as the end, or as
+// an empty read, which is the end too.
 std::size_t read(int stream, std::span<char> buffer) {
     const HANDLE handle = handle_of(stream);
     DWORD count = 0;
-    const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(buffer.size(), MAXDWORD));
-    if (!usable(handle) || !::ReadFile(handle, buffer.data(), wanted, &count, nullptr)) {
+    if (!usable(handle) ||
+        !::ReadFile(handle, buffer.data(), call_size(handle, buffer.size()), &count, nullptr)) {
         return 0;
     }
     return count;
@@ -50,8 +58,7 @@ std::size_t read(int stream, std::span<char> buffer) {
 std::size_t write(int stream, const char* data, std::size_t size) {
     const HANDLE handle = handle_of(stream);
     DWORD written = 0;
-    const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(size, write_limit));
-    if (!usable(handle) || !::WriteFile(handle, data, wanted, &written, nullptr)) {
+    if (!usable(handle) || !::WriteFile(handle, data, call_size(handle, size), &written, nullptr)) {
         return 0;
     }
     return written;

@@ -38,7 +38,7 @@ tests=(
   desktop-file-utils appstream lintian mandoc groff-base x11-utils debootstrap
   devscripts binutils
   openbox wmctrl iproute2
-  g++-mingw-w64-x86-64-posix wine64
+  g++-mingw-w64-x86-64-posix wine64 unzip
 )
 
 case "${1:-}" in

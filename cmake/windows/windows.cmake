@@ -4,14 +4,23 @@
 
 include(${CMAKE_CURRENT_LIST_DIR}/../freetype/freetype.cmake)
 
-# TWIRLY needs the Win32 display driver; without it the build makes the two sorters alone.
-if(EXISTS ${PROJECT_SOURCE_DIR}/twirly/platform/driver/win32/win32_driver.h)
-  set(windows_twirly_default ON)
+# TWIRLY needs the Win32 display driver; AUTO builds it when the driver is there (looked at on
+# every configure), else the build makes the two sorters alone.
+set(DEMOS_WINDOWS_BUILD_TWIRLY AUTO CACHE STRING
+    "Build TWIRLY for Windows: ON, OFF or AUTO (when the Win32 display driver is there)")
+set_property(CACHE DEMOS_WINDOWS_BUILD_TWIRLY PROPERTY STRINGS AUTO ON OFF)
+if(DEMOS_WINDOWS_BUILD_TWIRLY STREQUAL "AUTO")
+  if(EXISTS ${PROJECT_SOURCE_DIR}/twirly/platform/driver/win32/win32_driver.h)
+    set(DEMOS_WINDOWS_HAS_TWIRLY ON)
+  else()
+    set(DEMOS_WINDOWS_HAS_TWIRLY OFF)
+  endif()
+elseif(DEMOS_WINDOWS_BUILD_TWIRLY)
+  set(DEMOS_WINDOWS_HAS_TWIRLY ON)
 else()
-  set(windows_twirly_default OFF)
+  set(DEMOS_WINDOWS_HAS_TWIRLY OFF)
 endif()
-option(DEMOS_WINDOWS_TWIRLY "Build TWIRLY for Windows (needs the Win32 display driver)"
-       ${windows_twirly_default})
+message(STATUS "TWIRLY for Windows: ${DEMOS_WINDOWS_HAS_TWIRLY}")
 
 # Build tools (the resource compiler and the code page lister) are compiled for the build
 # machine by a build of their own inside this one (host-tools/), and imported here under their
@@ -56,12 +65,13 @@ if(BUILD_TESTING)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
   add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/_deps/googletest EXCLUDE_FROM_ALL)
+  target_sources(gtest_main INTERFACE ${CMAKE_CURRENT_LIST_DIR}/binary_test_output.cpp)
 
   # Windows programs run under Wine in a prefix of the build's own (wine/prefix), so that
-  # nothing is made in the home folder; scripts/windows.sh makes it and starts its server
-  # before the tests.
+  # nothing is made in the home folder, through wine/run.sh (wine_run.sh.in).
   find_program(WINE64 wine64 PATHS /usr/lib/wine NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
-  if(NOT WINE64)
+  find_program(WINESERVER wineserver PATHS /usr/lib/wine NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+  if(NOT WINE64 OR NOT WINESERVER)
     message(FATAL_ERROR "wine64 not found in /usr/lib/wine: install wine64, or configure with "
                         "-DBUILD_TESTING=OFF")
   endif()
@@ -71,7 +81,7 @@ if(BUILD_TESTING)
                                   WORLD_READ WORLD_EXECUTE
                  @ONLY)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_BINARY_DIR}/wine/run.sh)
-  # The tests are listed when ctest runs them, once the prefix is there, not while building.
+  # The tests are listed when ctest runs them, not while building: the build needs no Wine.
   set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
   # The tests of the build machine's build, with the programs of this one under Wine.
   set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY TEST_INCLUDE_FILES

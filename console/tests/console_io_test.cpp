@@ -39,9 +39,12 @@ void PrintTo(const Program& p, std::ostream* os) {
 // typed entries and their line ends stand between the prompts.
 std::string two_entry_output(const Program& p, bool echoed) {
     auto typed = [&](const char* entry) { return echoed ? std::string(entry) + "\n" : ""; };
-    return entry_heading(p) + " 1: " + typed(p.first) + " 2: " + typed(p.second) +
-           " 3: " + typed("") + "\nHere are the sorted " + p.items + "...\n 1: " + p.second +
-           "\n 2: " + p.first + "\n" + entry_heading(p) + " 1: " + typed("");
+    auto written = [](const std::string& text) { return program_runner::with_line_ends(text); };
+    return written(entry_heading(p) + " 1: ") + typed(p.first) + written(" 2: ") + typed(p.second) +
+           written(" 3: ") + typed("") +
+           written("\nHere are the sorted " + std::string(p.items) + "...\n 1: " + p.second +
+                   "\n 2: " + p.first + "\n" + entry_heading(p) + " 1: ") +
+           typed("");
 }
 
 std::string on_terminal(const std::string& text) {
@@ -113,7 +116,8 @@ TEST_P(ConsoleIo, ClosedOrUnreadableInputIsEndOfInput) {
     const Program& p = GetParam();
     for (Input input : {Input::closed, Input::write_only}) {
         const auto result = program_runner::run({p.path}, "", Output::pipe, input);
-        EXPECT_EQ(result.out, entry_heading(p) + " 1: ") << static_cast<int>(input);
+        EXPECT_EQ(result.out, program_runner::with_line_ends(entry_heading(p) + " 1: "))
+            << static_cast<int>(input);
         EXPECT_EQ(result.status, 0);
         EXPECT_EQ(result.err, "");
     }

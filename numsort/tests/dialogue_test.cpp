@@ -59,6 +59,11 @@ const DialogueCase cases[] = {
      "5\n2\x1a"
      "7\n8\n",
      enter + prompts(3) + sorted + " 1: 2\n 2: 5\n" + enter + " 1: "},
+    // As a Windows console hands typed lines over: each ended by CR LF, and Ctrl-Z then Enter
+    // to end the input.
+    {"console_lines_then_ctrl_z_and_enter", "5\r\n2\r\n\r\n7\r\n\x1a\r\n",
+     enter + prompts(3) + sorted + " 1: 2\n 2: 5\n" + enter + prompts(2) + sorted + " 1: 7\n" +
+         enter + " 1: "},
     {"later_cycle_with_fewer_entries", "9\n8\n7\n\n-1\n\n\n",
      enter + prompts(4) + sorted + " 1: 7\n 2: 8\n 3: 9\n" + enter + prompts(2) + sorted +
          " 1: -1\n" + enter + " 1: "},
@@ -72,7 +77,7 @@ class NumsortDialogue : public testing::TestWithParam<DialogueCase> {};
 
 TEST_P(NumsortDialogue, OutputByteForByte) {
     const auto result = program_runner::run({NUMSORT_PATH}, GetParam().input);
-    EXPECT_EQ(result.out, GetParam().output);
+    EXPECT_EQ(result.out, program_runner::with_line_ends(GetParam().output));
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");
 }

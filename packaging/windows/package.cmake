@@ -1,15 +1,25 @@
 # The Windows release: one zip (`cpack -G ZIP` in build/windows) with the programs, their
-# notices and a short readme, unpacked and run where it lies.
-install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
-install(FILES ${CMAKE_CURRENT_LIST_DIR}/README.txt DESTINATION .)
-if(DEMOS_WINDOWS_TWIRLY)
+# notices and a short readme, unpacked and run where it lies. It holds its own component
+# alone: what the other install rules put in place is laid out for a Linux system.
+set(windows_programs strsort numsort)
+if(DEMOS_WINDOWS_HAS_TWIRLY)
+  list(APPEND windows_programs twirly)
+endif()
+install(TARGETS ${windows_programs} DESTINATION . COMPONENT windows)
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt COMPONENT windows)
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/README.txt DESTINATION . COMPONENT windows)
+if(DEMOS_WINDOWS_HAS_TWIRLY)
   # TWIRLY carries DejaVu Sans.
-  install(FILES ${EMBEDDED_FONT_LICENSE} DESTINATION .)
+  install(FILES ${EMBEDDED_FONT_LICENSE} DESTINATION . COMPONENT windows)
 endif()
 
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_SYSTEM_NAME win64)
+set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL windows)
+set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
+set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY ON)
 set(CPACK_STRIP_FILES ON)
 include(CPack)

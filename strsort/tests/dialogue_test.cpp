@@ -67,6 +67,11 @@ const DialogueCase cases[] = {
      "b\nab\x1a"
      "cd\nzz\n",
      enter + prompts(3) + sorted + " 1: ab\n 2: b\n" + enter + " 1: "},
+    // As a Windows console hands typed lines over: each ended by CR LF, and Ctrl-Z then Enter
+    // to end the input.
+    {"console_lines_then_ctrl_z_and_enter", "pear\r\napple\r\n\r\nfig\r\n\x1a\r\n",
+     enter + prompts(3) + sorted + " 1: apple\n 2: pear\n" + enter + prompts(2) + sorted +
+         " 1: fig\n" + enter + " 1: "},
     {"long_line_keeps_79_bytes", x79 + "\n" + std::string(200, 'y') + "\n\n",
      enter + prompts(3) + sorted + " 1: " + x79 + "\n 2: " + std::string(79, 'y') + "\n" + enter +
          " 1: "},
@@ -99,7 +104,7 @@ class StrsortDialogue : public testing::TestWithParam<DialogueCase> {};
 
 TEST_P(StrsortDialogue, OutputByteForByte) {
     const auto result = program_runner::run({STRSORT_PATH}, GetParam().input);
-    EXPECT_EQ(result.out, GetParam().output);
+    EXPECT_EQ(result.out, program_runner::with_line_ends(GetParam().output));
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");
 }

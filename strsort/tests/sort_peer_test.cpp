@@ -54,7 +54,8 @@ std::string sort_with_peer(const Cycle& cycle) {
 
 // The list lines after each result heading, without their numbers.
 std::vector<std::string> listed_cycles(const std::string& out, const std::vector<Cycle>& cycles) {
-    const std::string heading = "\nHere are the sorted strings...\n";
+    const std::string heading =
+        program_runner::with_line_ends("\nHere are the sorted strings...\n");
     std::vector<std::string> lists;
     std::size_t at = 0;
     for (const auto& cycle : cycles) {
@@ -68,9 +69,10 @@ std::vector<std::string> listed_cycles(const std::string& out, const std::vector
             const std::string number = (k < 10 ? " " : "") + std::to_string(k) + ": ";
             EXPECT_EQ(out.compare(at, number.size(), number), 0) << "line " << k;
             at += number.size();
-            const std::size_t end = out.find('\n', at);
-            list += out.substr(at, end + 1 - at);
-            at = end + 1;
+            // An entry holds no line feed, so the first line end found is the one that ends it.
+            const std::size_t end = out.find(program_runner::line_end, at);
+            list += out.substr(at, end - at) + "\n";
+            at = end + program_runner::line_end.size();
         }
         lists.push_back(list);
     }

@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <stdexcept>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace program_runner {
@@ -76,6 +77,18 @@ void drain(int out_fd, std::string* out, int err_fd, std::string* err) {
 
 } // namespace
 
+std::string with_line_ends(std::string_view text) {
+    std::string converted;
+    for (const char c : text) {
+        if (c == '\n') {
+            converted += line_end;
+        } else {
+            converted += c;
+        }
+    }
+    return converted;
+}
+
 Result run(const std::vector<std::string>& argv, std::string_view input, Output output,
            Input how_input) {
     const std::string input_path = temporary_input(input);
@@ -141,9 +154,15 @@ Dialogue::Dialogue(const std::string& program, Link link) : m_link(link) {
     int child_in = -1;
     int child_out = -1;
     std::string terminal_name;
-    if (link == Link::terminal) {
+    if (link == Link::terminal || link == Link::raw_terminal) {
         const int master = posix_openpt(O_RDWR | O_NOCTTY);
         require(master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0, "posix_openpt");
+        if (link == Link::raw_terminal) {
+            termios mode;
+            require(tcgetattr(master, &mode) == 0, "tcgetattr");
+            cfmakeraw(&mode);
+            require(tcsetattr(master, TCSANOW, &mode) == 0, "tcsetattr");
+        }
         terminal_name = ptsname(master);
         m_input = master;
         m_output = dup(master);
@@ -161,7 +180,7 @@ Dialogue::Dialogue(const std::string& program, Link link) : m_link(link) {
     require(m_pid >= 0, "fork");
     if (m_pid == 0) {
         signal(SIGPIPE, SIG_DFL);
-        if (link == Link::terminal) {
+        if (link != Link::pipes) {
             setsid();
             const int slave = open(terminal_name.c_str(), O_RDWR);
             child_in = slave;

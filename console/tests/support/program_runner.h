@@ -10,6 +10,17 @@
 // through a pseudo-terminal or two pipes.
 namespace program_runner {
 
+// The line end of the programs under test: LF for this system's, CR LF for Windows programs
+// run under Wine by the tests of a cross build.
+#ifndef PROGRAM_LINE_END
+#define PROGRAM_LINE_END "\n"
+#endif
+inline constexpr std::string_view line_end = PROGRAM_LINE_END;
+
+// text with each line feed made the programs' line end: an expected dialogue, written once with
+// line feeds, as the programs write it.
+std::string with_line_ends(std::string_view text);
+
 enum class Input { file, closed, write_only };
 enum class Output { pipe, closed_pipe, closed, full_device };
 
@@ -23,10 +34,12 @@ Result run(const std::vector<std::string>& argv, std::string_view input,
            Output output = Output::pipe, Input how_input = Input::file);
 
 // A running program whose standard input and output are a pseudo-terminal (echo and line end
-// translation as a terminal has them by default) or two pipes; standard error is a pipe of its own.
+// translation as a terminal has them by default, or raw: each byte passed on as it comes, as a
+// program that reads keys one by one sets its terminal) or two pipes; standard error is a pipe
+// of its own.
 class Dialogue {
   public:
-    enum class Link { terminal, pipes };
+    enum class Link { terminal, raw_terminal, pipes };
 
     Dialogue(const std::string& program, Link link);
     ~Dialogue();
