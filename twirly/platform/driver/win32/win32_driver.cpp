@@ -1,6 +1,7 @@
 #include "driver/win32/win32_driver.h"
 #include "driver/win32/win32_window_driver.h"
 
+#include <cassert>
 #include <vector>
 
 namespace pm::driver {
@@ -172,6 +173,7 @@ void Win32Driver::pump(bool wait) {
             return;
         std::vector<pollfd> fds;
         const int timeout_ms = watches().prepare(fds, -1);
+        assert(fds.empty() && "next_event: Windows has no descriptors to watch, only timers");
         for (pollfd& fd : fds)
             fd.revents = 0;
         const DWORD result = MsgWaitForMultipleObjectsEx(
