@@ -43,4 +43,12 @@ for program in "${programs[@]}"; do
   fi
 done
 rm -f "$build/wine/check.exe"
-echo "$zip: ${programs[*]}"
+texts=(LICENSE.txt README.txt)
+[ "${#programs[@]}" -lt 3 ] || texts+=(DejaVuSans-LICENSE.txt)
+for text in "${texts[@]}"; do
+  grep -qE "(^|/)$text\$" <<<"$listing" || {
+    echo "$zip: no $text in it" >&2
+    exit 1
+  }
+done
+echo "$zip: ${programs[*]} ${texts[*]}"

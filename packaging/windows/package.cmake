@@ -6,12 +6,19 @@ if(DEMOS_WINDOWS_HAS_TWIRLY)
   list(APPEND windows_programs twirly)
 endif()
 install(TARGETS ${windows_programs} DESTINATION . COMPONENT windows)
-install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt COMPONENT windows)
-install(FILES ${CMAKE_CURRENT_LIST_DIR}/README.txt DESTINATION . COMPONENT windows)
+# The texts with CR LF line ends, as every Windows editor reads them (none of them holds a
+# @NAME@ for configure_file to fill in).
+set(windows_texts ${PROJECT_SOURCE_DIR}/LICENSE ${CMAKE_CURRENT_LIST_DIR}/README.txt)
+set(windows_text_names LICENSE.txt README.txt)
 if(DEMOS_WINDOWS_HAS_TWIRLY)
   # TWIRLY carries DejaVu Sans.
-  install(FILES ${EMBEDDED_FONT_LICENSE} DESTINATION . COMPONENT windows)
+  list(APPEND windows_texts ${EMBEDDED_FONT_LICENSE})
+  list(APPEND windows_text_names DejaVuSans-LICENSE.txt)
 endif()
+foreach(text name IN ZIP_LISTS windows_texts windows_text_names)
+  configure_file(${text} ${CMAKE_BINARY_DIR}/packaging/windows/${name} @ONLY NEWLINE_STYLE CRLF)
+  install(FILES ${CMAKE_BINARY_DIR}/packaging/windows/${name} DESTINATION . COMPONENT windows)
+endforeach()
 
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
