@@ -101,8 +101,17 @@ function(twirly_module_definition target def_file)
 @text@;
 ")
   target_sources(${target} PRIVATE "${source}")
+  if(WIN32)
+    # A PE executable exports what a module definition of the linker's own lists.
+    set(exports_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_exports.def")
+    list(JOIN exports "\n  " export_lines)
+    file(CONFIGURE OUTPUT "${exports_file}" CONTENT "EXPORTS\n  ${export_lines}\n")
+    target_link_options(${target} PRIVATE "${exports_file}")
+  endif()
   foreach(name IN LISTS exports)
-    if(EMSCRIPTEN)
+    if(WIN32)
+      target_link_options(${target} PRIVATE "LINKER:--require-defined=${name}")
+    elseif(EMSCRIPTEN)
       # WebAssembly's linker: --export fails on an undefined name, as --require-defined does.
       target_link_options(${target} PRIVATE "LINKER:--export=${name}")
     else()

@@ -8,7 +8,20 @@
 #include <map>
 #include <vector>
 
+#ifdef _WIN32
+namespace pm::driver {
+// Windows has no poll(): its drivers wait for window messages and the timers, and watch no
+// descriptors. The record keeps the shape the watches hand out elsewhere.
+struct pollfd {
+    int fd;
+    short events;
+    short revents;
+};
+inline constexpr short POLLIN = 0x1, POLLOUT = 0x4;
+} // namespace pm::driver
+#else
 #include <poll.h>
+#endif
 
 namespace pm::driver {
 

@@ -10,9 +10,12 @@
 #include "pmwin/window_manager.h"
 #include "res/cp850.h"
 
-#ifdef __EMSCRIPTEN__
+// AT-SPI is the desktop's on X11 and Wayland, the page's mirror the browser's; Windows' screen
+// readers speak UI Automation, for which the window manager has no adapter.
+#if defined(__EMSCRIPTEN__)
 #include "a11y/web_adapter.h"
-#else
+#elif !defined(_WIN32)
+#define PM_ATSPI_MODULE 1
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -298,9 +301,9 @@ void WindowManager::set_accessibility_adapter(std::shared_ptr<a11y::Adapter> ada
 
 void WindowManager::seek_accessibility() {
     m_accessibility_sought = true;
-#ifdef __EMSCRIPTEN__
+#if defined(__EMSCRIPTEN__)
     set_accessibility_adapter(a11y::web_adapter());
-#else
+#elif defined(PM_ATSPI_MODULE)
     if (m_driver->name() == "headless")
         return;
     // Nothing is loaded where no bus can be.
