@@ -41,8 +41,7 @@ int main() {
         return status;
     // One write, and no printf: its formatting is the largest part of the C library that the
     // browser build would otherwise send each visitor.
-    const std::string line = program_name() + ": " + failure + "
-";
+    const std::string line = program_name() + ": " + failure + "\n";
     std::fputs(line.c_str(), stderr);
     return 1;
 }
