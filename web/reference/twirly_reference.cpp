@@ -25,7 +25,7 @@ int program_main(); // the program's main (TWIRLY's, or the text probe's), compi
 
 namespace {
 
-using pm::driver::HeadlessDriver;
+using pm::driver::headless::HeadlessDriver;
 using pm::driver::SurfaceId;
 using pm::driver::SurfaceKind;
 

@@ -17,7 +17,7 @@
 #include "session.h"
 
 using namespace twirly_test;
-using pm::driver::HeadlessDriver;
+using pm::driver::headless::HeadlessDriver;
 using pm::driver::Key;
 using pm::driver::Rect;
 using pm::driver::SurfaceKind;

@@ -15,7 +15,7 @@ int twirly_main(); // the program's main, compiled under this name for the tests
 
 namespace twirly_test {
 
-using pm::driver::HeadlessDriver;
+using pm::driver::headless::HeadlessDriver;
 using pm::driver::SurfaceId;
 
 // One message as a window procedure received it.

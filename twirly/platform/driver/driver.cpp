@@ -49,7 +49,7 @@ std::unique_ptr<Driver> make_driver(std::string_view name, std::string& error) {
         return make_web_driver(error);
 #else
     if (name == "headless")
-        return std::make_unique<HeadlessDriver>();
+        return std::make_unique<headless::HeadlessDriver>();
     if (name == "x11")
         return make_x11_driver(error);
     if (name == "wayland")

@@ -1,5 +1,5 @@
 #include "driver/wayland/wayland_driver.h"
-#include "driver/wayland/wayland_window_driver.h"
+#include "driver/wayland/wayland_state.h"
 
 #include <poll.h>
 #include <sys/signalfd.h>
@@ -19,7 +19,7 @@ namespace pm::driver {
 
 namespace {
 
-bool g_driver_open = false;
+core::OneAtATime g_wayland_drivers{"the Wayland display driver"};
 sigset_t g_signals_before;
 
 std::string display_name() {
@@ -79,10 +79,8 @@ T* bind(wl_registry* registry, std::uint32_t name, const wl_interface& iface, st
 } // namespace
 
 std::unique_ptr<Driver> make_wayland_driver(std::string& error) {
-    if (g_driver_open) {
-        error = "the Wayland display driver is already open";
+    if (!g_wayland_drivers.available(error))
         return nullptr;
-    }
     auto driver = std::make_unique<WaylandDriver>();
     if (!driver->connect(error))
         return nullptr;
@@ -122,7 +120,7 @@ bool WaylandDriver::connect(std::string& error) {
     // What the bound globals announce at once: the output's mode, the seat.
     if (wl_display_roundtrip(m_display.get()) < 0) {
         connection_failed();
-        g_driver_open = m_connected = true;
+        m_open.take(g_wayland_drivers);
         return true;
     }
     m_selections.attach(m_seat.get());
@@ -145,13 +143,13 @@ bool WaylandDriver::connect(std::string& error) {
         error = where + ": " + std::strerror(errno);
         return false;
     }
-    g_driver_open = m_connected = true;
+    m_open.take(g_wayland_drivers);
     return true;
 }
 
 WaylandDriver::~WaylandDriver() {
     // A pop-up goes before the window it belongs to.
-    std::erase_if(m_surfaces, [](const auto& entry) { return entry.second.popup != nullptr; });
+    m_surfaces.remove_if([](const Surface& surface) { return surface.popup != nullptr; });
     m_surfaces.clear();
     if (m_display && !lost())
         wl_display_flush(m_display.get());
@@ -161,8 +159,6 @@ WaylandDriver::~WaylandDriver() {
         sigprocmask(SIG_SETMASK, &g_signals_before, nullptr);
     if (m_repeat_fd >= 0)
         close(m_repeat_fd);
-    if (m_connected)
-        g_driver_open = false;
 }
 
 void WaylandDriver::on_global(wl_registry* registry, std::uint32_t name, const char* interface,
@@ -209,18 +205,8 @@ void WaylandDriver::request_text(Selection selection) {
 
 bool WaylandDriver::next_event(Event& event, bool wait) {
     for (;;) {
-        if (lost()) {
-            if (m_lost_reported)
-                return false;
-            // Whatever came before it no longer matters.
-            m_lost_reported = true;
-            m_pending.clear();
-            event = Event{.type = EventType::display_lost, .detail = m_lost};
-            return true;
-        }
-        if (!m_pending.empty()) {
-            event = m_pending.front();
-            m_pending.pop_front();
+        // A lost display is reported once; whatever came before it no longer matters.
+        if (m_events.pop(event)) {
             // The size the window manager hears of is the surface's size from here on; one it
             // gave in between (its own rescaling on a change of density) gives way to it.
             const bool sized = event.type == EventType::resized ||
@@ -230,8 +216,10 @@ bool WaylandDriver::next_event(Event& event, bool wait) {
                     resize(*surface, event.width, event.height);
             return true;
         }
+        if (lost())
+            return false;
         pump(wait ? -1 : 0);
-        if (!wait && m_pending.empty() && !lost())
+        if (!wait && m_events.empty() && !lost())
             return false;
     }
 }
@@ -307,25 +295,16 @@ void WaylandDriver::connection_failed() {
         const wl_interface* iface = nullptr;
         std::uint32_t id = 0;
         const std::uint32_t code = wl_display_get_protocol_error(display, &iface, &id);
-        m_lost = "the Wayland compositor reported protocol error " + std::to_string(code) + " on " +
-                 (iface ? iface->name : "an object") + " " + std::to_string(id);
+        std::string why = "the Wayland compositor reported protocol error " +
+                          std::to_string(code) + " on " + (iface ? iface->name : "an object") +
+                          " " + std::to_string(id);
         if (!library_message().empty())
-            m_lost += " (" + library_message() + ")";
+            why += " (" + library_message() + ")";
+        m_events.lose(std::move(why));
     } else {
-        m_lost = std::string("the connection to the Wayland compositor broke: ") +
-                 std::strerror(error ? error : EPIPE);
+        m_events.lose(std::string("the connection to the Wayland compositor broke: ") +
+                      std::strerror(error ? error : EPIPE));
     }
-    m_pending.clear();
-}
-
-WaylandDriver::Surface* WaylandDriver::find(SurfaceId id) {
-    auto it = m_surfaces.find(id);
-    return it == m_surfaces.end() ? nullptr : &it->second;
-}
-
-const WaylandDriver::Surface* WaylandDriver::find(SurfaceId id) const {
-    auto it = m_surfaces.find(id);
-    return it == m_surfaces.end() ? nullptr : &it->second;
 }
 
 SurfaceId WaylandDriver::surface_of(wl_surface* surface) const {

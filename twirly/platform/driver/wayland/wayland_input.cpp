@@ -1,6 +1,6 @@
 // The seat: pointer, keyboard and touch events in the driver's terms, translated here and
 // nowhere else.
-#include "driver/wayland/wayland_window_driver.h"
+#include "driver/wayland/wayland_state.h"
 #include "driver/xkb/xkb_keys.h"
 
 #include <linux/input-event-codes.h>

@@ -3,7 +3,7 @@
 // (it wins); before it is on any, the first output's scale holds. The window manager paints
 // every surface at one density, so the window whose wish changed last sets it for all, and
 // pop-ups follow their parent.
-#include "driver/wayland/wayland_window_driver.h"
+#include "driver/wayland/wayland_state.h"
 
 #include <algorithm>
 
@@ -187,7 +187,7 @@ void WaylandDriver::follow_scale(SurfaceId id) {
 void WaylandDriver::change_scale(SurfaceScale scale, SurfaceId because) {
     const bool density_changes = scale.per_120 != m_scale.per_120;
     m_scale = scale;
-    if (!density_changes || !m_connected)
+    if (!density_changes || !m_open.held())
         return;
     push(Event{.type = EventType::density, .surface = because, .dpi = m_scale.dots_per_inch()});
     // A frame keeps its size in the compositor's units, whoever gave it: its device size is

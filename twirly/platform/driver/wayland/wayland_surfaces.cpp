@@ -1,5 +1,5 @@
 // Surfaces: a wl_surface each, an xdg role while shown, and the picture in shared memory.
-#include "driver/wayland/wayland_window_driver.h"
+#include "driver/wayland/wayland_state.h"
 
 #include <algorithm>
 #include <cassert>
@@ -83,8 +83,8 @@ xdg_toplevel_resize_edge resize_edge(std::uint8_t edges) {
 } // namespace
 
 SurfaceId WaylandDriver::create_surface(const SurfaceSpec& spec) {
-    const SurfaceId id = m_next_id++;
-    Surface& surface = m_surfaces[id];
+    SurfaceId id = no_surface;
+    Surface& surface = m_surfaces.add(id);
     surface.ref = SurfaceRef{this, id};
     surface.spec = spec;
     // Until the compositor says otherwise, it decorates a frame if it can.
@@ -114,8 +114,8 @@ void WaylandDriver::destroy_surface(SurfaceId id) {
         if (other.spec.owner == id && other.popup)
             take_role(other);
     take_role(*surface);
-    m_surfaces.erase(id);
-    forget_surface_events(m_pending, id);
+    m_surfaces.remove(id);
+    m_events.forget_surface(id);
     if (m_keyboard.focus == id)
         m_keyboard.focus = no_surface;
     if (m_pointer.focus == id)
@@ -368,12 +368,7 @@ Rect WaylandDriver::surface_rect(SurfaceId id) const {
 Framebuffer& WaylandDriver::framebuffer(SurfaceId id) {
     Surface* surface = find(id);
     assert(surface && "framebuffer: no such surface");
-    if (!surface) {
-        static Framebuffer none;
-        none.resize(0, 0);
-        return none;
-    }
-    return surface->framebuffer;
+    return surface ? surface->framebuffer : core::no_framebuffer();
 }
 
 void WaylandDriver::present(SurfaceId id, const Rect& dirty) {

@@ -29,7 +29,7 @@ std::vector<MenuItemTemplate> colours(std::uint16_t base, std::uint16_t checked)
 class MenuWindow : public ::testing::Test {
   protected:
     void SetUp() override {
-        pm::win::use_driver(std::make_unique<pm::driver::HeadlessDriver>());
+        pm::win::use_driver(std::make_unique<pm::driver::headless::HeadlessDriver>());
         WinInitialize(0);
         WinRegisterClass(1, "owner", owner_proc, 0, 0);
         m_owner = WinCreateWindow(HWND_DESKTOP, "owner", "", WS_VISIBLE, 100, 100, 400, 300,
@@ -67,7 +67,7 @@ class MenuWindow : public ::testing::Test {
         return r.xLeft >= r.xRight || r.yBottom >= r.yTop;
     }
     HWND pulldown() {
-        auto& driver = static_cast<pm::driver::HeadlessDriver&>(pm::win::manager().driver());
+        auto& driver = static_cast<pm::driver::headless::HeadlessDriver&>(pm::win::manager().driver());
         const auto popups = driver.visible_surfaces(pm::driver::SurfaceKind::popup);
         return popups.size() == 1 ? pm::win::manager().top_level_of_surface(popups[0]) : NULLHANDLE;
     }

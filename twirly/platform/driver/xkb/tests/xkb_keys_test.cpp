@@ -11,7 +11,6 @@
 
 using pm::driver::Key;
 using namespace pm::driver;
-using pm::driver::xkb::is_command_text;
 using pm::driver::xkb::meaning_of;
 using pm::driver::xkb::translate_keysym;
 
@@ -43,25 +42,6 @@ TEST(XkbKeys, KeysAreNamedByTheirFirstLevel) {
     for (const Case& c : cases)
         EXPECT_EQ(translate_keysym(c.base, c.effective), c.key)
             << std::hex << "base 0x" << c.base << ", effective 0x" << c.effective;
-}
-
-TEST(XkbKeys, TextUnderCtrlOrAltIsACommandOnlyWhenItIsTheKeysOwnLetter) {
-    struct Case {
-        char32_t ch;
-        Key key;
-        std::uint8_t mods;
-        bool command;
-    } cases[] = {
-        {U'o', static_cast<Key>('o'), mod_alt, true},
-        {U'O', static_cast<Key>('o'), mod_alt | mod_shift, true},
-        {U'o', static_cast<Key>('o'), mod_none, false},
-        {U'O', static_cast<Key>('o'), mod_shift, false},
-        {U'@', static_cast<Key>('q'), mod_ctrl | mod_alt, false}, // AltGr as Ctrl+Alt
-        {U'\u00F8', static_cast<Key>('o'), mod_alt, false},       // a layout's Alt+O letter
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(is_command_text(c.ch, c.key, c.mods), c.command)
-            << "U+" << std::hex << static_cast<unsigned>(c.ch) << " mods " << int(c.mods);
 }
 
 namespace {

@@ -3,6 +3,9 @@
 // sees Wayland.
 #pragma once
 
+#include "driver/core/event_queue.h"
+#include "driver/core/one_at_a_time.h"
+#include "driver/core/surface_table.h"
 #include "driver/driver.h"
 #include "driver/wayland/shm_buffers.h"
 #include "driver/wayland/surface_scale.h"
@@ -145,7 +148,8 @@ class WaylandDriver final : public Driver {
     Framebuffer& framebuffer(SurfaceId id) override;
     void present(SurfaceId id, const Rect& dirty) override;
 
-    void set_focus(SurfaceId id) override { m_focus = id; }
+    // The compositor alone gives the keyboard to a window; a client cannot ask for it.
+    void set_focus(SurfaceId) override {}
     void capture_pointer(bool) override {}
 
     bool host_decorates(SurfaceId id) const override;
@@ -223,8 +227,8 @@ class WaylandDriver final : public Driver {
         int logical_width = 0, logical_height = 0;
     };
 
-    Surface* find(SurfaceId id);
-    const Surface* find(SurfaceId id) const;
+    Surface* find(SurfaceId id) { return m_surfaces.find(id); }
+    const Surface* find(SurfaceId id) const { return m_surfaces.find(id); }
     SurfaceId surface_of(wl_surface* surface) const;
     void give_role(Surface& surface);
     void take_role(Surface& surface);
@@ -245,7 +249,7 @@ class WaylandDriver final : public Driver {
         return surface.picture_scale.per_120 == m_scale.per_120;
     }
     void attach(Surface& surface, const Rect& dirty);
-    void push(const Event& event) { m_pending.push_back(event); }
+    void push(const Event& event) { m_events.push(event); }
     void push_key(EventType type, std::uint32_t keycode, bool repeat = false);
     void push_repeat();
     // The cursor theme's image for a resize by `edges`, or the arrow; the compositor's
@@ -256,7 +260,7 @@ class WaylandDriver final : public Driver {
     void pump(int timeout_ms);
     // The connection broke: from here on the driver only reports it and touches nothing.
     void connection_failed();
-    bool lost() const { return !m_lost.empty(); }
+    bool lost() const { return m_events.lost(); }
 
     Owned<wl_display> m_display;
     Owned<wl_registry> m_registry;
@@ -285,13 +289,9 @@ class WaylandDriver final : public Driver {
     int m_cursor_scale = 1;
     // Of the latest press, key, button or touch: what a grab, a move or a resize needs.
     std::uint32_t m_input_serial = 0;
-    std::map<SurfaceId, Surface> m_surfaces;
-    SurfaceId m_next_id = 1;
-    SurfaceId m_focus = no_surface;
-    std::deque<Event> m_pending;
-    bool m_connected = false;
-    std::string m_lost; // why the connection broke; empty while it holds
-    bool m_lost_reported = false;
+    core::SurfaceTable<Surface> m_surfaces;
+    core::EventQueue m_events; // and why the connection broke, once it has
+    core::OneAtATime::Claim m_open; // from the compositor's first answer on
     bool m_signals_blocked = false;
     int m_signal_fd = -1;
     int m_repeat_fd = -1;
