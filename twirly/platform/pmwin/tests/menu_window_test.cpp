@@ -40,8 +40,13 @@ class MenuWindow : public ::testing::Test {
             MenuItemTemplate{MIS_SUBMENU | MIS_TEXT, 0xFFFF, "~Background", colours(16, 23)},
             MenuItemTemplate{MIS_SUBMENU | MIS_TEXT, 0xFFFF, "~Foreground", colours(32, 32)},
         };
-        m_menu = pm::win::manager().create_window(m_owner, pm::win::menu_class, "", WS_VISIBLE, 0,
-                                                  0, 400, 0, m_owner, FID_MENU, &menu);
+        m_menu = pm::win::manager().create_window({.parent = m_owner,
+                                                   .class_name = pm::win::menu_class,
+                                                   .style = WS_VISIBLE,
+                                                   .cx = 400,
+                                                   .owner = m_owner,
+                                                   .id = FID_MENU,
+                                                   .create_params = &menu});
         const LONG cy = LONGFROMMR(WinSendMsg(m_menu, PMM_QUERYHEIGHT, MPFROMLONG(400), 0));
         WinSetWindowPos(m_menu, 0, 300 - cy, 400, cy);
     }
