@@ -173,18 +173,17 @@ HWND create_dialog(HWND owner, PFNWP proc, ULONG style, const std::string& title
     }
     const LONG x = std::max<LONG>(0, area_x + (area_cx - layout.cx) / 2);
     const LONG y = std::max<LONG>(0, area_y + (area_cy - layout.cy) / 2);
-    const HWND dialog =
-        wm.create_window({.class_name = dialog_class,
-                          .text = title,
-                          .style = style & ~WS_VISIBLE,
-                          .x = x,
-                          .y = y,
-                          .cx = layout.cx,
-                          .cy = layout.cy,
-                          .owner = owner,
-                          .id = 0xFFFF,
-                          .create_params = create_params,
-                          .kind = driver::SurfaceKind::dialog});
+    const HWND dialog = wm.create_window({.class_name = dialog_class,
+                                          .text = title,
+                                          .style = style & ~WS_VISIBLE,
+                                          .x = x,
+                                          .y = y,
+                                          .cx = layout.cx,
+                                          .cy = layout.cy,
+                                          .owner = owner,
+                                          .id = 0xFFFF,
+                                          .create_params = create_params,
+                                          .kind = driver::SurfaceKind::dialog});
     if (!wm.find(dialog))
         return NULLHANDLE;
     auto data = std::make_unique<DialogData>();

@@ -33,8 +33,11 @@ void keep_control(HWND frame, USHORT id, const char* class_name, bool wanted) {
     WindowManager& wm = manager();
     const HWND control = WinWindowFromID(frame, id);
     if (wanted && control == NULLHANDLE)
-        wm.create_window(
-            {.parent = frame, .class_name = class_name, .style = WS_VISIBLE, .owner = frame, .id = id});
+        wm.create_window({.parent = frame,
+                          .class_name = class_name,
+                          .style = WS_VISIBLE,
+                          .owner = frame,
+                          .id = id});
     else if (!wanted && control != NULLHANDLE)
         wm.destroy_window(control);
 }

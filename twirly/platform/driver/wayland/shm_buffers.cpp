@@ -49,9 +49,8 @@ void ShmBuffer::missed(const Rect& dirty) {
 }
 
 void ShmBuffer::bring_up_to_date(const Framebuffer& picture, const Rect& dirty) {
-    const Rect copy =
-        intersect(unite(m_stale, dirty),
-                  Rect{0, 0, std::min(m_width, picture.width), std::min(m_height, picture.height)});
+    const Rect copy = intersect(unite(m_stale, dirty), Rect{0, 0, std::min(m_width, picture.width),
+                                                            std::min(m_height, picture.height)});
     for (int y = copy.y; y < copy.y + copy.height && !copy.empty(); ++y)
         std::memcpy(m_pixels + static_cast<std::size_t>(y) * m_width + copy.x,
                     picture.pixels.data() + static_cast<std::size_t>(y) * picture.width + copy.x,

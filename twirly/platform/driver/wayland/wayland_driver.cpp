@@ -2,14 +2,12 @@
 #include "driver/wayland/wayland_state.h"
 
 #include <poll.h>
-#include <sys/signalfd.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
 #include <vector>
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -20,7 +18,6 @@ namespace pm::driver {
 namespace {
 
 core::OneAtATime g_wayland_drivers{"the Wayland display driver"};
-sigset_t g_signals_before;
 
 std::string display_name() {
     const char* name = std::getenv("WAYLAND_DISPLAY");
@@ -129,17 +126,9 @@ bool WaylandDriver::connect(std::string& error) {
         m_fractional_scales.reset();
     m_xkb.reset(xkb_context_new(XKB_CONTEXT_NO_ENVIRONMENT_NAMES));
 
-    // SIGINT and SIGTERM arrive as readable data beside the connection, so that the wait for
-    // the compositor ends with them.
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    sigprocmask(SIG_BLOCK, &signals, &g_signals_before);
-    m_signals_blocked = true;
-    m_signal_fd = signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK);
+    const bool signals_open = m_quit_signals.open();
     m_repeat_fd = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
-    if (m_signal_fd < 0 || m_repeat_fd < 0) {
+    if (!signals_open || m_repeat_fd < 0) {
         error = where + ": " + std::strerror(errno);
         return false;
     }
@@ -153,10 +142,6 @@ WaylandDriver::~WaylandDriver() {
     m_surfaces.clear();
     if (m_display && !lost())
         wl_display_flush(m_display.get());
-    if (m_signal_fd >= 0)
-        close(m_signal_fd);
-    if (m_signals_blocked)
-        sigprocmask(SIG_SETMASK, &g_signals_before, nullptr);
     if (m_repeat_fd >= 0)
         close(m_repeat_fd);
 }
@@ -241,7 +226,7 @@ void WaylandDriver::pump(int timeout_ms) {
     }
     std::vector<pollfd> fds = {
         {wl_display_get_fd(display), static_cast<short>(POLLIN | (unsent ? POLLOUT : 0)), 0},
-        {m_signal_fd, POLLIN, 0},
+        {m_quit_signals.fd(), POLLIN, 0},
         {m_repeat_fd, POLLIN, 0},
         {m_selections.reading_fd(), POLLIN, 0}, // none (-1) when no text is on its way
     };
@@ -271,11 +256,9 @@ void WaylandDriver::pump(int timeout_ms) {
         }
     }
 
-    if (fds[1].revents & POLLIN) {
-        signalfd_siginfo info{};
-        while (read(m_signal_fd, &info, sizeof info) == static_cast<ssize_t>(sizeof info))
+    if (fds[1].revents & POLLIN)
+        for (int n = m_quit_signals.take(); n > 0; --n)
             push(Event{.type = EventType::quit});
-    }
     if (fds[3].fd >= 0 && (fds[3].revents & (POLLIN | POLLHUP | POLLERR)))
         m_selections.read_some();
     m_selections.give_up_reading();
@@ -295,9 +278,8 @@ void WaylandDriver::connection_failed() {
         const wl_interface* iface = nullptr;
         std::uint32_t id = 0;
         const std::uint32_t code = wl_display_get_protocol_error(display, &iface, &id);
-        std::string why = "the Wayland compositor reported protocol error " +
-                          std::to_string(code) + " on " + (iface ? iface->name : "an object") +
-                          " " + std::to_string(id);
+        std::string why = "the Wayland compositor reported protocol error " + std::to_string(code) +
+                          " on " + (iface ? iface->name : "an object") + " " + std::to_string(id);
         if (!library_message().empty())
             why += " (" + library_message() + ")";
         m_events.lose(std::move(why));

@@ -5,6 +5,7 @@
 
 #include "driver/core/event_queue.h"
 #include "driver/core/one_at_a_time.h"
+#include "driver/core/quit_signals.h"
 #include "driver/core/surface_table.h"
 #include "driver/driver.h"
 #include "driver/wayland/shm_buffers.h"
@@ -290,10 +291,9 @@ class WaylandDriver final : public Driver {
     // Of the latest press, key, button or touch: what a grab, a move or a resize needs.
     std::uint32_t m_input_serial = 0;
     core::SurfaceTable<Surface> m_surfaces;
-    core::EventQueue m_events; // and why the connection broke, once it has
+    core::EventQueue m_events;      // and why the connection broke, once it has
     core::OneAtATime::Claim m_open; // from the compositor's first answer on
-    bool m_signals_blocked = false;
-    int m_signal_fd = -1;
+    core::QuitSignals m_quit_signals;
     int m_repeat_fd = -1;
 };
 

@@ -283,14 +283,13 @@ class WebDriver final : public Driver {
                 event_type = EventType::pointer_down;
             else if (type == Input::pointer_up)
                 event_type = EventType::pointer_up;
-            m_events.push(
-                Event{.type = event_type,
-                      .surface = id,
-                      .x = record[2],
-                      .y = record[3],
-                      .button = event_type == EventType::pointer_move ? 0 : record[4],
-                      .mods = translate_mods(mods),
-                      .time_ms = static_cast<std::uint32_t>(record[6])});
+            m_events.push(Event{.type = event_type,
+                                .surface = id,
+                                .x = record[2],
+                                .y = record[3],
+                                .button = event_type == EventType::pointer_move ? 0 : record[4],
+                                .mods = translate_mods(mods),
+                                .time_ms = static_cast<std::uint32_t>(record[6])});
             break;
         }
         case Input::key_down:
@@ -299,15 +298,15 @@ class WebDriver final : public Driver {
             const bool down = type == Input::key_down;
             if (k != Key::none)
                 m_events.push(Event{.type = down ? EventType::key_down : EventType::key_up,
-                                          .surface = m_focus,
-                                          .key = k,
-                                          .mods = translate_mods(mods)});
+                                    .surface = m_focus,
+                                    .key = k,
+                                    .mods = translate_mods(mods)});
             if (down) {
                 if (const char32_t ch = typed_character(key, k, mods))
                     m_events.push(Event{.type = EventType::text,
-                                              .surface = m_focus,
-                                              .mods = translate_mods(mods),
-                                              .ch = ch});
+                                        .surface = m_focus,
+                                        .mods = translate_mods(mods),
+                                        .ch = ch});
             }
             break;
         }
@@ -321,8 +320,7 @@ class WebDriver final : public Driver {
             if (const int dpi = density(); dpi != m_dpi) {
                 m_dpi = dpi;
                 for (const auto& [id, surface] : m_surfaces)
-                    m_events.push(
-                        Event{.type = EventType::density, .surface = id, .dpi = dpi});
+                    m_events.push(Event{.type = EventType::density, .surface = id, .dpi = dpi});
             }
             for (auto& [id, surface] : m_surfaces)
                 place(id, surface, surface.rect);
@@ -341,8 +339,8 @@ class WebDriver final : public Driver {
             web_host_taken_text(text.data(), static_cast<int>(text.size()));
             text.resize(std::char_traits<char>::length(text.c_str()));
             m_events.push(Event{.type = EventType::selection_text,
-                                      .detail = std::move(text),
-                                      .selection = Selection::clipboard});
+                                .detail = std::move(text),
+                                .selection = Selection::clipboard});
             break;
         }
         }

@@ -3,7 +3,6 @@
 #include "driver/x11/x11_state.h"
 
 #include <poll.h>
-#include <sys/signalfd.h>
 #include <unistd.h>
 #include <vector>
 
@@ -22,7 +21,6 @@ namespace pm::driver {
 namespace {
 
 core::OneAtATime g_x11_drivers{"the X11 display driver"};
-sigset_t g_signals_before;
 struct sigaction g_broken_pipe_before;
 
 // Replies of xcb, freed with free().
@@ -115,16 +113,7 @@ bool X11Driver::connect(std::string& error) {
     if (broken())
         return true;
 
-    // SIGINT and SIGTERM arrive as readable data beside the connection, so that the wait for
-    // the server ends with them.
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    sigprocmask(SIG_BLOCK, &signals, &g_signals_before);
-    m_signals_blocked = true;
-    m_signal_fd = signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK);
-    if (m_signal_fd < 0) {
+    if (!m_quit_signals.open()) {
         error = where + ": " + std::strerror(errno);
         return false;
     }
@@ -147,10 +136,6 @@ X11Driver::~X11Driver() {
     }
     m_surfaces.clear();
     m_cursors.reset();
-    if (m_signal_fd >= 0)
-        close(m_signal_fd);
-    if (m_signals_blocked)
-        sigprocmask(SIG_SETMASK, &g_signals_before, nullptr);
     if (m_broken_pipe_ignored)
         sigaction(SIGPIPE, &g_broken_pipe_before, nullptr);
 }
@@ -422,7 +407,7 @@ void X11Driver::pump(bool wait) {
             return;
         std::vector<pollfd> fds = {
             {xcb_get_file_descriptor(c), POLLIN, 0},
-            {m_signal_fd, POLLIN, 0},
+            {m_quit_signals.fd(), POLLIN, 0},
         };
         const int timeout_ms = watches().prepare(fds, conversion_wait_ms());
         const int ready = poll(fds.data(), fds.size(), timeout_ms);
@@ -430,11 +415,9 @@ void X11Driver::pump(bool wait) {
             return lose("waiting for the X server failed: " + std::string(std::strerror(errno)));
         if (ready >= 0 && watches().dispatch(fds.data() + 2))
             push(Event{.type = EventType::woken});
-        if (fds[1].revents & POLLIN) {
-            signalfd_siginfo info{};
-            while (read(m_signal_fd, &info, sizeof info) == static_cast<ssize_t>(sizeof info))
+        if (fds[1].revents & POLLIN)
+            for (int n = m_quit_signals.take(); n > 0; --n)
                 push(Event{.type = EventType::quit});
-        }
     }
 }
 

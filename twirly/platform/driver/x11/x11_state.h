@@ -5,6 +5,7 @@
 #include "driver/answer_deadline.h"
 #include "driver/core/event_queue.h"
 #include "driver/core/one_at_a_time.h"
+#include "driver/core/quit_signals.h"
 #include "driver/core/surface_table.h"
 #include "driver/driver.h"
 #include "driver/x11/x11_atoms.h"
@@ -235,10 +236,9 @@ class X11Driver final : public Driver {
     Offer m_offers[2];
     std::optional<Conversion> m_converting;
     std::deque<Selection> m_requests; // waiting for the conversion before them
-    core::OneAtATime::Claim m_open; // from the server's first answer on
-    bool m_signals_blocked = false;
+    core::OneAtATime::Claim m_open;   // from the server's first answer on
     bool m_broken_pipe_ignored = false;
-    int m_signal_fd = -1;
+    core::QuitSignals m_quit_signals;
 };
 
 } // namespace pm::driver::x11

@@ -72,7 +72,8 @@ class MenuWindow : public ::testing::Test {
         return r.xLeft >= r.xRight || r.yBottom >= r.yTop;
     }
     HWND pulldown() {
-        auto& driver = static_cast<pm::driver::headless::HeadlessDriver&>(pm::win::manager().driver());
+        auto& driver =
+            static_cast<pm::driver::headless::HeadlessDriver&>(pm::win::manager().driver());
         const auto popups = driver.visible_surfaces(pm::driver::SurfaceKind::popup);
         return popups.size() == 1 ? pm::win::manager().top_level_of_surface(popups[0]) : NULLHANDLE;
     }

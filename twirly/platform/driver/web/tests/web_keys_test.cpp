@@ -58,16 +58,16 @@ TEST(WebKeys, TextIsOneCharacterNotACommandAndWithoutMeta) {
         {"KeyA", "a", 0, U'a'},
         {"KeyA", "A", dom_shift, U'A'},
         {"Space", " ", 0, U' '},
-        {"Quote", "\xC3\xA9", 0, U'\u00E9'},             // é, two UTF-8 bytes
+        {"Quote", "\xC3\xA9", 0, U'\u00E9'},            // é, two UTF-8 bytes
         {"KeyE", "\xE2\x82\xAC", 0, U'\u20AC'},         // €, three bytes
         {"KeyA", "\xF0\x9F\x98\x80", 0, U'\U0001F600'}, // four bytes
-        {"KeyB", "b", dom_alt, 0},                       // a mnemonic, not text
-        {"KeyC", "c", dom_ctrl, 0},                      // an accelerator
+        {"KeyB", "b", dom_alt, 0},                      // a mnemonic, not text
+        {"KeyC", "c", dom_ctrl, 0},                     // an accelerator
         {"KeyC", "C", dom_ctrl | dom_shift, 0},
         {"Digit1", "1", dom_alt, 0},
-        {"KeyQ", "@", dom_ctrl | dom_alt, U'@'},             // AltGr+Q on a German layout
+        {"KeyQ", "@", dom_ctrl | dom_alt, U'@'},                 // AltGr+Q on a German layout
         {"KeyE", "\xE2\x82\xAC", dom_ctrl | dom_alt, U'\u20AC'}, // AltGr+E
-        {"Digit7", "{", dom_ctrl | dom_alt, U'{'},           // AltGr+7
+        {"Digit7", "{", dom_ctrl | dom_alt, U'{'},               // AltGr+7
         {"KeyV", "v", dom_meta, 0},
         {"KeyQ", "@", dom_ctrl | dom_alt | dom_meta, 0},
         {"Enter", "Enter", 0, 0},
