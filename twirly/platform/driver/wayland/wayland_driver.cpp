@@ -26,17 +26,27 @@ std::string display_name() {
 
 using wayland::WaylandDriver;
 
-void global_added(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
-                  std::uint32_t version) {
-    static_cast<WaylandDriver*>(data)->on_global(registry, name, interface, version);
-}
+} // namespace
 
-void global_removed(void* data, wl_registry*, std::uint32_t name) {
-    static_cast<WaylandDriver*>(data)->on_global_removed(name);
-}
+// The registry's and the seat's events, into the driver's handlers.
+struct wayland::RegistryEvents {
+    static void global_added(void* data, wl_registry* registry, std::uint32_t name,
+                             const char* interface, std::uint32_t version) {
+        static_cast<WaylandDriver*>(data)->on_global(registry, name, interface, version);
+    }
+    static void global_removed(void* data, wl_registry*, std::uint32_t name) {
+        static_cast<WaylandDriver*>(data)->on_global_removed(name);
+    }
+    static void seat_capabilities(void* data, wl_seat*, std::uint32_t capabilities) {
+        static_cast<WaylandDriver*>(data)->on_seat_capabilities(capabilities);
+    }
+};
 
-const wl_registry_listener registry_listener = {.global = global_added,
-                                                .global_remove = global_removed};
+namespace {
+
+const wl_registry_listener registry_listener = {.global = wayland::RegistryEvents::global_added,
+                                                .global_remove =
+                                                    wayland::RegistryEvents::global_removed};
 
 void ping(void*, xdg_wm_base* wm_base, std::uint32_t serial) {
     xdg_wm_base_pong(wm_base, serial);
@@ -44,12 +54,10 @@ void ping(void*, xdg_wm_base* wm_base, std::uint32_t serial) {
 
 const xdg_wm_base_listener wm_base_listener = {.ping = ping};
 
-void seat_capabilities(void* data, wl_seat*, std::uint32_t capabilities) {
-    static_cast<WaylandDriver*>(data)->on_seat_capabilities(capabilities);
-}
 void seat_name(void*, wl_seat*, const char*) {}
 
-const wl_seat_listener seat_listener = {.capabilities = seat_capabilities, .name = seat_name};
+const wl_seat_listener seat_listener = {.capabilities = wayland::RegistryEvents::seat_capabilities,
+                                        .name = seat_name};
 
 // The library writes what goes wrong on the connection to standard error itself; the driver
 // reports the loss in its own one line, which carries the library's last word instead.

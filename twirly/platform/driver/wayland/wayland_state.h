@@ -107,6 +107,11 @@ struct Touch {
 };
 
 class WaylandDriver;
+// The protocol's listeners, a group in each file, and the one way into the driver's handlers.
+struct RegistryEvents;
+struct OutputEvents;
+struct SurfaceEvents;
+struct InputEvents;
 
 // What a surface's role objects carry to their callbacks.
 struct SurfaceRef {
@@ -163,7 +168,13 @@ class WaylandDriver final : public Driver {
     void offer_text(Selection selection, std::string_view utf8) override;
     void request_text(Selection selection) override;
 
-    // The protocol's callbacks reach the driver through these.
+  private:
+    friend RegistryEvents;
+    friend OutputEvents;
+    friend SurfaceEvents;
+    friend InputEvents;
+
+    // The protocol's events, as its listeners hand them on.
     void on_global(wl_registry* registry, std::uint32_t name, const char* interface,
                    std::uint32_t version);
     void add_output(wl_registry* registry, std::uint32_t name, std::uint32_t version);
@@ -197,7 +208,6 @@ class WaylandDriver final : public Driver {
                       std::uint32_t group);
     void on_repeat_info(int rate, int delay);
 
-  private:
     struct Surface {
         SurfaceRef ref;   // stays where it is for as long as the surface lives
         SurfaceSpec spec; // spec.rect follows moves, the compositor's sizes and placements
