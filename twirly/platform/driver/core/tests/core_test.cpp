@@ -124,7 +124,7 @@ TEST(Rects, TheUnionHoldsBothAndAnEmptyOneAddsNothing) {
     }
 }
 
-TEST(TypedText, TextUnderCtrlOrAltIsACommandOnlyWhenItIsTheKeysOwnLetter) {
+TEST(TypedText, CtrlAloneMakesCommandsAndAltOnlyWithTheKeysOwnLetter) {
     struct Case {
         char32_t ch;
         Key key;
@@ -137,6 +137,10 @@ TEST(TypedText, TextUnderCtrlOrAltIsACommandOnlyWhenItIsTheKeysOwnLetter) {
         {U'O', static_cast<Key>('o'), mod_shift, false},
         {U'@', static_cast<Key>('q'), mod_ctrl | mod_alt, false}, // AltGr as Ctrl+Alt
         {U'\u00F8', static_cast<Key>('o'), mod_alt, false},       // a layout's Alt+O letter
+        {U'o', static_cast<Key>('o'), mod_ctrl | mod_alt, true},
+        {U'c', static_cast<Key>('c'), mod_ctrl, true},
+        {U'\u0441', static_cast<Key>('c'), mod_ctrl, true}, // Ctrl+C on a Russian layout
+        {U'!', static_cast<Key>('1'), mod_ctrl | mod_shift, true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(core::is_command_text(c.ch, c.key, c.mods), c.command)

@@ -44,9 +44,9 @@ TEST(WebKeys, KeysFromCodeAndKey) {
         EXPECT_EQ(translate_key(c.code, c.key), c.expected) << c.code << " / " << c.key;
 }
 
-// The rule of every driver: no control characters, and under Ctrl or Alt no key's own letter
-// (a mnemonic, an accelerator), but what Ctrl+Alt makes of a key (AltGr, as browsers on
-// Windows report it) is text.
+// The rule of every driver: no control characters, nothing under Ctrl alone (an accelerator,
+// whatever the layout puts on the key) and under Alt no key's own letter (a mnemonic), but
+// what Ctrl+Alt makes of a key (AltGr, as browsers on Windows report it) is text.
 TEST(WebKeys, TextIsOneCharacterNotACommandAndWithoutMeta) {
     struct Case {
         const char* code;
@@ -65,6 +65,8 @@ TEST(WebKeys, TextIsOneCharacterNotACommandAndWithoutMeta) {
         {"KeyC", "c", dom_ctrl, 0},                     // an accelerator
         {"KeyC", "C", dom_ctrl | dom_shift, 0},
         {"Digit1", "1", dom_alt, 0},
+        {"KeyC", "\xD1\x81", dom_ctrl, 0}, // Ctrl+C on a Russian layout
+        {"Digit1", "!", dom_ctrl | dom_shift, 0},
         {"KeyQ", "@", dom_ctrl | dom_alt, U'@'},                 // AltGr+Q on a German layout
         {"KeyE", "\xE2\x82\xAC", dom_ctrl | dom_alt, U'\u20AC'}, // AltGr+E
         {"Digit7", "{", dom_ctrl | dom_alt, U'{'},               // AltGr+7

@@ -90,6 +90,9 @@ TEST(XkbKeys, APressMeansTheKeyTheModifiersAndTheTextTheLayoutTypes) {
         {"us", left_shift, key_1, static_cast<Key>('1'), mod_shift, U'!'},
         {"us", left_alt, key_o, static_cast<Key>('o'), mod_alt, 0},   // a mnemonic, not text
         {"us", left_ctrl, key_a, static_cast<Key>('a'), mod_ctrl, 0}, // a control character
+        {"us", left_ctrl, key_1, static_cast<Key>('1'), mod_ctrl, 0},
+        {"ru", left_ctrl, key_a, Key::none, mod_ctrl, 0}, // Cyrillic ef under Ctrl: no text
+        {"ru", 0, key_a, Key::none, mod_none, U'\u0444'},
         {"us", 0, key_enter, Key::enter, mod_none, 0},
         {"de", 0, key_y, static_cast<Key>('z'), mod_none, U'z'},  // the key that prints Z
         {"de", 0, key_semicolon, Key::none, mod_none, U'\u00F6'}, // a letter of the layout only
