@@ -56,7 +56,7 @@ struct ProgramWindow {
     HWND frame = NULLHANDLE, client = NULLHANDLE;
 
     explicit ProgramWindow(int dpi) {
-        auto driver = std::make_unique<pm::driver::HeadlessDriver>();
+        auto driver = std::make_unique<pm::driver::headless::HeadlessDriver>();
         driver->set_dots_per_inch(dpi);
         pm::win::use_driver(std::move(driver));
         hab = WinInitialize(0);

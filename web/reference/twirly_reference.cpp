@@ -25,9 +25,9 @@ int program_main(); // the program's main (TWIRLY's, or the text probe's), compi
 
 namespace {
 
-using pm::driver::HeadlessDriver;
 using pm::driver::SurfaceId;
 using pm::driver::SurfaceKind;
+using pm::driver::headless::HeadlessDriver;
 
 const char* kind_name(SurfaceKind kind) {
     switch (kind) {

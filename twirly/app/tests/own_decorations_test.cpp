@@ -17,10 +17,10 @@
 #include "session.h"
 
 using namespace twirly_test;
-using pm::driver::HeadlessDriver;
 using pm::driver::Key;
 using pm::driver::Rect;
 using pm::driver::SurfaceKind;
+using pm::driver::headless::HeadlessDriver;
 namespace edge = pm::driver;
 
 namespace {

@@ -15,8 +15,8 @@ int twirly_main(); // the program's main, compiled under this name for the tests
 
 namespace twirly_test {
 
-using pm::driver::HeadlessDriver;
 using pm::driver::SurfaceId;
+using pm::driver::headless::HeadlessDriver;
 
 // One message as a window procedure received it.
 struct Received {

@@ -52,12 +52,12 @@ std::unique_ptr<Driver> make_driver(std::string_view name, std::string& error) {
         return make_web_driver(error);
 #elif defined(_WIN32)
     if (name == "headless")
-        return std::make_unique<HeadlessDriver>();
+        return std::make_unique<headless::HeadlessDriver>();
     if (name == "win32" || name == "desktop")
         return make_win32_driver(error);
 #else
     if (name == "headless")
-        return std::make_unique<HeadlessDriver>();
+        return std::make_unique<headless::HeadlessDriver>();
     if (name == "x11")
         return make_x11_driver(error);
     if (name == "wayland")

@@ -35,6 +35,18 @@ inline Rect intersect(const Rect& a, const Rect& b) {
     return Rect{x0, y0, x1 - x0, y1 - y0};
 }
 
+// The smallest rectangle holding both; an empty one holds nothing.
+inline Rect unite(const Rect& a, const Rect& b) {
+    if (a.empty())
+        return b;
+    if (b.empty())
+        return a;
+    const int x0 = a.x < b.x ? a.x : b.x, y0 = a.y < b.y ? a.y : b.y;
+    const int x1 = a.x + a.width > b.x + b.width ? a.x + a.width : b.x + b.width;
+    const int y1 = a.y + a.height > b.y + b.height ? a.y + a.height : b.y + b.height;
+    return Rect{x0, y0, x1 - x0, y1 - y0};
+}
+
 // 32-bit pixels 0x00RRGGBB, row 0 at the top, `width` pixels per row.
 struct Framebuffer {
     int width = 0;

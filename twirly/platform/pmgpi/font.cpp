@@ -35,24 +35,14 @@ struct Font::FreeType {
     }
 };
 
-namespace {
-
-int& shared_dpi() {
-    static int dpi = driver::plain_dpi;
-    return dpi;
-}
-
-} // namespace
-
 Font* Font::shared() {
-    static const std::unique_ptr<Font> font = built_in(default_points, shared_dpi());
-    if (font != nullptr && font->dpi() != shared_dpi() && !font->set_dpi(shared_dpi()))
-        return nullptr;
+    static const std::unique_ptr<Font> font = built_in(default_points, driver::plain_dpi);
     return font.get();
 }
 
 void Font::set_shared_dpi(int dpi) {
-    shared_dpi() = dpi;
+    if (Font* font = shared(); font != nullptr && font->dpi() != dpi)
+        font->set_dpi(dpi);
 }
 
 namespace {

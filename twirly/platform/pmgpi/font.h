@@ -32,8 +32,8 @@ class Font {
     // cannot load it.
     static Font* shared();
 
-    // The density the shared font is drawn at from its next use on: text is always rendered
-    // at the device's resolution, never enlarged afterwards.
+    // The density the shared font is drawn at from now on (it keeps it, as its size): text is
+    // always rendered at the device's resolution, never enlarged afterwards.
     static void set_shared_dpi(int dpi);
 
     // DejaVu Sans with the characters of code page 850, compiled into the program.

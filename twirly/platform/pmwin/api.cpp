@@ -60,8 +60,17 @@ HWND WinCreateWindow(HWND parent, PCSZ class_name, PCSZ text, ULONG style, SHORT
                      SHORT cx, SHORT cy, HWND owner, USHORT id, PVOID create_params) {
     if (!pm::win::connected() || !class_name)
         return NULLHANDLE;
-    return manager().create_window(parent, pm::win::class_name_of(class_name), text ? text : "",
-                                   style, x, y, cx, cy, owner, id, create_params);
+    return manager().create_window({.parent = parent,
+                                    .class_name = pm::win::class_name_of(class_name),
+                                    .text = text ? text : "",
+                                    .style = style,
+                                    .x = x,
+                                    .y = y,
+                                    .cx = cx,
+                                    .cy = cy,
+                                    .owner = owner,
+                                    .id = id,
+                                    .create_params = create_params});
 }
 
 BOOL WinDestroyWindow(HWND hwnd) {
@@ -223,10 +232,12 @@ BOOL WinPostMsg(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
     return pm::win::connected() && manager().post(hwnd, msg, mp1, mp2) ? TRUE : FALSE;
 }
 
-BOOL WinInvalidateRect(HWND hwnd, PRECTL rect, BOOL include_children) {
+// The children under the rectangle are painted again whatever `include_children` says: the
+// parent's paint covers them.
+BOOL WinInvalidateRect(HWND hwnd, PRECTL rect, BOOL /*include_children*/) {
     if (!pm::win::connected() || !manager().find(hwnd))
         return FALSE;
-    manager().invalidate(hwnd, rect, include_children != FALSE);
+    manager().invalidate(hwnd, rect);
     return TRUE;
 }
 

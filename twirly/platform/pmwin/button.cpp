@@ -30,7 +30,7 @@ void set_drawn_down(HWND hwnd, ButtonData& data, bool tracking, bool inside, boo
     data.inside = inside;
     data.space_down = space;
     if (before != ((data.tracking && data.inside) || data.space_down))
-        manager().invalidate(hwnd, nullptr, false);
+        manager().invalidate(hwnd, nullptr);
 }
 
 // The default emphasis follows the focus among push buttons, so a focus change repaints
@@ -40,12 +40,12 @@ void repaint_buttons(HWND hwnd) {
     const Window* w = wm.find(hwnd);
     const Window* parent = w ? wm.find(w->parent) : nullptr;
     if (!parent) {
-        wm.invalidate(hwnd, nullptr, false);
+        wm.invalidate(hwnd, nullptr);
         return;
     }
     for (HWND sibling : parent->children)
         if (const Window* s = wm.find(sibling); s && s->window_class->name == button_class)
-            wm.invalidate(sibling, nullptr, false);
+            wm.invalidate(sibling, nullptr);
 }
 
 // The focus dots' box in a face whose label stands at `x` on `baseline`, `width` wide: it

@@ -38,7 +38,7 @@ MRESULT EXPENTRY WinDefWindowProc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2)
     case WM_SETWINDOWTEXT: {
         if (wm.find(hwnd)) {
             wm.set_text(hwnd, static_cast<const char*>(PVOIDFROMMP(mp1)));
-            wm.invalidate(hwnd, nullptr, false);
+            wm.invalidate(hwnd, nullptr);
         }
         return nullptr;
     }

@@ -69,7 +69,7 @@ void WindowManager::set_density(int dpi) {
         }
     }
     for (HWND top : std::vector<HWND>(m_top_levels))
-        invalidate(top, nullptr, true);
+        invalidate(top, nullptr);
 }
 
 } // namespace pm::win

@@ -121,7 +121,7 @@ void lay_out_again(HWND dialog) {
         const DialogItemSpec& item = layout.items[i];
         wm.set_window_pos(items[i], item.x, item.y, item.cx, item.cy);
     }
-    wm.invalidate(dialog, nullptr, true);
+    wm.invalidate(dialog, nullptr);
 }
 
 } // namespace
@@ -173,9 +173,17 @@ HWND create_dialog(HWND owner, PFNWP proc, ULONG style, const std::string& title
     }
     const LONG x = std::max<LONG>(0, area_x + (area_cx - layout.cx) / 2);
     const LONG y = std::max<LONG>(0, area_y + (area_cy - layout.cy) / 2);
-    const HWND dialog =
-        wm.create_window(HWND_DESKTOP, dialog_class, title, style & ~WS_VISIBLE, x, y, layout.cx,
-                         layout.cy, owner, 0xFFFF, create_params, driver::SurfaceKind::dialog);
+    const HWND dialog = wm.create_window({.class_name = dialog_class,
+                                          .text = title,
+                                          .style = style & ~WS_VISIBLE,
+                                          .x = x,
+                                          .y = y,
+                                          .cx = layout.cx,
+                                          .cy = layout.cy,
+                                          .owner = owner,
+                                          .id = 0xFFFF,
+                                          .create_params = create_params,
+                                          .kind = driver::SurfaceKind::dialog});
     if (!wm.find(dialog))
         return NULLHANDLE;
     auto data = std::make_unique<DialogData>();
@@ -188,9 +196,16 @@ HWND create_dialog(HWND owner, PFNWP proc, ULONG style, const std::string& title
     // The dialog procedure stands in for the class's; it passes on to WinDefDlgProc.
     wm.set_procedure(dialog, proc ? proc : dialog_class_proc);
     for (const DialogItemSpec& item : layout.items)
-        kept.items.push_back(wm.create_window(dialog, item.class_name, item.text, item.style,
-                                              item.x, item.y, item.cx, item.cy, dialog, item.id,
-                                              nullptr));
+        kept.items.push_back(wm.create_window({.parent = dialog,
+                                               .class_name = item.class_name,
+                                               .text = item.text,
+                                               .style = item.style,
+                                               .x = item.x,
+                                               .y = item.y,
+                                               .cx = item.cx,
+                                               .cy = item.cy,
+                                               .owner = dialog,
+                                               .id = item.id}));
     const HWND focus = first_tab_stop(dialog);
     const bool focus_taken =
         wm.send(dialog, WM_INITDLG, MPFROMLONG(focus), MPFROMP(create_params)) != nullptr;

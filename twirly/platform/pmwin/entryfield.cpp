@@ -74,7 +74,7 @@ std::size_t boundary_at(HWND hwnd, const EntryData& data, LONG x) {
 void changed(HWND hwnd, EntryData& data) {
     manager().set_text(hwnd, data.buffer.text());
     keep_caret_visible(hwnd, data);
-    manager().invalidate(hwnd, nullptr, false);
+    manager().invalidate(hwnd, nullptr);
 }
 
 void paint_entryfield(HWND hwnd) {

@@ -67,7 +67,7 @@ void follow_host_decorations(HWND frame, bool sized_by_host) {
         return;
     if (sized_by_host) {
         layout(frame);
-        wm.invalidate(frame, nullptr, true);
+        wm.invalidate(frame, nullptr);
         return;
     }
     RECTL client{0, 0, 0, 0};
@@ -77,11 +77,11 @@ void follow_host_decorations(HWND frame, bool sized_by_host) {
     frame_size_for_client(frame, client.xRight, client.yTop, cx, cy);
     if (cx == f->cx && cy == f->cy) {
         layout(frame);
-        wm.invalidate(frame, nullptr, true);
+        wm.invalidate(frame, nullptr);
         return;
     }
     wm.set_window_pos(frame, f->x, f->y + f->cy - cy, cx, cy);
-    wm.invalidate(frame, nullptr, true);
+    wm.invalidate(frame, nullptr);
 }
 
 bool menu_key(HWND frame, FrameData& data, MPARAM mp1, MPARAM mp2) {
@@ -129,7 +129,7 @@ MRESULT EXPENTRY frame_proc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
     case WM_SETWINDOWTEXT:
         WinDefWindowProc(hwnd, msg, mp1, mp2);
         if (HWND title = frame_child(hwnd, FID_TITLEBAR))
-            manager().invalidate(title, nullptr, false);
+            manager().invalidate(title, nullptr);
         return nullptr;
     case WM_SYSCOMMAND:
         if (SHORT1FROMMP(mp1) == SC_CLOSE)
@@ -218,19 +218,31 @@ HWND WinCreateStdWindow(HWND parent, ULONG style, PCSZ client_class, PCSZ title,
         decoration_insets(style, !wm.driver().host_decorates(pm::driver::no_surface));
     const LONG cx = first_client_width + 2 * insets.border;
     const LONG cy = first_client_height + bar + 2 * insets.border + insets.title;
-    const HWND frame = wm.create_window(
-        HWND_DESKTOP, frame_class, title ? title : "", (style & ~WS_VISIBLE) | WS_CLIPCHILDREN,
-        std::max<LONG>(0, (screen_cx - cx) / 2), std::max<LONG>(0, (screen_cy - cy) / 2), cx, cy,
-        NULLHANDLE, 0, nullptr, pm::driver::SurfaceKind::frame);
+    const HWND frame = wm.create_window({.class_name = frame_class,
+                                         .text = title ? title : "",
+                                         .style = (style & ~WS_VISIBLE) | WS_CLIPCHILDREN,
+                                         .x = std::max<LONG>(0, (screen_cx - cx) / 2),
+                                         .y = std::max<LONG>(0, (screen_cy - cy) / 2),
+                                         .cx = cx,
+                                         .cy = cy,
+                                         .kind = pm::driver::SurfaceKind::frame});
     if (frame == NULLHANDLE)
         return NULLHANDLE;
 
     if (has_menu)
-        wm.create_window(frame, menu_class, "", WS_VISIBLE, 0, 0, first_client_width, 0, frame,
-                         FID_MENU, &menu);
+        wm.create_window({.parent = frame,
+                          .class_name = menu_class,
+                          .style = WS_VISIBLE,
+                          .cx = first_client_width,
+                          .owner = frame,
+                          .id = FID_MENU,
+                          .create_params = &menu});
     if (client_class) {
-        const HWND c = wm.create_window(frame, client_class, "", client_style | WS_VISIBLE, 0, 0, 0,
-                                        0, frame, FID_CLIENT, nullptr);
+        const HWND c = wm.create_window({.parent = frame,
+                                         .class_name = client_class,
+                                         .style = client_style | WS_VISIBLE,
+                                         .owner = frame,
+                                         .id = FID_CLIENT});
         if (client)
             *client = c;
     }

@@ -33,7 +33,11 @@ void keep_control(HWND frame, USHORT id, const char* class_name, bool wanted) {
     WindowManager& wm = manager();
     const HWND control = WinWindowFromID(frame, id);
     if (wanted && control == NULLHANDLE)
-        wm.create_window(frame, class_name, "", WS_VISIBLE, 0, 0, 0, 0, frame, id, nullptr);
+        wm.create_window({.parent = frame,
+                          .class_name = class_name,
+                          .style = WS_VISIBLE,
+                          .owner = frame,
+                          .id = id});
     else if (!wanted && control != NULLHANDLE)
         wm.destroy_window(control);
 }
@@ -72,7 +76,7 @@ void set_pressed(HWND hwnd, CloseControlData& data, bool tracking, bool inside) 
     data.tracking = tracking;
     data.inside = inside;
     if (before != (data.tracking && data.inside))
-        manager().invalidate(hwnd, nullptr, false);
+        manager().invalidate(hwnd, nullptr);
 }
 
 void paint_close_control(HWND hwnd) {

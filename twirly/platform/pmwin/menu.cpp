@@ -61,7 +61,7 @@ POINTL bar_screen_origin(HWND bar) {
 
 void invalidate_rect(HWND hwnd, const RECTL& r) {
     RECTL copy = r;
-    manager().invalidate(hwnd, &copy, false);
+    manager().invalidate(hwnd, &copy);
 }
 
 void open_pulldown(HWND bar, MenuData& d) {
@@ -85,8 +85,15 @@ void open_pulldown(HWND bar, MenuData& d) {
     const driver::Rect anchor =
         manager().screen_device_rect(origin.x + title.xLeft, origin.y + title.yBottom,
                                      title.xRight - title.xLeft, title.yTop - title.yBottom);
-    d.pulldown = manager().create_window(HWND_DESKTOP, pulldown_class, "", WS_VISIBLE, x, y, cx, cy,
-                                         bar, 0, nullptr, driver::SurfaceKind::popup, anchor);
+    d.pulldown = manager().create_window({.class_name = pulldown_class,
+                                          .style = WS_VISIBLE,
+                                          .x = x,
+                                          .y = y,
+                                          .cx = cx,
+                                          .cy = cy,
+                                          .owner = bar,
+                                          .kind = driver::SurfaceKind::popup,
+                                          .anchor = anchor});
 }
 
 void close_pulldown(MenuData& d) {
@@ -318,7 +325,7 @@ MRESULT EXPENTRY menu_proc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
             if (d->state.active())
                 set_state(hwnd, *d, MenuState{});
             d->bar = menu::layout_bar(d->items, text_measure(), SHORT1FROMMP(mp2));
-            manager().invalidate(hwnd, nullptr, false);
+            manager().invalidate(hwnd, nullptr);
         }
         return nullptr;
     case WM_DESTROY:
@@ -335,7 +342,7 @@ MRESULT EXPENTRY menu_proc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
             set_state(hwnd, *d, MenuState{});
             if (const Window* w = manager().find(hwnd))
                 d->bar = menu::layout_bar(d->items, text_measure(), w->cx);
-            manager().invalidate(hwnd, nullptr, false);
+            manager().invalidate(hwnd, nullptr);
         }
         return nullptr;
     case PMM_STARTKEYMODE:

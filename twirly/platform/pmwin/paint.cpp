@@ -32,22 +32,15 @@ void subtract(const driver::Rect& area, const driver::Rect& hole, std::vector<dr
 }
 
 driver::Rect bounds(const std::vector<driver::Rect>& rects) {
-    if (rects.empty())
-        return {};
-    int left = rects[0].x, top = rects[0].y;
-    int right = left + rects[0].width, bottom = top + rects[0].height;
-    for (const driver::Rect& r : rects) {
-        left = std::min(left, r.x);
-        top = std::min(top, r.y);
-        right = std::max(right, r.x + r.width);
-        bottom = std::max(bottom, r.y + r.height);
-    }
-    return driver::Rect{left, top, right - left, bottom - top};
+    driver::Rect all;
+    for (const driver::Rect& r : rects)
+        all = driver::unite(all, r);
+    return all;
 }
 
 } // namespace
 
-void WindowManager::invalidate(HWND hwnd, const RECTL* rect, bool include_children) {
+void WindowManager::invalidate(HWND hwnd, const RECTL* rect) {
     Window* w = writable(hwnd);
     if (!w)
         return;
@@ -56,16 +49,13 @@ void WindowManager::invalidate(HWND hwnd, const RECTL* rect, bool include_childr
     if (rect_empty(area))
         return;
     w->invalid = unite(w->invalid, area);
-    // A parent's paint covers its children, so they are painted again after it whether or
-    // not the caller asked for them.
-    (void)include_children;
     for (HWND child : w->children) {
         const Window* c = find(child);
         if (!c)
             continue;
         const RECTL in_child{area.xLeft - c->x, area.yBottom - c->y, area.xRight - c->x,
                              area.yTop - c->y};
-        invalidate(child, &in_child, true);
+        invalidate(child, &in_child);
     }
 }
 

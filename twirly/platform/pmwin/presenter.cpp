@@ -4,26 +4,11 @@
 
 namespace pm::win {
 
-namespace {
-
-driver::Rect unite(const driver::Rect& a, const driver::Rect& b) {
-    if (a.empty())
-        return b;
-    if (b.empty())
-        return a;
-    const int left = std::min(a.x, b.x), top = std::min(a.y, b.y);
-    const int right = std::max(a.x + a.width, b.x + b.width);
-    const int bottom = std::max(a.y + a.height, b.y + b.height);
-    return driver::Rect{left, top, right - left, bottom - top};
-}
-
-} // namespace
-
 void Presenter::changed(driver::SurfaceId surface, const driver::Rect& part) {
     if (surface == driver::no_surface || part.empty())
         return;
     State& state = m_surfaces[surface];
-    state.changed = unite(state.changed, part);
+    state.changed = driver::unite(state.changed, part);
 }
 
 void Presenter::exposed(driver::SurfaceId surface) {

@@ -35,14 +35,9 @@ Metrics metrics_at(int dpi) {
     return m;
 }
 
-struct State {
-    int dpi = driver::plain_dpi;
-    Metrics metrics;
-};
-
-State& state() {
-    static State s;
-    return s;
+Metrics& current() {
+    static Metrics m = metrics_at(driver::plain_dpi);
+    return m;
 }
 
 } // namespace
@@ -58,18 +53,13 @@ LONG focus_inset(LONG room) {
     return std::clamp<LONG>(room - m.line - m.focus_gap, 0, m.line);
 }
 
-int dots_per_inch() {
-    return state().dpi;
-}
-
 void set_dots_per_inch(int dpi) {
     assert(dpi > 0 && "set_dots_per_inch: a density is positive");
-    state().dpi = dpi;
-    state().metrics = metrics_at(dpi);
+    current() = metrics_at(dpi);
 }
 
 const Metrics& metrics() {
-    return state().metrics;
+    return current();
 }
 
 } // namespace pm::win::theme

@@ -48,9 +48,8 @@ struct Metrics {
 // that would bring the dots nearer the ink than `focus_gap`.
 LONG focus_inset(LONG room);
 
-// The density everything is sized for, in dots per inch; 96 until the display says otherwise.
-int dots_per_inch();
-// Sizes the metrics for `dpi` (positive).
+// Sizes the metrics for `dpi` (positive), the window manager's density; 96 until it says
+// otherwise.
 void set_dots_per_inch(int dpi);
 // The metrics at the current density.
 const Metrics& metrics();

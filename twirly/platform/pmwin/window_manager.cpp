@@ -1,5 +1,5 @@
 // Windows: the handle table, creation and destruction, position and size, visibility, the
-// mapping to device pixels, classes, focus and capture.
+// mapping to device pixels, and classes.
 #include "pmwin/window_manager.h"
 
 #include <algorithm>
@@ -89,16 +89,13 @@ driver::Rect WindowManager::screen_device_rect(LONG x, LONG y, LONG cx, LONG cy)
     return to_device_rect(RECTL{x, y, x + cx, y + cy}, m_driver->screen().height);
 }
 
-HWND WindowManager::create_window(HWND parent, const std::string& class_name,
-                                  const std::string& text, ULONG style, LONG x, LONG y, LONG cx,
-                                  LONG cy, HWND owner, USHORT id, PVOID create_params,
-                                  driver::SurfaceKind kind, const driver::Rect& anchor) {
-    const WindowClass* wc = find_class(class_name);
+HWND WindowManager::create_window(const NewWindow& spec) {
+    const WindowClass* wc = find_class(spec.class_name);
     if (!wc)
         return NULLHANDLE;
     Window* parent_window = nullptr;
-    if (parent != HWND_DESKTOP) {
-        parent_window = writable(parent);
+    if (spec.parent != HWND_DESKTOP) {
+        parent_window = writable(spec.parent);
         if (!parent_window)
             return NULLHANDLE;
     }
@@ -108,39 +105,39 @@ HWND WindowManager::create_window(HWND parent, const std::string& class_name,
     w.handle = m_next_handle++;
     w.window_class = wc;
     w.proc = wc->proc;
-    w.style = style;
-    w.id = id;
-    w.parent = parent;
-    w.owner = owner;
-    w.x = x;
-    w.y = y;
-    w.cx = std::max<LONG>(cx, 0);
-    w.cy = std::max<LONG>(cy, 0);
+    w.style = spec.style;
+    w.id = spec.id;
+    w.parent = spec.parent;
+    w.owner = spec.owner;
+    w.x = spec.x;
+    w.y = spec.y;
+    w.cx = std::max<LONG>(spec.cx, 0);
+    w.cy = std::max<LONG>(spec.cy, 0);
     w.placed = {w.x, w.y, w.cx, w.cy, m_dpi};
-    w.text = text;
+    w.text = spec.text;
     const HWND hwnd = w.handle;
     m_windows.emplace(hwnd, std::move(window));
 
     if (parent_window) {
         parent_window->children.push_back(hwnd);
     } else {
-        driver::SurfaceSpec spec;
-        spec.kind = kind;
-        spec.title = res::cp850_to_utf8(text);
-        spec.rect = screen_device_rect(w.x, w.y, w.cx, w.cy);
-        spec.anchor = anchor;
-        if (const Window* o = find(top_level(owner)))
-            spec.owner = o->surface;
-        w.surface = m_driver->create_surface(spec);
-        w.kind = kind;
+        driver::SurfaceSpec surface;
+        surface.kind = spec.kind;
+        surface.title = res::cp850_to_utf8(spec.text);
+        surface.rect = screen_device_rect(w.x, w.y, w.cx, w.cy);
+        surface.anchor = spec.anchor;
+        if (const Window* o = find(top_level(spec.owner)))
+            surface.owner = o->surface;
+        w.surface = m_driver->create_surface(surface);
+        w.kind = spec.kind;
         m_top_levels.push_back(hwnd);
     }
 
-    send(hwnd, WM_CREATE, MPFROMP(create_params), MPVOID);
+    send(hwnd, WM_CREATE, MPFROMP(spec.create_params), MPVOID);
     if (!find(hwnd))
         return NULLHANDLE;
-    if (style & WS_VISIBLE) {
-        invalidate(hwnd, nullptr, true);
+    if (spec.style & WS_VISIBLE) {
+        invalidate(hwnd, nullptr);
         if (!parent_window)
             m_presenter.show(find(hwnd)->surface);
     }
@@ -186,30 +183,6 @@ void WindowManager::destroy_window(HWND hwnd) {
     m_windows.erase(hwnd);
 }
 
-bool WindowManager::within(HWND hwnd, HWND ancestor) const {
-    if (hwnd == NULLHANDLE)
-        return false;
-    for (const Window* w = find(hwnd); w; w = find(w->parent))
-        if (w->handle == ancestor)
-            return true;
-    return false;
-}
-
-// As in PM: a child hands the focus to its parent, a top-level window to its owner, unless
-// that is going too.
-HWND WindowManager::focus_after(HWND leaving) const {
-    const Window* w = find(leaving);
-    for (HWND next = w->parent != HWND_DESKTOP ? w->parent : w->owner; next != NULLHANDLE;) {
-        const Window* n = find(next);
-        if (!n)
-            break;
-        if (!n->destroying)
-            return next;
-        next = n->parent != HWND_DESKTOP ? n->parent : n->owner;
-    }
-    return NULLHANDLE;
-}
-
 void WindowManager::set_window_pos(HWND hwnd, LONG x, LONG y, LONG cx, LONG cy) {
     place(hwnd, x, y, cx, cy, Origin::program);
 }
@@ -239,14 +212,14 @@ void WindowManager::place(HWND hwnd, LONG x, LONG y, LONG cx, LONG cy, Origin or
         // The parent shows again where the window was and paints under where it is now.
         const RECTL area =
             unite(RECTL{old_x, old_y, old_x + old_cx, old_y + old_cy}, RECTL{x, y, x + cx, y + cy});
-        invalidate(p->handle, &area, true);
+        invalidate(p->handle, &area);
     }
     if (sized) {
         send(hwnd, WM_SIZE, MPFROM2SHORT(old_cx, old_cy), MPFROM2SHORT(cx, cy));
         const Window* now = find(hwnd);
         if (now &&
             ((now->window_class->style & CS_SIZEREDRAW) || now->surface != driver::no_surface))
-            invalidate(hwnd, nullptr, true);
+            invalidate(hwnd, nullptr);
     }
 }
 
@@ -265,9 +238,9 @@ void WindowManager::show_window(HWND hwnd, bool show) {
             m_presenter.hide(w->surface);
     }
     if (show)
-        invalidate(hwnd, nullptr, true);
+        invalidate(hwnd, nullptr);
     else if (const Window* p = find(w->parent))
-        invalidate(p->handle, nullptr, true);
+        invalidate(p->handle, nullptr);
     send(hwnd, WM_SHOW, MPFROMSHORT(show ? TRUE : FALSE), MPVOID);
 }
 
@@ -340,56 +313,6 @@ bool WindowManager::register_class(const std::string& name, PFNWP proc, ULONG st
 const WindowClass* WindowManager::find_class(const std::string& name) {
     auto it = m_classes.find(name);
     return it == m_classes.end() ? nullptr : it->second.get();
-}
-
-void WindowManager::set_focus(HWND hwnd) {
-    if (hwnd != NULLHANDLE && !find(hwnd))
-        return;
-    const HWND old = m_focus;
-    if (old == hwnd)
-        return;
-    m_focus = hwnd;
-    if (old != NULLHANDLE)
-        send(old, WM_SETFOCUS, MPFROMLONG(hwnd), MPFROMSHORT(FALSE));
-    if (hwnd != NULLHANDLE && m_focus == hwnd) {
-        const HWND old_top = top_level(old);
-        const HWND new_top = top_level(hwnd);
-        if (new_top != old_top)
-            if (const Window* t = find(new_top))
-                m_driver->set_focus(t->surface);
-        send(hwnd, WM_SETFOCUS, MPFROMLONG(old), MPFROMSHORT(TRUE));
-    }
-    note_activation();
-}
-
-HWND WindowManager::active_window() const {
-    if (!m_program_active)
-        return NULLHANDLE;
-    const HWND top = top_level(m_focus);
-    const Window* w = find(top);
-    if (w && w->kind == driver::SurfaceKind::popup)
-        return top_level(w->owner);
-    return top;
-}
-
-void WindowManager::note_activation() {
-    const HWND active = active_window();
-    if (active == m_shown_active)
-        return;
-    // Only a title bar shows activation; a frame the host decorates has none of its own.
-    for (HWND top : {m_shown_active, active})
-        if (HWND bar = WinWindowFromID(top, FID_TITLEBAR))
-            invalidate(bar, nullptr, false);
-    m_shown_active = active;
-}
-
-void WindowManager::set_capture(HWND hwnd) {
-    if (hwnd != NULLHANDLE && !find(hwnd))
-        return;
-    if (m_capture == hwnd)
-        return;
-    m_capture = hwnd;
-    m_driver->capture_pointer(hwnd != NULLHANDLE);
 }
 
 HWND WindowManager::window_at(HWND top, int device_x, int device_y) {

@@ -14,30 +14,28 @@
 #include "driver/driver.h"
 #include "pmwin.h"
 #include "pmwin/presenter.h"
-
-// Sent to every window when the desktop's density has changed, before the windows take their
-// sizes at the new density: what a window lays out from the font or the theme, it lays out
-// again.
-#define PMM_DENSITYCHANGED 0x0F10
-// Sent to a top-level window when the host began or stopped decorating it: a frame adds or
-// takes away its own title bar and border. mp1 TRUE: the host gave the window its size with
-// the change (it is sized already); FALSE: the size is the window's to choose.
-#define PMM_DECORATIONSCHANGED 0x0F11
-// Posted to a window after the WM_BUTTON1DOWN of a second press of the left button soon after
-// the first, at the same place; mp1 the point, as WM_BUTTON1DOWN gives it.
-#define PMM_DOUBLECLICK 0x0F12
-// Posted to the window under the pointer (or the capture) when the middle button goes down;
-// mp1 the point, as WM_BUTTON1DOWN gives it.
-#define PMM_MIDDLEDOWN 0x0F13
-// Sent to the window that asked for a selection's text (WindowManager::request_text) when
-// the text arrives: mp1 const char* (UTF-8), empty when the selection held no text.
-#define PMM_SELECTIONTEXT 0x0F14
+#include "pmwin/private_messages.h"
 
 namespace pm::win {
 
 // What a built-in window class keeps per window; owned by the window.
 struct WindowExtra {
     virtual ~WindowExtra() = default;
+};
+
+// What a new window is made of: WinCreateWindow's arguments, and for a top-level window the
+// kind of surface it stands on.
+struct NewWindow {
+    HWND parent = HWND_DESKTOP;
+    std::string class_name = {};
+    std::string text = {}; // code page 850
+    ULONG style = 0;
+    LONG x = 0, y = 0, cx = 0, cy = 0;
+    HWND owner = NULLHANDLE;
+    USHORT id = 0;
+    PVOID create_params = nullptr; // what WM_CREATE carries in mp1
+    driver::SurfaceKind kind = driver::SurfaceKind::frame;
+    driver::Rect anchor = {}; // a pull-down's: the screen rectangle it opens from
 };
 
 struct WindowClass {
@@ -96,10 +94,7 @@ class WindowManager {
     bool is_enabled(HWND hwnd) const;
     HWND top_level(HWND hwnd) const; // the ancestor whose parent is the desktop
     HWND top_level_of_surface(driver::SurfaceId surface) const;
-    HWND create_window(HWND parent, const std::string& class_name, const std::string& text,
-                       ULONG style, LONG x, LONG y, LONG cx, LONG cy, HWND owner, USHORT id,
-                       PVOID create_params, driver::SurfaceKind kind = driver::SurfaceKind::frame,
-                       const driver::Rect& anchor = {});
+    HWND create_window(const NewWindow& spec);
     void destroy_window(HWND hwnd);
     // Every window that is left, newest top-level window first.
     void destroy_all_windows();
@@ -143,7 +138,9 @@ class WindowManager {
     bool display_lost() const { return m_display_lost; }
 
     // Painting
-    void invalidate(HWND hwnd, const RECTL* rect, bool include_children);
+    // Marks `rect` of the window (all of it for null) to be painted, and the part of each child
+    // under it: a parent's paint covers its children, so they are painted again after it.
+    void invalidate(HWND hwnd, const RECTL* rect);
     HPS begin_paint(HWND hwnd);
     void end_paint(HPS hps);
 

@@ -5,7 +5,7 @@
 
 #include "driver/headless/png_writer.h"
 
-namespace pm::driver {
+namespace pm::driver::headless {
 
 namespace {
 
@@ -54,8 +54,8 @@ constexpr struct {
 } // namespace
 
 SurfaceId HeadlessDriver::create_surface(const SurfaceSpec& spec) {
-    const SurfaceId id = m_next_id++;
-    Surface& surface = m_surfaces[id];
+    SurfaceId id = no_surface;
+    Surface& surface = m_surfaces.add(id);
     surface.spec = spec;
     surface.host_decorated = spec.kind == SurfaceKind::frame && m_decorates;
     take_size(surface.framebuffer, spec.rect.width, spec.rect.height);
@@ -65,12 +65,12 @@ SurfaceId HeadlessDriver::create_surface(const SurfaceSpec& spec) {
 bool HeadlessDriver::host_decorates(SurfaceId id) const {
     if (id == no_surface)
         return m_decorates;
-    const auto found = m_surfaces.find(id);
-    return found != m_surfaces.end() && found->second.host_decorated;
+    const Surface* s = m_surfaces.find(id);
+    return s != nullptr && s->host_decorated;
 }
 
 void HeadlessDriver::host_decorate(SurfaceId id, bool decorates, int width, int height) {
-    Surface* s = find(id);
+    Surface* s = m_surfaces.find(id);
     assert(s != nullptr && "host_decorate: no such surface");
     if (s == nullptr || s->host_decorated == decorates)
         return;
@@ -93,7 +93,7 @@ void HeadlessDriver::begin_resize(SurfaceId id, std::uint8_t edges) {
 }
 
 void HeadlessDriver::show_resize_pointer(SurfaceId id, std::uint8_t edges) {
-    if (Surface* s = find(id))
+    if (Surface* s = m_surfaces.find(id))
         s->resize_pointer = edges;
 }
 
@@ -107,7 +107,7 @@ void HeadlessDriver::take_size(Framebuffer& framebuffer, int width, int height) 
 }
 
 void HeadlessDriver::destroy_surface(SurfaceId id) {
-    const bool known = m_surfaces.erase(id) != 0;
+    const bool known = m_surfaces.remove(id);
     assert(known && "destroy_surface: no such surface");
     (void)known;
     if (m_focus == id)
@@ -115,7 +115,7 @@ void HeadlessDriver::destroy_surface(SurfaceId id) {
 }
 
 void HeadlessDriver::show_surface(SurfaceId id, bool visible) {
-    if (Surface* s = find(id)) {
+    if (Surface* s = m_surfaces.find(id)) {
         assert((!visible || s->present_count > 0) &&
                "show_surface: a surface is shown only after its first picture is presented");
         s->visible = visible;
@@ -123,12 +123,12 @@ void HeadlessDriver::show_surface(SurfaceId id, bool visible) {
 }
 
 void HeadlessDriver::set_title(SurfaceId id, std::string_view utf8) {
-    if (Surface* s = find(id))
+    if (Surface* s = m_surfaces.find(id))
         s->spec.title = utf8;
 }
 
 void HeadlessDriver::move_surface(SurfaceId id, const Rect& rect) {
-    Surface* s = find(id);
+    Surface* s = m_surfaces.find(id);
     if (s == nullptr)
         return;
     const bool resized = rect.width != s->spec.rect.width || rect.height != s->spec.rect.height;
@@ -142,17 +142,11 @@ Rect HeadlessDriver::surface_rect(SurfaceId id) const {
 }
 
 Framebuffer& HeadlessDriver::framebuffer(SurfaceId id) {
-    Surface* s = find(id);
-    if (s == nullptr) {
-        static Framebuffer none;
-        none = Framebuffer{};
-        return none;
-    }
-    return s->framebuffer;
+    return m_surfaces.framebuffer(id);
 }
 
 void HeadlessDriver::present(SurfaceId id, const Rect& dirty) {
-    Surface* s = find(id);
+    Surface* s = m_surfaces.find(id);
     if (s == nullptr)
         return;
     ++s->present_count;
@@ -176,18 +170,14 @@ void HeadlessDriver::set_focus(SurfaceId id) {
 }
 
 bool HeadlessDriver::next_event(Event& event, bool wait) {
-    if (m_events.empty() && wait && m_idle && !m_lost) {
+    if (m_events.empty() && wait && m_idle && !m_events.lost()) {
         assert(!m_in_idle && "the idle handler must not wait for events itself");
         m_in_idle = true;
         m_idle(*this);
         m_in_idle = false;
     }
-    if (!m_events.empty() && !m_lost) {
-        event = m_events.front();
-        m_events.pop_front();
-        m_lost = event.type == EventType::display_lost;
+    if (m_events.pop(event))
         return true;
-    }
     if (!wait)
         return false;
     event = Event{};
@@ -203,13 +193,13 @@ std::vector<SurfaceId> HeadlessDriver::surfaces() const {
 }
 
 const HeadlessDriver::Surface& HeadlessDriver::surface(SurfaceId id) const {
-    const auto found = m_surfaces.find(id);
-    assert(found != m_surfaces.end() && "no such surface");
-    if (found == m_surfaces.end()) {
+    const Surface* found = m_surfaces.find(id);
+    assert(found != nullptr && "no such surface");
+    if (found == nullptr) {
         static const Surface none;
         return none;
     }
-    return found->second;
+    return *found;
 }
 
 std::vector<SurfaceId> HeadlessDriver::visible_surfaces(SurfaceKind kind) const {
@@ -344,7 +334,7 @@ void HeadlessDriver::request_close(SurfaceId id) {
 }
 
 void HeadlessDriver::host_resize(SurfaceId id, int width, int height) {
-    Surface* s = find(id);
+    Surface* s = m_surfaces.find(id);
     assert(s != nullptr && "host_resize: no such surface");
     if (s == nullptr)
         return;
@@ -358,7 +348,7 @@ void HeadlessDriver::host_expose(SurfaceId id) {
 }
 
 void HeadlessDriver::host_move(SurfaceId id, int x, int y) {
-    Surface* s = find(id);
+    Surface* s = m_surfaces.find(id);
     assert(s != nullptr && "host_move: no such surface");
     if (s == nullptr)
         return;
@@ -387,9 +377,4 @@ void HeadlessDriver::set_dots_per_inch(int dpi) {
     }
 }
 
-HeadlessDriver::Surface* HeadlessDriver::find(SurfaceId id) {
-    const auto found = m_surfaces.find(id);
-    return found == m_surfaces.end() ? nullptr : &found->second;
-}
-
-} // namespace pm::driver
+} // namespace pm::driver::headless

@@ -12,9 +12,11 @@
 #include <string_view>
 #include <vector>
 
+#include "driver/core/event_queue.h"
+#include "driver/core/surface_table.h"
 #include "driver/driver.h"
 
-namespace pm::driver {
+namespace pm::driver::headless {
 
 class HeadlessDriver final : public Driver {
   public:
@@ -91,13 +93,13 @@ class HeadlessDriver final : public Driver {
     std::uint8_t resize_pointer(SurfaceId id) const;
 
     // The test's side: events in, state out.
-    void push_event(const Event& event) { m_events.push_back(event); }
+    void push_event(const Event& event) { m_events.push(event); }
     void set_idle_handler(IdleHandler handler) { m_idle = std::move(handler); }
     void set_present_handler(PresentHandler handler) { m_on_present = std::move(handler); }
     std::size_t pending_events() const { return m_events.size(); }
 
     std::vector<SurfaceId> surfaces() const; // live surfaces, oldest first
-    bool has_surface(SurfaceId id) const { return m_surfaces.count(id) != 0; }
+    bool has_surface(SurfaceId id) const { return m_surfaces.contains(id); }
     const Surface& surface(SurfaceId id) const;
     // Visible surfaces of `kind`, oldest first.
     std::vector<SurfaceId> visible_surfaces(SurfaceKind kind) const;
@@ -158,22 +160,19 @@ class HeadlessDriver final : public Driver {
     void set_dots_per_inch(int dpi);
 
   private:
-    Surface* find(SurfaceId id);
     static void take_size(Framebuffer& framebuffer, int width, int height);
     void push_key(EventType type, Key key, std::uint8_t mods);
     void push_pointer(EventType type, SurfaceId id, int x, int y, int button);
     static std::size_t index(Selection selection) { return static_cast<std::size_t>(selection); }
 
-    std::map<SurfaceId, Surface> m_surfaces;
-    std::deque<Event> m_events;
+    core::SurfaceTable<Surface> m_surfaces;
+    core::EventQueue m_events;
     IdleHandler m_idle;
     PresentHandler m_on_present;
-    SurfaceId m_next_id = 1;
     SurfaceId m_focus = no_surface;
     TextField m_text_field;
     bool m_captured = false;
     bool m_in_idle = false;
-    bool m_lost = false;
     int m_dpi = plain_dpi;
     bool m_decorates = true;
     std::vector<HostRequest> m_host_requests;
@@ -182,4 +181,4 @@ class HeadlessDriver final : public Driver {
     int m_offer_count[2] = {};
 };
 
-} // namespace pm::driver
+} // namespace pm::driver::headless

@@ -10,17 +10,6 @@
 
 namespace pm::driver::wayland {
 
-Rect bounding(const Rect& a, const Rect& b) {
-    if (a.empty())
-        return b;
-    if (b.empty())
-        return a;
-    const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
-    const int x1 = std::max(a.x + a.width, b.x + b.width);
-    const int y1 = std::max(a.y + a.height, b.y + b.height);
-    return Rect{x0, y0, x1 - x0, y1 - y0};
-}
-
 ShmBuffer::ShmBuffer(wl_shm* shm, int width, int height)
     : m_width(width), m_height(height), m_stale{0, 0, width, height} {
     const int stride = width * 4;
@@ -56,13 +45,12 @@ void ShmBuffer::released(void* data, wl_buffer*) {
 }
 
 void ShmBuffer::missed(const Rect& dirty) {
-    m_stale = bounding(m_stale, dirty);
+    m_stale = unite(m_stale, dirty);
 }
 
 void ShmBuffer::bring_up_to_date(const Framebuffer& picture, const Rect& dirty) {
-    const Rect copy =
-        intersect(bounding(m_stale, dirty),
-                  Rect{0, 0, std::min(m_width, picture.width), std::min(m_height, picture.height)});
+    const Rect copy = intersect(unite(m_stale, dirty), Rect{0, 0, std::min(m_width, picture.width),
+                                                            std::min(m_height, picture.height)});
     for (int y = copy.y; y < copy.y + copy.height && !copy.empty(); ++y)
         std::memcpy(m_pixels + static_cast<std::size_t>(y) * m_width + copy.x,
                     picture.pixels.data() + static_cast<std::size_t>(y) * picture.width + copy.x,

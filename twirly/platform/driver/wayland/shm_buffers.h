@@ -62,7 +62,4 @@ class SurfaceBuffers {
     std::vector<std::unique_ptr<ShmBuffer>> m_buffers;
 };
 
-// The smallest rectangle holding both; an empty one adds nothing.
-Rect bounding(const Rect& a, const Rect& b);
-
 } // namespace pm::driver::wayland

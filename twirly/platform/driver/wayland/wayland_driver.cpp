@@ -1,15 +1,13 @@
 #include "driver/wayland/wayland_driver.h"
-#include "driver/wayland/wayland_window_driver.h"
+#include "driver/wayland/wayland_state.h"
 
 #include <poll.h>
-#include <sys/signalfd.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
 #include <vector>
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -19,8 +17,7 @@ namespace pm::driver {
 
 namespace {
 
-bool g_driver_open = false;
-sigset_t g_signals_before;
+core::OneAtATime g_wayland_drivers{"the Wayland display driver"};
 
 std::string display_name() {
     const char* name = std::getenv("WAYLAND_DISPLAY");
@@ -29,17 +26,27 @@ std::string display_name() {
 
 using wayland::WaylandDriver;
 
-void global_added(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
-                  std::uint32_t version) {
-    static_cast<WaylandDriver*>(data)->on_global(registry, name, interface, version);
-}
+} // namespace
 
-void global_removed(void* data, wl_registry*, std::uint32_t name) {
-    static_cast<WaylandDriver*>(data)->on_global_removed(name);
-}
+// The registry's and the seat's events, into the driver's handlers.
+struct wayland::RegistryEvents {
+    static void global_added(void* data, wl_registry* registry, std::uint32_t name,
+                             const char* interface, std::uint32_t version) {
+        static_cast<WaylandDriver*>(data)->on_global(registry, name, interface, version);
+    }
+    static void global_removed(void* data, wl_registry*, std::uint32_t name) {
+        static_cast<WaylandDriver*>(data)->on_global_removed(name);
+    }
+    static void seat_capabilities(void* data, wl_seat*, std::uint32_t capabilities) {
+        static_cast<WaylandDriver*>(data)->on_seat_capabilities(capabilities);
+    }
+};
 
-const wl_registry_listener registry_listener = {.global = global_added,
-                                                .global_remove = global_removed};
+namespace {
+
+const wl_registry_listener registry_listener = {.global = wayland::RegistryEvents::global_added,
+                                                .global_remove =
+                                                    wayland::RegistryEvents::global_removed};
 
 void ping(void*, xdg_wm_base* wm_base, std::uint32_t serial) {
     xdg_wm_base_pong(wm_base, serial);
@@ -47,12 +54,10 @@ void ping(void*, xdg_wm_base* wm_base, std::uint32_t serial) {
 
 const xdg_wm_base_listener wm_base_listener = {.ping = ping};
 
-void seat_capabilities(void* data, wl_seat*, std::uint32_t capabilities) {
-    static_cast<WaylandDriver*>(data)->on_seat_capabilities(capabilities);
-}
 void seat_name(void*, wl_seat*, const char*) {}
 
-const wl_seat_listener seat_listener = {.capabilities = seat_capabilities, .name = seat_name};
+const wl_seat_listener seat_listener = {.capabilities = wayland::RegistryEvents::seat_capabilities,
+                                        .name = seat_name};
 
 // The library writes what goes wrong on the connection to standard error itself; the driver
 // reports the loss in its own one line, which carries the library's last word instead.
@@ -79,10 +84,8 @@ T* bind(wl_registry* registry, std::uint32_t name, const wl_interface& iface, st
 } // namespace
 
 std::unique_ptr<Driver> make_wayland_driver(std::string& error) {
-    if (g_driver_open) {
-        error = "the Wayland display driver is already open";
+    if (!g_wayland_drivers.available(error))
         return nullptr;
-    }
     auto driver = std::make_unique<WaylandDriver>();
     if (!driver->connect(error))
         return nullptr;
@@ -122,7 +125,7 @@ bool WaylandDriver::connect(std::string& error) {
     // What the bound globals announce at once: the output's mode, the seat.
     if (wl_display_roundtrip(m_display.get()) < 0) {
         connection_failed();
-        g_driver_open = m_connected = true;
+        m_open.take(g_wayland_drivers);
         return true;
     }
     m_selections.attach(m_seat.get());
@@ -131,38 +134,24 @@ bool WaylandDriver::connect(std::string& error) {
         m_fractional_scales.reset();
     m_xkb.reset(xkb_context_new(XKB_CONTEXT_NO_ENVIRONMENT_NAMES));
 
-    // SIGINT and SIGTERM arrive as readable data beside the connection, so that the wait for
-    // the compositor ends with them.
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    sigprocmask(SIG_BLOCK, &signals, &g_signals_before);
-    m_signals_blocked = true;
-    m_signal_fd = signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK);
+    const bool signals_open = m_quit_signals.open();
     m_repeat_fd = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
-    if (m_signal_fd < 0 || m_repeat_fd < 0) {
+    if (!signals_open || m_repeat_fd < 0) {
         error = where + ": " + std::strerror(errno);
         return false;
     }
-    g_driver_open = m_connected = true;
+    m_open.take(g_wayland_drivers);
     return true;
 }
 
 WaylandDriver::~WaylandDriver() {
     // A pop-up goes before the window it belongs to.
-    std::erase_if(m_surfaces, [](const auto& entry) { return entry.second.popup != nullptr; });
+    m_surfaces.remove_if([](const Surface& surface) { return surface.popup != nullptr; });
     m_surfaces.clear();
     if (m_display && !lost())
         wl_display_flush(m_display.get());
-    if (m_signal_fd >= 0)
-        close(m_signal_fd);
-    if (m_signals_blocked)
-        sigprocmask(SIG_SETMASK, &g_signals_before, nullptr);
     if (m_repeat_fd >= 0)
         close(m_repeat_fd);
-    if (m_connected)
-        g_driver_open = false;
 }
 
 void WaylandDriver::on_global(wl_registry* registry, std::uint32_t name, const char* interface,
@@ -209,18 +198,8 @@ void WaylandDriver::request_text(Selection selection) {
 
 bool WaylandDriver::next_event(Event& event, bool wait) {
     for (;;) {
-        if (lost()) {
-            if (m_lost_reported)
-                return false;
-            // Whatever came before it no longer matters.
-            m_lost_reported = true;
-            m_pending.clear();
-            event = Event{.type = EventType::display_lost, .detail = m_lost};
-            return true;
-        }
-        if (!m_pending.empty()) {
-            event = m_pending.front();
-            m_pending.pop_front();
+        // A lost display is reported once; whatever came before it no longer matters.
+        if (m_events.pop(event)) {
             // The size the window manager hears of is the surface's size from here on; one it
             // gave in between (its own rescaling on a change of density) gives way to it.
             const bool sized = event.type == EventType::resized ||
@@ -230,8 +209,10 @@ bool WaylandDriver::next_event(Event& event, bool wait) {
                     resize(*surface, event.width, event.height);
             return true;
         }
+        if (lost())
+            return false;
         pump(wait ? -1 : 0);
-        if (!wait && m_pending.empty() && !lost())
+        if (!wait && m_events.empty() && !lost())
             return false;
     }
 }
@@ -253,7 +234,7 @@ void WaylandDriver::pump(int timeout_ms) {
     }
     std::vector<pollfd> fds = {
         {wl_display_get_fd(display), static_cast<short>(POLLIN | (unsent ? POLLOUT : 0)), 0},
-        {m_signal_fd, POLLIN, 0},
+        {m_quit_signals.fd(), POLLIN, 0},
         {m_repeat_fd, POLLIN, 0},
         {m_selections.reading_fd(), POLLIN, 0}, // none (-1) when no text is on its way
     };
@@ -283,11 +264,9 @@ void WaylandDriver::pump(int timeout_ms) {
         }
     }
 
-    if (fds[1].revents & POLLIN) {
-        signalfd_siginfo info{};
-        while (read(m_signal_fd, &info, sizeof info) == static_cast<ssize_t>(sizeof info))
+    if (fds[1].revents & POLLIN)
+        for (int n = m_quit_signals.take(); n > 0; --n)
             push(Event{.type = EventType::quit});
-    }
     if (fds[3].fd >= 0 && (fds[3].revents & (POLLIN | POLLHUP | POLLERR)))
         m_selections.read_some();
     m_selections.give_up_reading();
@@ -326,25 +305,15 @@ void WaylandDriver::connection_failed() {
         const wl_interface* iface = nullptr;
         std::uint32_t id = 0;
         const std::uint32_t code = wl_display_get_protocol_error(display, &iface, &id);
-        m_lost = "the Wayland compositor reported protocol error " + std::to_string(code) + " on " +
-                 (iface ? iface->name : "an object") + " " + std::to_string(id);
+        std::string why = "the Wayland compositor reported protocol error " + std::to_string(code) +
+                          " on " + (iface ? iface->name : "an object") + " " + std::to_string(id);
         if (!library_message().empty())
-            m_lost += " (" + library_message() + ")";
+            why += " (" + library_message() + ")";
+        m_events.lose(std::move(why));
     } else {
-        m_lost = std::string("the connection to the Wayland compositor broke: ") +
-                 std::strerror(error ? error : EPIPE);
+        m_events.lose(std::string("the connection to the Wayland compositor broke: ") +
+                      std::strerror(error ? error : EPIPE));
     }
-    m_pending.clear();
-}
-
-WaylandDriver::Surface* WaylandDriver::find(SurfaceId id) {
-    auto it = m_surfaces.find(id);
-    return it == m_surfaces.end() ? nullptr : &it->second;
-}
-
-const WaylandDriver::Surface* WaylandDriver::find(SurfaceId id) const {
-    auto it = m_surfaces.find(id);
-    return it == m_surfaces.end() ? nullptr : &it->second;
 }
 
 SurfaceId WaylandDriver::surface_of(wl_surface* surface) const {

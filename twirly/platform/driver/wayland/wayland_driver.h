@@ -24,8 +24,8 @@
 //   comes as a density event for that window; a frame the compositor sized then comes resized
 //   to the same size in its units. A picture painted at another density is never shown: the
 //   surface waits for the next present.
-// - quit comes at SIGINT or SIGTERM. A lost or broken connection ends the program at once:
-//   one line on standard error, status 1.
+// - quit comes at SIGINT or SIGTERM. display_lost comes when the connection breaks or the
+//   compositor reports a protocol error.
 #pragma once
 
 #include "driver/driver.h"

@@ -1,6 +1,6 @@
 // The seat: pointer, keyboard and touch events in the driver's terms, translated here and
 // nowhere else.
-#include "driver/wayland/wayland_window_driver.h"
+#include "driver/wayland/wayland_state.h"
 #include "driver/xkb/xkb_keys.h"
 
 #include <linux/input-event-codes.h>
@@ -16,20 +16,64 @@ WaylandDriver* driver_of(void* data) {
     return static_cast<WaylandDriver*>(data);
 }
 
-void pointer_enter(void* data, wl_pointer*, std::uint32_t serial, wl_surface* surface, wl_fixed_t x,
-                   wl_fixed_t y) {
-    driver_of(data)->on_pointer_enter(serial, surface, x, y);
-}
-void pointer_leave(void* data, wl_pointer*, std::uint32_t, wl_surface* surface) {
-    driver_of(data)->on_pointer_leave(surface);
-}
-void pointer_motion(void* data, wl_pointer*, std::uint32_t, wl_fixed_t x, wl_fixed_t y) {
-    driver_of(data)->on_pointer_motion(x, y);
-}
-void pointer_button(void* data, wl_pointer*, std::uint32_t serial, std::uint32_t time_ms,
-                    std::uint32_t button, std::uint32_t state) {
-    driver_of(data)->on_pointer_button(serial, time_ms, button, state);
-}
+} // namespace
+
+// The seat's pointer, keyboard and touch events, into the driver's handlers.
+struct InputEvents {
+    static void pointer_enter(void* data, wl_pointer*, std::uint32_t serial, wl_surface* surface,
+                              wl_fixed_t x, wl_fixed_t y) {
+        driver_of(data)->on_pointer_enter(serial, surface, x, y);
+    }
+    static void pointer_leave(void* data, wl_pointer*, std::uint32_t, wl_surface* surface) {
+        driver_of(data)->on_pointer_leave(surface);
+    }
+    static void pointer_motion(void* data, wl_pointer*, std::uint32_t, wl_fixed_t x, wl_fixed_t y) {
+        driver_of(data)->on_pointer_motion(x, y);
+    }
+    static void pointer_button(void* data, wl_pointer*, std::uint32_t serial, std::uint32_t time_ms,
+                               std::uint32_t button, std::uint32_t state) {
+        driver_of(data)->on_pointer_button(serial, time_ms, button, state);
+    }
+    static void keyboard_keymap(void* data, wl_keyboard*, std::uint32_t format, std::int32_t fd,
+                                std::uint32_t size) {
+        driver_of(data)->on_keymap(format, fd, size);
+    }
+    static void keyboard_enter(void* data, wl_keyboard*, std::uint32_t serial, wl_surface* surface,
+                               wl_array*) {
+        driver_of(data)->on_keyboard_enter(serial, surface);
+    }
+    static void keyboard_leave(void* data, wl_keyboard*, std::uint32_t, wl_surface*) {
+        driver_of(data)->on_keyboard_leave();
+    }
+    static void keyboard_key(void* data, wl_keyboard*, std::uint32_t serial, std::uint32_t,
+                             std::uint32_t key, std::uint32_t state) {
+        driver_of(data)->on_key(serial, key, state);
+    }
+    static void keyboard_modifiers(void* data, wl_keyboard*, std::uint32_t, std::uint32_t depressed,
+                                   std::uint32_t latched, std::uint32_t locked,
+                                   std::uint32_t group) {
+        driver_of(data)->on_modifiers(depressed, latched, locked, group);
+    }
+    static void keyboard_repeat_info(void* data, wl_keyboard*, std::int32_t rate,
+                                     std::int32_t delay) {
+        driver_of(data)->on_repeat_info(rate, delay);
+    }
+    static void touch_down(void* data, wl_touch*, std::uint32_t serial, std::uint32_t time_ms,
+                           wl_surface* surface, std::int32_t id, wl_fixed_t x, wl_fixed_t y) {
+        driver_of(data)->on_touch_down(serial, time_ms, surface, id, x, y);
+    }
+    static void touch_up(void* data, wl_touch*, std::uint32_t, std::uint32_t, std::int32_t id) {
+        driver_of(data)->on_touch_up(id);
+    }
+    static void touch_motion(void* data, wl_touch*, std::uint32_t, std::int32_t id, wl_fixed_t x,
+                             wl_fixed_t y) {
+        driver_of(data)->on_touch_motion(id, x, y);
+    }
+    static void touch_cancel(void* data, wl_touch*) { driver_of(data)->on_touch_cancel(); }
+};
+
+namespace {
+
 void pointer_axis(void*, wl_pointer*, std::uint32_t, std::uint32_t, wl_fixed_t) {}
 void pointer_frame(void*, wl_pointer*) {}
 void pointer_axis_source(void*, wl_pointer*, std::uint32_t) {}
@@ -38,10 +82,10 @@ void pointer_axis_discrete(void*, wl_pointer*, std::uint32_t, std::int32_t) {}
 void pointer_axis_value120(void*, wl_pointer*, std::uint32_t, std::int32_t) {}
 
 const wl_pointer_listener pointer_listener = {
-    .enter = pointer_enter,
-    .leave = pointer_leave,
-    .motion = pointer_motion,
-    .button = pointer_button,
+    .enter = InputEvents::pointer_enter,
+    .leave = InputEvents::pointer_leave,
+    .motion = InputEvents::pointer_motion,
+    .button = InputEvents::pointer_button,
     .axis = pointer_axis,
     .frame = pointer_frame,
     .axis_source = pointer_axis_source,
@@ -50,62 +94,25 @@ const wl_pointer_listener pointer_listener = {
     .axis_value120 = pointer_axis_value120,
 };
 
-void keyboard_keymap(void* data, wl_keyboard*, std::uint32_t format, std::int32_t fd,
-                     std::uint32_t size) {
-    driver_of(data)->on_keymap(format, fd, size);
-}
-void keyboard_enter(void* data, wl_keyboard*, std::uint32_t serial, wl_surface* surface,
-                    wl_array*) {
-    driver_of(data)->on_keyboard_enter(serial, surface);
-}
-void keyboard_leave(void* data, wl_keyboard*, std::uint32_t, wl_surface*) {
-    driver_of(data)->on_keyboard_leave();
-}
-void keyboard_key(void* data, wl_keyboard*, std::uint32_t serial, std::uint32_t, std::uint32_t key,
-                  std::uint32_t state) {
-    driver_of(data)->on_key(serial, key, state);
-}
-void keyboard_modifiers(void* data, wl_keyboard*, std::uint32_t, std::uint32_t depressed,
-                        std::uint32_t latched, std::uint32_t locked, std::uint32_t group) {
-    driver_of(data)->on_modifiers(depressed, latched, locked, group);
-}
-void keyboard_repeat_info(void* data, wl_keyboard*, std::int32_t rate, std::int32_t delay) {
-    driver_of(data)->on_repeat_info(rate, delay);
-}
-
 const wl_keyboard_listener keyboard_listener = {
-    .keymap = keyboard_keymap,
-    .enter = keyboard_enter,
-    .leave = keyboard_leave,
-    .key = keyboard_key,
-    .modifiers = keyboard_modifiers,
-    .repeat_info = keyboard_repeat_info,
+    .keymap = InputEvents::keyboard_keymap,
+    .enter = InputEvents::keyboard_enter,
+    .leave = InputEvents::keyboard_leave,
+    .key = InputEvents::keyboard_key,
+    .modifiers = InputEvents::keyboard_modifiers,
+    .repeat_info = InputEvents::keyboard_repeat_info,
 };
 
-void touch_down(void* data, wl_touch*, std::uint32_t serial, std::uint32_t time_ms,
-                wl_surface* surface, std::int32_t id, wl_fixed_t x, wl_fixed_t y) {
-    driver_of(data)->on_touch_down(serial, time_ms, surface, id, x, y);
-}
-void touch_up(void* data, wl_touch*, std::uint32_t, std::uint32_t, std::int32_t id) {
-    driver_of(data)->on_touch_up(id);
-}
-void touch_motion(void* data, wl_touch*, std::uint32_t, std::int32_t id, wl_fixed_t x,
-                  wl_fixed_t y) {
-    driver_of(data)->on_touch_motion(id, x, y);
-}
 void touch_frame(void*, wl_touch*) {}
-void touch_cancel(void* data, wl_touch*) {
-    driver_of(data)->on_touch_cancel();
-}
 void touch_shape(void*, wl_touch*, std::int32_t, wl_fixed_t, wl_fixed_t) {}
 void touch_orientation(void*, wl_touch*, std::int32_t, wl_fixed_t) {}
 
 const wl_touch_listener touch_listener = {
-    .down = touch_down,
-    .up = touch_up,
-    .motion = touch_motion,
+    .down = InputEvents::touch_down,
+    .up = InputEvents::touch_up,
+    .motion = InputEvents::touch_motion,
     .frame = touch_frame,
-    .cancel = touch_cancel,
+    .cancel = InputEvents::touch_cancel,
     .shape = touch_shape,
     .orientation = touch_orientation,
 };

@@ -3,7 +3,7 @@
 // (it wins); before it is on any, the first output's scale holds. The window manager paints
 // every surface at one density, so the window whose wish changed last sets it for all, and
 // pop-ups follow their parent.
-#include "driver/wayland/wayland_window_driver.h"
+#include "driver/wayland/wayland_state.h"
 
 #include <algorithm>
 
@@ -15,14 +15,35 @@ Output& output_of(void* data) {
     return *static_cast<Output*>(data);
 }
 
+const SurfaceRef& ref_of(void* data) {
+    return *static_cast<const SurfaceRef*>(data);
+}
+
+} // namespace
+
+// The outputs' events and the surfaces' moves between them, into the driver's handlers.
+struct OutputEvents {
+    static void output_done(void* data, wl_output*) {
+        Output& output = output_of(data);
+        output.driver->on_output_done(output);
+    }
+    static void surface_enter(void* data, wl_surface*, wl_output* output) {
+        ref_of(data).driver->on_surface_enter(ref_of(data).id, output);
+    }
+    static void surface_leave(void* data, wl_surface*, wl_output* output) {
+        ref_of(data).driver->on_surface_leave(ref_of(data).id, output);
+    }
+    static void preferred_scale(void* data, wp_fractional_scale_v1*, std::uint32_t per_120) {
+        ref_of(data).driver->on_preferred_scale(ref_of(data).id, per_120);
+    }
+};
+
+namespace {
+
 void output_geometry(void*, wl_output*, int, int, int, int, int, const char*, const char*, int) {}
 void output_mode(void* data, wl_output*, std::uint32_t flags, int width, int height, int) {
     if ((flags & WL_OUTPUT_MODE_CURRENT) && width > 0 && height > 0)
         output_of(data).mode = Rect{0, 0, width, height};
-}
-void output_done(void* data, wl_output*) {
-    Output& output = output_of(data);
-    output.driver->on_output_done(output);
 }
 void output_scale(void* data, wl_output*, int scale) {
     if (scale > 0)
@@ -33,30 +54,16 @@ void output_description(void*, wl_output*, const char*) {}
 
 const wl_output_listener output_listener = {.geometry = output_geometry,
                                             .mode = output_mode,
-                                            .done = output_done,
+                                            .done = OutputEvents::output_done,
                                             .scale = output_scale,
                                             .name = output_name,
                                             .description = output_description};
 
-const SurfaceRef& ref_of(void* data) {
-    return *static_cast<const SurfaceRef*>(data);
-}
+const wl_surface_listener surface_listener = {.enter = OutputEvents::surface_enter,
+                                              .leave = OutputEvents::surface_leave};
 
-void surface_enter(void* data, wl_surface*, wl_output* output) {
-    ref_of(data).driver->on_surface_enter(ref_of(data).id, output);
-}
-void surface_leave(void* data, wl_surface*, wl_output* output) {
-    ref_of(data).driver->on_surface_leave(ref_of(data).id, output);
-}
-
-const wl_surface_listener surface_listener = {.enter = surface_enter, .leave = surface_leave};
-
-void preferred_scale(void* data, wp_fractional_scale_v1*, std::uint32_t per_120) {
-    ref_of(data).driver->on_preferred_scale(ref_of(data).id, per_120);
-}
-
-const wp_fractional_scale_v1_listener fractional_scale_listener = {.preferred_scale =
-                                                                       preferred_scale};
+const wp_fractional_scale_v1_listener fractional_scale_listener = {
+    .preferred_scale = OutputEvents::preferred_scale};
 
 } // namespace
 
@@ -187,7 +194,7 @@ void WaylandDriver::follow_scale(SurfaceId id) {
 void WaylandDriver::change_scale(SurfaceScale scale, SurfaceId because) {
     const bool density_changes = scale.per_120 != m_scale.per_120;
     m_scale = scale;
-    if (!density_changes || !m_connected)
+    if (!density_changes || !m_open.held())
         return;
     push(Event{.type = EventType::density, .surface = because, .dpi = m_scale.dots_per_inch()});
     // A frame keeps its size in the compositor's units, whoever gave it: its device size is

@@ -1,5 +1,5 @@
 // Surfaces: a wl_surface each, an xdg role while shown, and the picture in shared memory.
-#include "driver/wayland/wayland_window_driver.h"
+#include "driver/wayland/wayland_state.h"
 
 #include <algorithm>
 #include <cassert>
@@ -17,47 +17,52 @@ const SurfaceRef& ref_of(void* data) {
     return *static_cast<const SurfaceRef*>(data);
 }
 
-void surface_configure(void* data, xdg_surface*, std::uint32_t serial) {
-    ref_of(data).driver->on_configure(ref_of(data).id, serial);
-}
+} // namespace
 
-const xdg_surface_listener surface_listener = {.configure = surface_configure};
+// The events of the surfaces' xdg roles, into the driver's handlers.
+struct SurfaceEvents {
+    static void surface_configure(void* data, xdg_surface*, std::uint32_t serial) {
+        ref_of(data).driver->on_configure(ref_of(data).id, serial);
+    }
+    static void toplevel_configure(void* data, xdg_toplevel*, std::int32_t width,
+                                   std::int32_t height, wl_array*) {
+        ref_of(data).driver->on_toplevel_configure(ref_of(data).id, width, height);
+    }
+    static void toplevel_close(void* data, xdg_toplevel*) {
+        ref_of(data).driver->on_close(ref_of(data).id);
+    }
+    static void popup_configure(void* data, xdg_popup*, std::int32_t x, std::int32_t y,
+                                std::int32_t width, std::int32_t height) {
+        ref_of(data).driver->on_popup_configure(ref_of(data).id, x, y, width, height);
+    }
+    static void popup_done(void* data, xdg_popup*) {
+        ref_of(data).driver->on_popup_done(ref_of(data).id);
+    }
+    static void decoration_configure(void* data, zxdg_toplevel_decoration_v1*, std::uint32_t mode) {
+        ref_of(data).driver->on_decoration_mode(ref_of(data).id, mode);
+    }
+};
 
-void toplevel_configure(void* data, xdg_toplevel*, std::int32_t width, std::int32_t height,
-                        wl_array*) {
-    ref_of(data).driver->on_toplevel_configure(ref_of(data).id, width, height);
-}
-void toplevel_close(void* data, xdg_toplevel*) {
-    ref_of(data).driver->on_close(ref_of(data).id);
-}
+namespace {
+
+const xdg_surface_listener surface_listener = {.configure = SurfaceEvents::surface_configure};
 
 // Later versions' events; the driver binds a version without them.
 void toplevel_bounds(void*, xdg_toplevel*, std::int32_t, std::int32_t) {}
 void toplevel_capabilities(void*, xdg_toplevel*, wl_array*) {}
 void popup_repositioned(void*, xdg_popup*, std::uint32_t) {}
 
-const xdg_toplevel_listener toplevel_listener = {.configure = toplevel_configure,
-                                                 .close = toplevel_close,
+const xdg_toplevel_listener toplevel_listener = {.configure = SurfaceEvents::toplevel_configure,
+                                                 .close = SurfaceEvents::toplevel_close,
                                                  .configure_bounds = toplevel_bounds,
                                                  .wm_capabilities = toplevel_capabilities};
 
-void popup_configure(void* data, xdg_popup*, std::int32_t x, std::int32_t y, std::int32_t width,
-                     std::int32_t height) {
-    ref_of(data).driver->on_popup_configure(ref_of(data).id, x, y, width, height);
-}
-void popup_done(void* data, xdg_popup*) {
-    ref_of(data).driver->on_popup_done(ref_of(data).id);
-}
+const xdg_popup_listener popup_listener = {.configure = SurfaceEvents::popup_configure,
+                                           .popup_done = SurfaceEvents::popup_done,
+                                           .repositioned = popup_repositioned};
 
-const xdg_popup_listener popup_listener = {
-    .configure = popup_configure, .popup_done = popup_done, .repositioned = popup_repositioned};
-
-void decoration_configure(void* data, zxdg_toplevel_decoration_v1*, std::uint32_t mode) {
-    ref_of(data).driver->on_decoration_mode(ref_of(data).id, mode);
-}
-
-const zxdg_toplevel_decoration_v1_listener decoration_listener = {.configure =
-                                                                      decoration_configure};
+const zxdg_toplevel_decoration_v1_listener decoration_listener = {
+    .configure = SurfaceEvents::decoration_configure};
 
 xdg_toplevel_resize_edge resize_edge(std::uint8_t edges) {
     switch (edges) {
@@ -85,8 +90,8 @@ xdg_toplevel_resize_edge resize_edge(std::uint8_t edges) {
 } // namespace
 
 SurfaceId WaylandDriver::create_surface(const SurfaceSpec& spec) {
-    const SurfaceId id = m_next_id++;
-    Surface& surface = m_surfaces[id];
+    SurfaceId id = no_surface;
+    Surface& surface = m_surfaces.add(id);
     surface.ref = SurfaceRef{this, id};
     surface.spec = spec;
     // Until the compositor says otherwise, it decorates a frame if it can.
@@ -116,8 +121,8 @@ void WaylandDriver::destroy_surface(SurfaceId id) {
         if (other.spec.owner == id && other.popup)
             take_role(other);
     take_role(*surface);
-    m_surfaces.erase(id);
-    forget_surface_events(m_pending, id);
+    m_surfaces.remove(id);
+    m_events.forget_surface(id);
     if (m_keyboard.focus == id)
         m_keyboard.focus = no_surface;
     if (m_pointer.focus == id)
@@ -431,12 +436,7 @@ Rect WaylandDriver::surface_rect(SurfaceId id) const {
 Framebuffer& WaylandDriver::framebuffer(SurfaceId id) {
     Surface* surface = find(id);
     assert(surface && "framebuffer: no such surface");
-    if (!surface) {
-        static Framebuffer none;
-        none.resize(0, 0);
-        return none;
-    }
-    return surface->framebuffer;
+    return surface ? surface->framebuffer : core::no_framebuffer();
 }
 
 void WaylandDriver::present(SurfaceId id, const Rect& dirty) {

@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "driver/core/event_queue.h"
+#include "driver/core/one_at_a_time.h"
+#include "driver/core/surface_table.h"
 #include "driver/web/web_density.h"
 #include "driver/web/web_keys.h"
 
@@ -43,9 +46,10 @@ EM_ASYNC_JS(void, web_host_wait_input, (), {
 
 namespace pm::driver {
 
+namespace web {
 namespace {
 
-bool g_driver_open = false;
+core::OneAtATime g_web_drivers{"the web display driver"};
 
 // The kinds of record the page's glue makes.
 enum class Input {
@@ -63,7 +67,7 @@ enum class Input {
 class WebDriver final : public Driver {
   public:
     WebDriver() {
-        g_driver_open = true;
+        m_open.take(g_web_drivers);
         web_host_init();
         m_screen = viewport();
         m_dpi = density();
@@ -71,7 +75,6 @@ class WebDriver final : public Driver {
     ~WebDriver() override {
         for (const auto& [id, surface] : m_surfaces)
             web_host_destroy(static_cast<int>(id));
-        g_driver_open = false;
     }
 
     std::string_view name() const override { return "web"; }
@@ -79,8 +82,8 @@ class WebDriver final : public Driver {
     int dots_per_inch(SurfaceId) const override { return m_dpi; }
 
     SurfaceId create_surface(const SurfaceSpec& spec) override {
-        const SurfaceId id = m_next_id++;
-        Surface& surface = m_surfaces[id];
+        SurfaceId id = no_surface;
+        Surface& surface = m_surfaces.add(id);
         surface.kind = spec.kind;
         surface.owner = spec.owner;
         surface.title = spec.title;
@@ -90,14 +93,14 @@ class WebDriver final : public Driver {
     }
 
     void destroy_surface(SurfaceId id) override {
-        if (m_surfaces.erase(id) == 0)
+        if (!m_surfaces.remove(id))
             return;
         web_host_destroy(static_cast<int>(id));
         if (m_focus == id)
             m_focus = no_surface;
         if (m_text_field == id)
             focus_text_field(no_surface, {});
-        forget_surface_events(m_pending, id);
+        m_events.forget_surface(id);
     }
 
     void show_surface(SurfaceId id, bool visible) override {
@@ -125,19 +128,13 @@ class WebDriver final : public Driver {
     }
 
     Rect surface_rect(SurfaceId id) const override {
-        auto it = m_surfaces.find(id);
-        return it == m_surfaces.end() ? Rect{} : it->second.rect;
+        const Surface* surface = m_surfaces.find(id);
+        return surface ? surface->rect : Rect{};
     }
 
     Framebuffer& framebuffer(SurfaceId id) override {
-        Surface* surface = find(id);
-        assert(surface && "framebuffer: no such surface");
-        if (!surface) {
-            static Framebuffer none;
-            none.resize(0, 0);
-            return none;
-        }
-        return surface->framebuffer;
+        assert(find(id) && "framebuffer: no such surface");
+        return m_surfaces.framebuffer(id);
     }
 
     void present(SurfaceId id, const Rect& dirty) override {
@@ -145,17 +142,15 @@ class WebDriver final : public Driver {
         if (!surface)
             return;
         const Framebuffer& fb = surface->framebuffer;
-        const int left = std::max(dirty.x, 0), top = std::max(dirty.y, 0);
-        const int right = std::min(dirty.x + dirty.width, fb.width);
-        const int bottom = std::min(dirty.y + dirty.height, fb.height);
-        if (right <= left || bottom <= top)
+        const Rect part = intersect(dirty, Rect{0, 0, fb.width, fb.height});
+        if (part.empty())
             return;
         // The canvas takes bytes R, G, B, A; converted here, in compiled code, so that the
         // page only copies them.
-        const int width = right - left, height = bottom - top;
+        const int left = part.x, top = part.y, width = part.width, height = part.height;
         m_rgba.resize(static_cast<std::size_t>(width) * height);
         std::uint32_t* to = m_rgba.data();
-        for (int y = top; y < bottom; ++y) {
+        for (int y = top; y < top + height; ++y) {
             const std::uint32_t* from = &fb.pixels[static_cast<std::size_t>(y) * fb.width + left];
             for (int x = 0; x < width; ++x) {
                 const std::uint32_t v = from[x];
@@ -187,7 +182,7 @@ class WebDriver final : public Driver {
 
     void request_text(Selection selection) override {
         if (selection == Selection::primary)
-            m_pending.push_back(Event{
+            m_events.push(Event{
                 .type = EventType::selection_text, .detail = m_primary, .selection = selection});
         else
             web_host_request_text();
@@ -207,11 +202,8 @@ class WebDriver final : public Driver {
 
     bool next_event(Event& event, bool wait) override {
         for (;;) {
-            if (!m_pending.empty()) {
-                event = m_pending.front();
-                m_pending.pop_front();
+            if (m_events.pop(event))
                 return true;
-            }
             if (take_input())
                 continue;
             if (!wait)
@@ -230,13 +222,10 @@ class WebDriver final : public Driver {
         bool visible = false;
     };
 
-    Surface* find(SurfaceId id) {
-        auto it = m_surfaces.find(id);
-        return it == m_surfaces.end() ? nullptr : &it->second;
-    }
+    Surface* find(SurfaceId id) { return m_surfaces.find(id); }
 
     static int density() {
-        return web::page_density(web_host_pixel_ratio(), web_host_coarse_pointer() != 0);
+        return page_density(web_host_pixel_ratio(), web_host_coarse_pointer() != 0);
     }
 
     static Rect viewport() {
@@ -266,10 +255,10 @@ class WebDriver final : public Driver {
     }
 
     void queue_resized(SurfaceId id, const Rect& rect) {
-        std::erase_if(m_pending, [id](const Event& event) {
+        m_events.remove_if([id](const Event& event) {
             return event.surface == id && event.type == EventType::resized;
         });
-        m_pending.push_back(Event{
+        m_events.push(Event{
             .type = EventType::resized, .surface = id, .width = rect.width, .height = rect.height});
     }
 
@@ -294,31 +283,30 @@ class WebDriver final : public Driver {
                 event_type = EventType::pointer_down;
             else if (type == Input::pointer_up)
                 event_type = EventType::pointer_up;
-            m_pending.push_back(
-                Event{.type = event_type,
-                      .surface = id,
-                      .x = record[2],
-                      .y = record[3],
-                      .button = event_type == EventType::pointer_move ? 0 : record[4],
-                      .mods = web::translate_mods(mods),
-                      .time_ms = static_cast<std::uint32_t>(record[6])});
+            m_events.push(Event{.type = event_type,
+                                .surface = id,
+                                .x = record[2],
+                                .y = record[3],
+                                .button = event_type == EventType::pointer_move ? 0 : record[4],
+                                .mods = translate_mods(mods),
+                                .time_ms = static_cast<std::uint32_t>(record[6])});
             break;
         }
         case Input::key_down:
         case Input::key_up: {
-            const Key k = web::translate_key(code, key);
+            const Key k = translate_key(code, key);
             const bool down = type == Input::key_down;
             if (k != Key::none)
-                m_pending.push_back(Event{.type = down ? EventType::key_down : EventType::key_up,
-                                          .surface = m_focus,
-                                          .key = k,
-                                          .mods = web::translate_mods(mods)});
+                m_events.push(Event{.type = down ? EventType::key_down : EventType::key_up,
+                                    .surface = m_focus,
+                                    .key = k,
+                                    .mods = translate_mods(mods)});
             if (down) {
-                if (const char32_t ch = web::typed_character(key, mods))
-                    m_pending.push_back(Event{.type = EventType::text,
-                                              .surface = m_focus,
-                                              .mods = web::translate_mods(mods),
-                                              .ch = ch});
+                if (const char32_t ch = typed_character(key, k, mods))
+                    m_events.push(Event{.type = EventType::text,
+                                        .surface = m_focus,
+                                        .mods = translate_mods(mods),
+                                        .ch = ch});
             }
             break;
         }
@@ -332,53 +320,51 @@ class WebDriver final : public Driver {
             if (const int dpi = density(); dpi != m_dpi) {
                 m_dpi = dpi;
                 for (const auto& [id, surface] : m_surfaces)
-                    m_pending.push_back(
-                        Event{.type = EventType::density, .surface = id, .dpi = dpi});
+                    m_events.push(Event{.type = EventType::density, .surface = id, .dpi = dpi});
             }
             for (auto& [id, surface] : m_surfaces)
                 place(id, surface, surface.rect);
             break;
         }
         case Input::deactivated:
-            m_pending.push_back(Event{.type = EventType::deactivated});
+            m_events.push(Event{.type = EventType::deactivated});
             break;
         case Input::text:
-            for (const char32_t ch : web::characters_of(key))
-                m_pending.push_back(Event{.type = EventType::text, .surface = m_focus, .ch = ch});
+            for (const char32_t ch : characters_of(key))
+                m_events.push(Event{.type = EventType::text, .surface = m_focus, .ch = ch});
             break;
         case Input::selection_text: {
             // A field's text is short; a longer one is cut at a character's end.
             std::string text(4096, '\0');
             web_host_taken_text(text.data(), static_cast<int>(text.size()));
             text.resize(std::char_traits<char>::length(text.c_str()));
-            m_pending.push_back(Event{.type = EventType::selection_text,
-                                      .detail = std::move(text),
-                                      .selection = Selection::clipboard});
+            m_events.push(Event{.type = EventType::selection_text,
+                                .detail = std::move(text),
+                                .selection = Selection::clipboard});
             break;
         }
         }
         return true;
     }
 
-    std::map<SurfaceId, Surface> m_surfaces;
-    std::deque<Event> m_pending;
+    core::SurfaceTable<Surface> m_surfaces;
+    core::EventQueue m_events;
     std::vector<std::uint32_t> m_rgba; // the part being presented, as the canvas takes it
     Rect m_screen;
     int m_dpi = plain_dpi;
-    SurfaceId m_next_id = 1;
     SurfaceId m_focus = no_surface;
     SurfaceId m_text_field = no_surface; // whose entry field the page's editable element serves
     std::string m_primary;
+    core::OneAtATime::Claim m_open;
 };
 
 } // namespace
+} // namespace web
 
 std::unique_ptr<Driver> make_web_driver(std::string& error) {
-    if (g_driver_open) {
-        error = "the web display driver is already open";
+    if (!web::g_web_drivers.available(error))
         return nullptr;
-    }
-    return std::make_unique<WebDriver>();
+    return std::make_unique<web::WebDriver>();
 }
 
 } // namespace pm::driver

@@ -1,4 +1,5 @@
 #include "driver/web/web_keys.h"
+#include "driver/core/typed_text.h"
 
 #include <array>
 #include <utility>
@@ -117,14 +118,12 @@ Key translate_key(std::string_view code, std::string_view key) {
     return Key::none;
 }
 
-char32_t typed_character(std::string_view key, std::uint8_t dom_mods) {
-    if (dom_mods & (dom_ctrl | dom_alt | dom_meta))
+char32_t typed_character(std::string_view key, Key translated, std::uint8_t dom_mods) {
+    // Meta (Command) makes the browser's own shortcuts; the platform has no such modifier.
+    if (dom_mods & dom_meta)
         return 0;
     const char32_t ch = single_character(key);
-    // Control characters come from named keys (Enter, Tab), never as text.
-    if (ch < 0x20 || ch == 0x7F)
-        return 0;
-    return ch;
+    return core::is_typed_text(ch, translated, translate_mods(dom_mods)) ? ch : 0;
 }
 
 std::vector<char32_t> characters_of(std::string_view utf8) {
@@ -133,7 +132,7 @@ std::vector<char32_t> characters_of(std::string_view utf8) {
         const auto lead = static_cast<unsigned char>(utf8[at]);
         const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
         const char32_t ch = single_character(utf8.substr(at, length));
-        if (ch >= 0x20 && ch != 0x7F)
+        if (ch != 0 && !core::is_control_character(ch))
             characters.push_back(ch);
         // A malformed sequence costs its first byte only, so that what follows still counts.
         at += ch ? length : 1;

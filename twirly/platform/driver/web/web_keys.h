@@ -19,9 +19,12 @@ enum DomModifier : std::uint8_t { dom_shift = 1, dom_ctrl = 2, dom_alt = 4, dom_
 // not know.
 Key translate_key(std::string_view code, std::string_view key);
 
-// The character a keydown types, or 0: `key` is one character, and neither Ctrl nor Alt is
-// held (those make mnemonics and accelerators, not text).
-char32_t typed_character(std::string_view key, std::uint8_t dom_mods);
+// The character a keydown types, or 0: `key` is one character that is text by the rule of
+// every driver (core/typed_text.h: not a control character, nor an accelerator or a
+// mnemonic), and Meta is not held. `translated`
+// is the key of the event (translate_key); Ctrl+Alt with another character is AltGr, as
+// browsers on Windows report it.
+char32_t typed_character(std::string_view key, Key translated, std::uint8_t dom_mods);
 
 // The characters of what an input event inserted (an on-screen keyboard's or an input
 // method's text, UTF-8): control characters and malformed bytes left out.

@@ -1,5 +1,5 @@
 #include "driver/win32/win32_driver.h"
-#include "driver/win32/win32_window_driver.h"
+#include "driver/win32/win32_state.h"
 
 #include <cassert>
 #include <vector>

@@ -1,5 +1,5 @@
 // Window messages in the driver's terms, translated here and nowhere else.
-#include "driver/win32/win32_window_driver.h"
+#include "driver/win32/win32_state.h"
 
 namespace pm::driver::win32 {
 

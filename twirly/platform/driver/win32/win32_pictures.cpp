@@ -1,6 +1,6 @@
 // Pictures: the framebuffer's rows go to the window as a top-down 32-bit DIB, whose pixels
 // are the framebuffer's own 0x00RRGGBB.
-#include "driver/win32/win32_window_driver.h"
+#include "driver/win32/win32_state.h"
 
 namespace pm::driver::win32 {
 

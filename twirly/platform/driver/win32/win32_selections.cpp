@@ -2,7 +2,7 @@
 // there whole when the program offers it, so that it stays after the program's windows have
 // gone. Windows has no primary selection: the program keeps its own.
 #include "driver/win32/win32_text.h"
-#include "driver/win32/win32_window_driver.h"
+#include "driver/win32/win32_state.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 // Surfaces as windows: their styles for their kinds, their place, the icon and the focus.
 #include "driver/program_icon.h"
 #include "driver/win32/win32_text.h"
-#include "driver/win32/win32_window_driver.h"
+#include "driver/win32/win32_state.h"
 
 #include <algorithm>
 #include <cassert>

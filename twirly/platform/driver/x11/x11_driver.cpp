@@ -1,9 +1,8 @@
 #include "driver/x11/x11_driver.h"
 #include "driver/x11/x11_density.h"
-#include "driver/x11/x11_window_driver.h"
+#include "driver/x11/x11_state.h"
 
 #include <poll.h>
-#include <sys/signalfd.h>
 #include <unistd.h>
 #include <vector>
 
@@ -21,8 +20,7 @@ namespace pm::driver {
 
 namespace {
 
-bool g_driver_open = false;
-sigset_t g_signals_before;
+core::OneAtATime g_x11_drivers{"the X11 display driver"};
 struct sigaction g_broken_pipe_before;
 
 // Replies of xcb, freed with free().
@@ -53,10 +51,8 @@ const char* connection_error(int code) {
 } // namespace
 
 std::unique_ptr<Driver> make_x11_driver(std::string& error) {
-    if (g_driver_open) {
-        error = "the X11 display driver is already open";
+    if (!g_x11_drivers.available(error))
         return nullptr;
-    }
     auto driver = std::make_unique<x11::X11Driver>();
     if (!driver->connect(error))
         return nullptr;
@@ -113,20 +109,11 @@ bool X11Driver::connect(std::string& error) {
         set_up_keyboard();
         set_up_selections();
     }
-    g_driver_open = m_connected = true;
+    m_open.take(g_x11_drivers);
     if (broken())
         return true;
 
-    // SIGINT and SIGTERM arrive as readable data beside the connection, so that the wait for
-    // the server ends with them.
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    sigprocmask(SIG_BLOCK, &signals, &g_signals_before);
-    m_signals_blocked = true;
-    m_signal_fd = signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK);
-    if (m_signal_fd < 0) {
+    if (!m_quit_signals.open()) {
         error = where + ": " + std::strerror(errno);
         return false;
     }
@@ -149,14 +136,8 @@ X11Driver::~X11Driver() {
     }
     m_surfaces.clear();
     m_cursors.reset();
-    if (m_signal_fd >= 0)
-        close(m_signal_fd);
-    if (m_signals_blocked)
-        sigprocmask(SIG_SETMASK, &g_signals_before, nullptr);
     if (m_broken_pipe_ignored)
         sigaction(SIGPIPE, &g_broken_pipe_before, nullptr);
-    if (m_connected)
-        g_driver_open = false;
 }
 
 bool X11Driver::read_screen(int screen_number, std::string& error) {
@@ -391,22 +372,15 @@ void X11Driver::reload_keymap() {
 
 bool X11Driver::next_event(Event& event, bool wait) {
     for (;;) {
-        if (lost() || broken()) {
-            if (m_lost_reported)
-                return false;
-            // Whatever came before it no longer matters.
-            m_lost_reported = true;
-            m_pending.clear();
-            event = Event{.type = EventType::display_lost, .detail = m_lost};
+        // A broken connection is a lost display, reported once; whatever came before it no
+        // longer matters.
+        broken();
+        if (m_events.pop(event))
             return true;
-        }
-        if (!m_pending.empty()) {
-            event = m_pending.front();
-            m_pending.pop_front();
-            return true;
-        }
+        if (lost())
+            return false;
         pump(wait);
-        if (!wait && m_pending.empty() && !broken())
+        if (!wait && m_events.empty() && !broken())
             return false;
     }
 }
@@ -427,13 +401,13 @@ void X11Driver::pump(bool wait) {
             return;
         check_focus_left();
         give_up_conversion();
-        if (!m_pending.empty() || !wait)
+        if (!m_events.empty() || !wait)
             return;
         if (xcb_flush(c) <= 0 || broken())
             return;
         std::vector<pollfd> fds = {
             {xcb_get_file_descriptor(c), POLLIN, 0},
-            {m_signal_fd, POLLIN, 0},
+            {m_quit_signals.fd(), POLLIN, 0},
         };
         const int timeout_ms = watches().prepare(fds, conversion_wait_ms());
         const int ready = poll(fds.data(), fds.size(), timeout_ms);
@@ -441,11 +415,9 @@ void X11Driver::pump(bool wait) {
             return lose("waiting for the X server failed: " + std::string(std::strerror(errno)));
         if (ready >= 0 && watches().dispatch(fds.data() + 2))
             push(Event{.type = EventType::woken});
-        if (fds[1].revents & POLLIN) {
-            signalfd_siginfo info{};
-            while (read(m_signal_fd, &info, sizeof info) == static_cast<ssize_t>(sizeof info))
+        if (fds[1].revents & POLLIN)
+            for (int n = m_quit_signals.take(); n > 0; --n)
                 push(Event{.type = EventType::quit});
-        }
     }
 }
 
@@ -460,19 +432,7 @@ bool X11Driver::broken() {
 }
 
 void X11Driver::lose(std::string why) {
-    if (m_lost.empty())
-        m_lost = std::move(why);
-    m_pending.clear();
-}
-
-X11Driver::Surface* X11Driver::find(SurfaceId id) {
-    auto it = m_surfaces.find(id);
-    return it == m_surfaces.end() ? nullptr : &it->second;
-}
-
-const X11Driver::Surface* X11Driver::find(SurfaceId id) const {
-    auto it = m_surfaces.find(id);
-    return it == m_surfaces.end() ? nullptr : &it->second;
+    m_events.lose(std::move(why));
 }
 
 SurfaceId X11Driver::surface_of(xcb_window_t window) const {

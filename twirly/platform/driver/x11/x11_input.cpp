@@ -1,5 +1,5 @@
 // The server's events in the driver's terms, translated here and nowhere else.
-#include "driver/x11/x11_window_driver.h"
+#include "driver/x11/x11_state.h"
 #include "driver/xkb/xkb_keys.h"
 
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // The CLIPBOARD and PRIMARY selections as ICCCM has them: owned by a window of the driver's
 // own that no surface's end takes away, served as TARGETS, UTF8_STRING and STRING (Latin-1),
 // and read from other owners by a conversion whose answer comes through the event loop.
-#include "driver/x11/x11_window_driver.h"
+#include "driver/x11/x11_state.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // Surfaces as X windows: their properties for the window manager, their pictures, their
 // place and the focus.
 #include "driver/program_icon.h"
-#include "driver/x11/x11_window_driver.h"
+#include "driver/x11/x11_state.h"
 
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -158,8 +158,8 @@ SurfaceId X11Driver::create_surface(const SurfaceSpec& spec) {
         XCB_CW_BACK_PIXMAP | XCB_CW_BORDER_PIXEL | XCB_CW_BIT_GRAVITY | XCB_CW_OVERRIDE_REDIRECT |
             XCB_CW_EVENT_MASK,
         values);
-    const SurfaceId id = m_next_id++;
-    Surface& surface = m_surfaces[id];
+    SurfaceId id = no_surface;
+    Surface& surface = m_surfaces.add(id);
     surface.spec = spec;
     surface.spec.rect = {spec.rect.x, spec.rect.y, width, height};
     surface.window = window;
@@ -259,7 +259,7 @@ void X11Driver::destroy_surface(SurfaceId id) {
     if (m_drag && m_drag->surface == id)
         m_drag.reset();
     const bool popup = surface->spec.kind == SurfaceKind::popup;
-    m_surfaces.erase(id);
+    m_surfaces.remove(id);
     if (popup && !lost())
         follow_menu_mode();
     // The last window is gone once the server says so: a server that goes meanwhile is a
@@ -273,7 +273,7 @@ void X11Driver::destroy_surface(SurfaceId id) {
         m_x_focus = no_surface;
     if (m_asked_focus == id)
         m_asked_focus = no_surface;
-    forget_surface_events(m_pending, id);
+    m_events.forget_surface(id);
 }
 
 void X11Driver::show_surface(SurfaceId id, bool visible) {
@@ -367,11 +367,8 @@ Rect X11Driver::surface_rect(SurfaceId id) const {
 Framebuffer& X11Driver::framebuffer(SurfaceId id) {
     Surface* surface = find(id);
     assert(surface && "framebuffer: no such surface");
-    if (!surface) {
-        static Framebuffer none;
-        none.resize(0, 0);
-        return none;
-    }
+    if (!surface)
+        return core::no_framebuffer();
     return made(surface->framebuffer);
 }
 
@@ -601,8 +598,7 @@ void X11Driver::begin_drag(SurfaceId id, std::uint8_t edges) {
     std::map<SurfaceId, Rect> stood;
     for (const auto& [other_id, other] : m_surfaces)
         stood[other_id] = other.spec.rect;
-    std::deque<Event> queued;
-    queued.swap(m_pending);
+    const std::deque<Event> queued = m_events.take();
     for (const Event& event : queued) {
         const auto at = stood.find(event.surface);
         const bool pointer =

@@ -1,4 +1,5 @@
 #include "driver/xkb/xkb_keys.h"
+#include "driver/core/typed_text.h"
 
 #include <xkbcommon/xkbcommon-keysyms.h>
 
@@ -77,13 +78,6 @@ Key translate_keysym(xkb_keysym_t base, xkb_keysym_t effective) {
     return Key::none;
 }
 
-bool is_command_text(char32_t ch, Key key, std::uint8_t mods) {
-    if (!(mods & (mod_ctrl | mod_alt)))
-        return false;
-    const char32_t lower = ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch;
-    return lower == static_cast<char32_t>(key);
-}
-
 std::uint8_t modifiers_of(xkb_state* state) {
     std::uint8_t mods = mod_none;
     if (xkb_state_mod_name_is_active(state, XKB_MOD_NAME_SHIFT, XKB_STATE_MODS_EFFECTIVE) > 0)
@@ -105,7 +99,7 @@ KeyMeaning meaning_of(xkb_state* state, xkb_keycode_t keycode) {
     meaning.key = translate_keysym(base, xkb_state_key_get_one_sym(state, keycode));
     meaning.mods = modifiers_of(state);
     const char32_t ch = xkb_state_key_get_utf32(state, keycode);
-    if (ch >= 0x20 && ch != 0x7F && !is_command_text(ch, meaning.key, meaning.mods))
+    if (core::is_typed_text(ch, meaning.key, meaning.mods))
         meaning.text = ch;
     return meaning;
 }

@@ -13,16 +13,12 @@ namespace pm::driver::xkb {
 // `effective` the symbol with the modifiers now in force (keypad keys follow Num Lock).
 Key translate_keysym(xkb_keysym_t base, xkb_keysym_t effective);
 
-// Whether the character typed with the key is the key's own letter under Ctrl or Alt: a
-// command (Alt+O), which the window manager has as a key already, not text.
-bool is_command_text(char32_t ch, Key key, std::uint8_t mods);
-
 // The Shift, Ctrl and Alt in force in `state`.
 std::uint8_t modifiers_of(xkb_state* state);
 
 // What pressing `keycode` in `state` means: the key of ours (Key::none for a key we do not
-// name) and the character it types, 0 when it types none that is text (control characters,
-// commands).
+// name) and the character it types, 0 when it types none that is text (core/typed_text.h:
+// control characters, commands).
 struct KeyMeaning {
     Key key = Key::none;
     std::uint8_t mods = mod_none;

@@ -14,7 +14,7 @@ namespace {
 class DialogKeys : public ::testing::Test {
   protected:
     void SetUp() override {
-        use_driver(std::make_unique<driver::HeadlessDriver>());
+        use_driver(std::make_unique<driver::headless::HeadlessDriver>());
         m_hab = WinInitialize(0);
         auto button = [](USHORT id, ULONG style) {
             return DialogItemSpec{button_class, "B", WS_VISIBLE | style, 0, 0, 20, 10, id};

@@ -15,7 +15,7 @@ constexpr USHORT field_id = 10;
 class DialogItemNumber : public ::testing::Test {
   protected:
     void SetUp() override {
-        pm::win::use_driver(std::make_unique<pm::driver::HeadlessDriver>());
+        pm::win::use_driver(std::make_unique<pm::driver::headless::HeadlessDriver>());
         m_hab = WinInitialize(0);
         m_dialog =
             WinCreateWindow(HWND_DESKTOP, "#2", "", 0, 0, 0, 100, 50, NULLHANDLE, 1, nullptr);

@@ -29,7 +29,7 @@ std::vector<MenuItemTemplate> colours(std::uint16_t base, std::uint16_t checked)
 class MenuWindow : public ::testing::Test {
   protected:
     void SetUp() override {
-        pm::win::use_driver(std::make_unique<pm::driver::HeadlessDriver>());
+        pm::win::use_driver(std::make_unique<pm::driver::headless::HeadlessDriver>());
         WinInitialize(0);
         WinRegisterClass(1, "owner", owner_proc, 0, 0);
         m_owner = WinCreateWindow(HWND_DESKTOP, "owner", "", WS_VISIBLE, 100, 100, 400, 300,
@@ -40,8 +40,13 @@ class MenuWindow : public ::testing::Test {
             MenuItemTemplate{MIS_SUBMENU | MIS_TEXT, 0xFFFF, "~Background", colours(16, 23)},
             MenuItemTemplate{MIS_SUBMENU | MIS_TEXT, 0xFFFF, "~Foreground", colours(32, 32)},
         };
-        m_menu = pm::win::manager().create_window(m_owner, pm::win::menu_class, "", WS_VISIBLE, 0,
-                                                  0, 400, 0, m_owner, FID_MENU, &menu);
+        m_menu = pm::win::manager().create_window({.parent = m_owner,
+                                                   .class_name = pm::win::menu_class,
+                                                   .style = WS_VISIBLE,
+                                                   .cx = 400,
+                                                   .owner = m_owner,
+                                                   .id = FID_MENU,
+                                                   .create_params = &menu});
         const LONG cy = LONGFROMMR(WinSendMsg(m_menu, PMM_QUERYHEIGHT, MPFROMLONG(400), 0));
         WinSetWindowPos(m_menu, 0, 300 - cy, 400, cy);
     }
@@ -67,7 +72,8 @@ class MenuWindow : public ::testing::Test {
         return r.xLeft >= r.xRight || r.yBottom >= r.yTop;
     }
     HWND pulldown() {
-        auto& driver = static_cast<pm::driver::HeadlessDriver&>(pm::win::manager().driver());
+        auto& driver =
+            static_cast<pm::driver::headless::HeadlessDriver&>(pm::win::manager().driver());
         const auto popups = driver.visible_surfaces(pm::driver::SurfaceKind::popup);
         return popups.size() == 1 ? pm::win::manager().top_level_of_surface(popups[0]) : NULLHANDLE;
     }

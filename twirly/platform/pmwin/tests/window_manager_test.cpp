@@ -13,7 +13,7 @@
 
 namespace {
 
-using pm::driver::HeadlessDriver;
+using pm::driver::headless::HeadlessDriver;
 
 struct Seen {
     HWND hwnd;

@@ -4,7 +4,7 @@
 
 #include "driver/headless/headless_driver.h"
 
-namespace pm::driver {
+namespace pm::driver::headless {
 namespace {
 
 Event event_of(EventType type, SurfaceId surface = no_surface) {
@@ -202,4 +202,4 @@ TEST(HeadlessDriver, KeyPressesAsAKeyboardMakesThem) {
 }
 
 } // namespace
-} // namespace pm::driver
+} // namespace pm::driver::headless

@@ -44,33 +44,46 @@ TEST(WebKeys, KeysFromCodeAndKey) {
         EXPECT_EQ(translate_key(c.code, c.key), c.expected) << c.code << " / " << c.key;
 }
 
-TEST(WebKeys, TextOnlyForOneCharacterWithoutCtrlAltOrMeta) {
+// The rule of every driver: no control characters, nothing under Ctrl alone (an accelerator,
+// whatever the layout puts on the key) and under Alt no key's own letter (a mnemonic), but
+// what Ctrl+Alt makes of a key (AltGr, as browsers on Windows report it) is text.
+TEST(WebKeys, TextIsOneCharacterNotACommandAndWithoutMeta) {
     struct Case {
+        const char* code;
         const char* key;
         std::uint8_t mods;
         char32_t expected;
     };
     const Case cases[] = {
-        {"a", 0, U'a'},
-        {"A", dom_shift, U'A'},
-        {" ", 0, U' '},
-        {"\xC3\xA9", 0, U'\u00E9'},     // é, two UTF-8 bytes
-        {"\xE2\x82\xAC", 0, U'\u20AC'}, // €, three bytes (AltGr on many layouts)
-        {"\xF0\x9F\x98\x80", 0, U'\U0001F600'},
-        {"b", dom_alt, 0}, // a mnemonic, not text
-        {"c", dom_ctrl, 0},
-        {"v", dom_meta, 0},
-        {"Enter", 0, 0},
-        {"Tab", 0, 0},
-        {"Dead", 0, 0},
-        {"", 0, 0},
-        {"\x7F", 0, 0},
-        {"\xC3", 0, 0},     // cut short
-        {"\xC3\x28", 0, 0}, // not a continuation byte
-        {"\x80", 0, 0},
+        {"KeyA", "a", 0, U'a'},
+        {"KeyA", "A", dom_shift, U'A'},
+        {"Space", " ", 0, U' '},
+        {"Quote", "\xC3\xA9", 0, U'\u00E9'},            // é, two UTF-8 bytes
+        {"KeyE", "\xE2\x82\xAC", 0, U'\u20AC'},         // €, three bytes
+        {"KeyA", "\xF0\x9F\x98\x80", 0, U'\U0001F600'}, // four bytes
+        {"KeyB", "b", dom_alt, 0},                      // a mnemonic, not text
+        {"KeyC", "c", dom_ctrl, 0},                     // an accelerator
+        {"KeyC", "C", dom_ctrl | dom_shift, 0},
+        {"Digit1", "1", dom_alt, 0},
+        {"KeyC", "\xD1\x81", dom_ctrl, 0}, // Ctrl+C on a Russian layout
+        {"Digit1", "!", dom_ctrl | dom_shift, 0},
+        {"KeyQ", "@", dom_ctrl | dom_alt, U'@'},                 // AltGr+Q on a German layout
+        {"KeyE", "\xE2\x82\xAC", dom_ctrl | dom_alt, U'\u20AC'}, // AltGr+E
+        {"Digit7", "{", dom_ctrl | dom_alt, U'{'},               // AltGr+7
+        {"KeyV", "v", dom_meta, 0},
+        {"KeyQ", "@", dom_ctrl | dom_alt | dom_meta, 0},
+        {"Enter", "Enter", 0, 0},
+        {"Tab", "Tab", 0, 0},
+        {"Quote", "Dead", 0, 0},
+        {"", "", 0, 0},
+        {"Delete", "\x7F", 0, 0},
+        {"KeyA", "\xC3", 0, 0},     // cut short
+        {"KeyA", "\xC3\x28", 0, 0}, // not a continuation byte
+        {"KeyA", "\x80", 0, 0},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(typed_character(c.key, c.mods), c.expected) << c.key;
+        EXPECT_EQ(typed_character(c.key, translate_key(c.code, c.key), c.mods), c.expected)
+            << c.code << " / " << c.key;
 }
 
 TEST(WebKeys, ModifiersKeepShiftCtrlAltAndDropMeta) {

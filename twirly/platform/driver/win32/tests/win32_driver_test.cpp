@@ -1,7 +1,7 @@
 // The Win32 driver against Windows itself (run under Wine): its windows, pictures read back
 // from the screen, and the messages Windows sends it turned into the driver's events.
 #include "driver/win32/win32_driver.h"
-#include "driver/win32/win32_window_driver.h"
+#include "driver/win32/win32_state.h"
 
 #include <gtest/gtest.h>
 

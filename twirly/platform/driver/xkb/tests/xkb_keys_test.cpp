@@ -11,7 +11,6 @@
 
 using pm::driver::Key;
 using namespace pm::driver;
-using pm::driver::xkb::is_command_text;
 using pm::driver::xkb::meaning_of;
 using pm::driver::xkb::translate_keysym;
 
@@ -43,25 +42,6 @@ TEST(XkbKeys, KeysAreNamedByTheirFirstLevel) {
     for (const Case& c : cases)
         EXPECT_EQ(translate_keysym(c.base, c.effective), c.key)
             << std::hex << "base 0x" << c.base << ", effective 0x" << c.effective;
-}
-
-TEST(XkbKeys, TextUnderCtrlOrAltIsACommandOnlyWhenItIsTheKeysOwnLetter) {
-    struct Case {
-        char32_t ch;
-        Key key;
-        std::uint8_t mods;
-        bool command;
-    } cases[] = {
-        {U'o', static_cast<Key>('o'), mod_alt, true},
-        {U'O', static_cast<Key>('o'), mod_alt | mod_shift, true},
-        {U'o', static_cast<Key>('o'), mod_none, false},
-        {U'O', static_cast<Key>('o'), mod_shift, false},
-        {U'@', static_cast<Key>('q'), mod_ctrl | mod_alt, false}, // AltGr as Ctrl+Alt
-        {U'\u00F8', static_cast<Key>('o'), mod_alt, false},       // a layout's Alt+O letter
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(is_command_text(c.ch, c.key, c.mods), c.command)
-            << "U+" << std::hex << static_cast<unsigned>(c.ch) << " mods " << int(c.mods);
 }
 
 namespace {
@@ -110,6 +90,9 @@ TEST(XkbKeys, APressMeansTheKeyTheModifiersAndTheTextTheLayoutTypes) {
         {"us", left_shift, key_1, static_cast<Key>('1'), mod_shift, U'!'},
         {"us", left_alt, key_o, static_cast<Key>('o'), mod_alt, 0},   // a mnemonic, not text
         {"us", left_ctrl, key_a, static_cast<Key>('a'), mod_ctrl, 0}, // a control character
+        {"us", left_ctrl, key_1, static_cast<Key>('1'), mod_ctrl, 0},
+        {"ru", left_ctrl, key_a, Key::none, mod_ctrl, 0}, // Cyrillic ef under Ctrl: no text
+        {"ru", 0, key_a, Key::none, mod_none, U'\u0444'},
         {"us", 0, key_enter, Key::enter, mod_none, 0},
         {"de", 0, key_y, static_cast<Key>('z'), mod_none, U'z'},  // the key that prints Z
         {"de", 0, key_semicolon, Key::none, mod_none, U'\u00F6'}, // a letter of the layout only

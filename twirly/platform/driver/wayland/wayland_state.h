@@ -3,6 +3,10 @@
 // sees Wayland.
 #pragma once
 
+#include "driver/core/event_queue.h"
+#include "driver/core/one_at_a_time.h"
+#include "driver/core/quit_signals.h"
+#include "driver/core/surface_table.h"
 #include "driver/driver.h"
 #include "driver/wayland/shm_buffers.h"
 #include "driver/wayland/surface_scale.h"
@@ -103,6 +107,11 @@ struct Touch {
 };
 
 class WaylandDriver;
+// The protocol's listeners, a group in each file, and the one way into the driver's handlers.
+struct RegistryEvents;
+struct OutputEvents;
+struct SurfaceEvents;
+struct InputEvents;
 
 // What a surface's role objects carry to their callbacks.
 struct SurfaceRef {
@@ -145,7 +154,8 @@ class WaylandDriver final : public Driver {
     Framebuffer& framebuffer(SurfaceId id) override;
     void present(SurfaceId id, const Rect& dirty) override;
 
-    void set_focus(SurfaceId id) override { m_focus = id; }
+    // The compositor alone gives the keyboard to a window; a client cannot ask for it.
+    void set_focus(SurfaceId) override {}
     void capture_pointer(bool) override {}
 
     bool host_decorates(SurfaceId id) const override;
@@ -158,7 +168,13 @@ class WaylandDriver final : public Driver {
     void offer_text(Selection selection, std::string_view utf8) override;
     void request_text(Selection selection) override;
 
-    // The protocol's callbacks reach the driver through these.
+  private:
+    friend RegistryEvents;
+    friend OutputEvents;
+    friend SurfaceEvents;
+    friend InputEvents;
+
+    // The protocol's events, as its listeners hand them on.
     void on_global(wl_registry* registry, std::uint32_t name, const char* interface,
                    std::uint32_t version);
     void add_output(wl_registry* registry, std::uint32_t name, std::uint32_t version);
@@ -192,7 +208,6 @@ class WaylandDriver final : public Driver {
                       std::uint32_t group);
     void on_repeat_info(int rate, int delay);
 
-  private:
     struct Surface {
         SurfaceRef ref;   // stays where it is for as long as the surface lives
         SurfaceSpec spec; // spec.rect follows moves, the compositor's sizes and placements
@@ -230,8 +245,8 @@ class WaylandDriver final : public Driver {
         bool dismissed = false;
     };
 
-    Surface* find(SurfaceId id);
-    const Surface* find(SurfaceId id) const;
+    Surface* find(SurfaceId id) { return m_surfaces.find(id); }
+    const Surface* find(SurfaceId id) const { return m_surfaces.find(id); }
     SurfaceId surface_of(wl_surface* surface) const;
     void give_role(Surface& surface);
     // Acks the pull-downs' configures that came in the events just dispatched, but for those
@@ -265,7 +280,7 @@ class WaylandDriver final : public Driver {
     void attach(Surface& surface, const Rect& dirty);
     // Shows a buffer brought up to date with `changed`.
     void show(Surface& surface, ShmBuffer& buffer, const Rect& changed);
-    void push(const Event& event) { m_pending.push_back(event); }
+    void push(const Event& event) { m_events.push(event); }
     void push_key(EventType type, std::uint32_t keycode, bool repeat = false);
     void push_repeat();
     // The cursor theme's image for a resize by `edges`, or the arrow; the compositor's
@@ -276,7 +291,7 @@ class WaylandDriver final : public Driver {
     void pump(int timeout_ms);
     // The connection broke: from here on the driver only reports it and touches nothing.
     void connection_failed();
-    bool lost() const { return !m_lost.empty(); }
+    bool lost() const { return m_events.lost(); }
 
     Owned<wl_display> m_display;
     Owned<wl_registry> m_registry;
@@ -305,15 +320,10 @@ class WaylandDriver final : public Driver {
     int m_cursor_scale = 1;
     // Of the latest press, key, button or touch: what a grab, a move or a resize needs.
     std::uint32_t m_input_serial = 0;
-    std::map<SurfaceId, Surface> m_surfaces;
-    SurfaceId m_next_id = 1;
-    SurfaceId m_focus = no_surface;
-    std::deque<Event> m_pending;
-    bool m_connected = false;
-    std::string m_lost; // why the connection broke; empty while it holds
-    bool m_lost_reported = false;
-    bool m_signals_blocked = false;
-    int m_signal_fd = -1;
+    core::SurfaceTable<Surface> m_surfaces;
+    core::EventQueue m_events;      // and why the connection broke, once it has
+    core::OneAtATime::Claim m_open; // from the compositor's first answer on
+    core::QuitSignals m_quit_signals;
     int m_repeat_fd = -1;
 };
 

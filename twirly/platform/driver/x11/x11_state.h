@@ -3,6 +3,10 @@
 #pragma once
 
 #include "driver/answer_deadline.h"
+#include "driver/core/event_queue.h"
+#include "driver/core/one_at_a_time.h"
+#include "driver/core/quit_signals.h"
+#include "driver/core/surface_table.h"
 #include "driver/driver.h"
 #include "driver/x11/x11_atoms.h"
 #include "driver/x11/x11_pictures.h"
@@ -125,14 +129,14 @@ class X11Driver final : public Driver {
     void read_monitor();
     void watch_root();
 
-    Surface* find(SurfaceId id);
-    const Surface* find(SurfaceId id) const;
+    Surface* find(SurfaceId id) { return m_surfaces.find(id); }
+    const Surface* find(SurfaceId id) const { return m_surfaces.find(id); }
     SurfaceId surface_of(xcb_window_t window) const;
-    bool lost() const { return !m_lost.empty(); }
+    bool lost() const { return m_events.lost(); }
     // Whether the connection broke; if so, from here on the driver only reports it.
     bool broken();
     void lose(std::string why);
-    void push(const Event& event) { m_pending.push_back(event); }
+    void push(const Event& event) { m_events.push(event); }
 
     // The window's properties for its kind (x11_surfaces.cpp).
     void describe(const Surface& surface);
@@ -213,8 +217,7 @@ class X11Driver final : public Driver {
     int m_resource_dpi = 0; // 0: not set
     int m_settings_dpi = 0;
     int m_dpi = plain_dpi;
-    std::map<SurfaceId, Surface> m_surfaces;
-    SurfaceId m_next_id = 1;
+    core::SurfaceTable<Surface> m_surfaces;
     SurfaceId m_focus = no_surface;       // the window manager's choice
     SurfaceId m_x_focus = no_surface;     // the server's, as its focus events tell
     SurfaceId m_asked_focus = no_surface; // asked of the server, its answer not yet read
@@ -227,18 +230,15 @@ class X11Driver final : public Driver {
     int m_press_root_x = 0, m_press_root_y = 0;     // where the latest button press was
     std::optional<Drag> m_drag;
     std::uint8_t m_mods = mod_none;
-    std::deque<Event> m_pending;
+    core::EventQueue m_events; // and the reason the display is gone, once it is
     // Owns the selections the program offers: no surface, so that they outlive every window.
     xcb_window_t m_selection_window = XCB_NONE;
     Offer m_offers[2];
     std::optional<Conversion> m_converting;
     std::deque<Selection> m_requests; // waiting for the conversion before them
-    std::string m_lost;               // why the display is gone; empty while it holds
-    bool m_lost_reported = false;
-    bool m_connected = false;
-    bool m_signals_blocked = false;
+    core::OneAtATime::Claim m_open;   // from the server's first answer on
     bool m_broken_pipe_ignored = false;
-    int m_signal_fd = -1;
+    core::QuitSignals m_quit_signals;
 };
 
 } // namespace pm::driver::x11
