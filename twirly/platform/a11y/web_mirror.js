@@ -7,6 +7,22 @@
 // the page hears them on the window.
 mergeInto(LibraryManager.library, {
   $webMirror: {
+    // The first tree, a few dozen elements and a focus that makes the page lay itself out,
+    // is built once the program's first picture has been painted: until then each call waits
+    // here, its texts read at once, and all are made in order in a task after that paint.
+    waiting: [],
+    later: function (call) {
+      var m = webMirror;
+      if (!m.waiting) return call();
+      if (m.waiting.push(call) === 1)
+        requestAnimationFrame(function () {
+          setTimeout(function () {
+            var calls = m.waiting;
+            m.waiting = null;
+            calls.forEach(function (c) { c(); });
+          });
+        });
+    },
     // The role of each a11y::Role, in its order: application, frame, panel, menu bar, menu
     // (a bar title), menu item, radio menu item, separator, dialog, alert, label, entry, push
     // button. A frame is the page itself and a label plain text: no role.
@@ -25,57 +41,63 @@ mergeInto(LibraryManager.library, {
   // States: a11y::state's bits.
   web_a11y_put__deps: ['$webMirror', '$webHost'],
   web_a11y_put: function (id, parent, next, role, states, name, key, text, caret, label) {
-    var m = webMirror, set = m.set, e = m.el(id), r = m.roles[role], menu = m.el(id + 'm');
     name = UTF8ToString(name);
-    if (!e) {
-      e = role === 11 ? webHost.makeField() : document.createElement('div');
-      e.id = 'pm' + id;
-      set(e, 'role', r || null);
-      var under = parent ? m.el(parent + 'm') || m.el(parent) : document.body;
-      under.insertBefore(e, next ? m.el(next) : null);
-      if (!parent)
-        e.style.cssText = 'position:fixed;left:0;top:0;width:100%;height:100%;overflow:hidden;' +
-                          'opacity:0;pointer-events:none;z-index:0';
-      if (role === 4) {
-        menu = document.createElement('div');
-        menu.id = e.id + 'm';
-        set(menu, 'role', 'menu');
-        set(e, 'aria-haspopup', 'menu');
-        set(e, 'aria-controls', menu.id);
-        under.insertBefore(menu, e.nextSibling);
+    key = UTF8ToString(key);
+    text = UTF8ToString(text);
+    webMirror.later(function () {
+      var m = webMirror, set = m.set, e = m.el(id), r = m.roles[role], menu = m.el(id + 'm');
+      if (!e) {
+        e = role === 11 ? webHost.makeField() : document.createElement('div');
+        e.id = 'pm' + id;
+        set(e, 'role', r || null);
+        var under = parent ? m.el(parent + 'm') || m.el(parent) : document.body;
+        under.insertBefore(e, next ? m.el(next) : null);
+        if (!parent)
+          e.style.cssText = 'position:fixed;left:0;top:0;width:100%;height:100%;overflow:hidden;' +
+                            'opacity:0;pointer-events:none;z-index:0';
+        if (role === 4) {
+          menu = document.createElement('div');
+          menu.id = e.id + 'm';
+          set(menu, 'role', 'menu');
+          set(e, 'aria-haspopup', 'menu');
+          set(e, 'aria-controls', menu.id);
+          under.insertBefore(menu, e.nextSibling);
+        }
+        // The message box's text.
+        if (role === 10 && under.getAttribute('role') === 'alertdialog')
+          set(under, 'aria-describedby', e.id);
       }
-      // The message box's text.
-      if (role === 10 && under.getAttribute('role') === 'alertdialog')
-        set(under, 'aria-describedby', e.id);
-    }
-    e.hidden = !(states & 8);
-    // Menu items and buttons are named by their text, dialogs and groups by a label.
-    if (/^(4|5|6|10|12)$/.test(role)) {
-      if (e.textContent !== name) e.textContent = name;
-    } else if (r && role !== 7) {
-      set(e, 'aria-label', name || null);
-    }
-    set(e, 'aria-keyshortcuts', UTF8ToString(key) || null);
-    set(e, 'aria-disabled', states & 128 && !(states & 4) ? 'true' : null);
-    set(e, 'aria-checked', role === 6 ? !!(states & 2) + '' : null);
-    set(e, 'aria-modal', role === 8 || role === 9 ? !!(states & 32) + '' : null);
-    if (menu) {
-      set(e, 'aria-expanded', !!(states & 64) + '');
-      set(menu, 'aria-label', name);
-      menu.hidden = !(states & 64);
-    }
-    if (role === 11) {
-      set(e, 'aria-labelledby', label ? 'pm' + label : null);
-      e.told = UTF8ToString(text);
-      e.toldCaret = caret;
-      webHost.showTold(e);
-    }
+      e.hidden = !(states & 8);
+      // Menu items and buttons are named by their text, dialogs and groups by a label.
+      if (/^(4|5|6|10|12)$/.test(role)) {
+        if (e.textContent !== name) e.textContent = name;
+      } else if (r && role !== 7) {
+        set(e, 'aria-label', name || null);
+      }
+      set(e, 'aria-keyshortcuts', key || null);
+      set(e, 'aria-disabled', states & 128 && !(states & 4) ? 'true' : null);
+      set(e, 'aria-checked', role === 6 ? !!(states & 2) + '' : null);
+      set(e, 'aria-modal', role === 8 || role === 9 ? !!(states & 32) + '' : null);
+      if (menu) {
+        set(e, 'aria-expanded', !!(states & 64) + '');
+        set(menu, 'aria-label', name);
+        menu.hidden = !(states & 64);
+      }
+      if (role === 11) {
+        set(e, 'aria-labelledby', label ? 'pm' + label : null);
+        e.told = text;
+        e.toldCaret = caret;
+        webHost.showTold(e);
+      }
+    });
   },
 
   web_a11y_drop__deps: ['$webMirror'],
   web_a11y_drop: function (id) {
-    [webMirror.el(id), webMirror.el(id + 'm')].forEach(function (e) {
-      if (e) e.remove();
+    webMirror.later(function () {
+      [webMirror.el(id), webMirror.el(id + 'm')].forEach(function (e) {
+        if (e) e.remove();
+      });
     });
   },
 
@@ -84,10 +106,12 @@ mergeInto(LibraryManager.library, {
   // keyboard.
   web_a11y_focus__deps: ['$webMirror', '$webHost'],
   web_a11y_focus: function (id) {
-    var e = webMirror.el(id);
-    if (!e) return;
-    if (e.tagName === 'INPUT') webHost.placeField(e);
-    else if (!e.hasAttribute('tabindex')) e.tabIndex = -1;
-    e.focus({ preventScroll: true });
+    webMirror.later(function () {
+      var e = webMirror.el(id);
+      if (!e) return;
+      if (e.tagName === 'INPUT') webHost.placeField(e);
+      else if (!e.hasAttribute('tabindex')) e.tabIndex = -1;
+      e.focus({ preventScroll: true });
+    });
   },
 });
