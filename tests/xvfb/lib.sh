@@ -171,3 +171,21 @@ xvfb_wait_idle() { # PID WHAT
   xvfb_settled_once=
   display_wait_until "process $1, the server and its other clients to finish with $2" xvfb_settled
 }
+
+# The bytes of a text in hexadecimal, to compare texts that need not be UTF-8.
+xvfb_hex() { printf '%s' "$1" | od -An -tx1 | tr -d ' \n'; }
+
+xvfb_selection_holds() { # SELECTION TARGET HEX
+  [ "$(timeout 2 xclip -o -selection "$1" -t "$2" 2>/dev/null | od -An -tx1 | tr -d ' \n')" = "$3" ]
+}
+
+# xclip offers TEXT on SELECTION as TARGET, and this returns once it holds the selection:
+# xclip takes it only after the command that started it has returned. The read that shows it
+# is one of the requests xclip serves (count it in -loops).
+xvfb_offer() { # SELECTION TARGET TEXT [XCLIP-ARGS...]
+  local selection=$1 target=$2 text=$3
+  shift 3
+  printf '%s' "$text" | xclip -i -selection "$selection" -t "$target" "$@"
+  display_wait_until "xclip to hold \"$text\" on $selection" \
+    xvfb_selection_holds "$selection" "$target" "$(xvfb_hex "$text")"
+}

@@ -46,7 +46,7 @@ expect_clipboard "copied with Ctrl+C" 50
 
 # xclip's text, typed over the selection and held to the field's two characters, then
 # selected again and copied.
-printf '73x' | xclip -i -selection clipboard
+xvfb_offer clipboard UTF8_STRING 73x
 xvfb_wait_idle "$wine_pid" "xclip's text"
 xdotool key ctrl+v
 xvfb_wait_idle "$wine_pid" "ctrl+v"

@@ -45,13 +45,13 @@ xdotool key ctrl+c
 expect_selection "copied with Ctrl+C" clipboard 50
 
 # xclip's text, typed over the selection and held to the field's two characters.
-printf '73x' | xclip -i -selection clipboard
+xvfb_offer clipboard UTF8_STRING 73x
 xdotool key ctrl+v shift+Home
 expect_selection "the field after Ctrl+V, selected with Shift+Home" primary 73
 xdotool key ctrl+Insert
 expect_selection "copied with Ctrl+Insert" clipboard 73
 
-printf '4' | xclip -i -selection clipboard
+xvfb_offer clipboard UTF8_STRING 4
 xdotool key Tab shift+Insert shift+Home
 expect_selection "the divisor after Shift+Insert" primary 4
 xdotool key shift+Delete
@@ -74,7 +74,7 @@ read -r field_x field_y < <(/usr/bin/convert "$work/dialog.png" -depth 8 txt:- |
       }
   }')
 [ -n "${field_x:-}" ] || display_fail "no entry field in the dialog's picture"
-printf '9' | xclip -i -selection primary
+xvfb_offer primary UTF8_STRING 9
 xdotool key shift+Tab End BackSpace
 xdotool mousemove --window "$dialog" "$field_x" "$field_y" click 2
 xdotool key Home shift+End

@@ -29,7 +29,7 @@ check() { # what expected actual
 read_selection() { # selection target
   timeout "$display_timeout" xclip -o -selection "$1" -t "$2" 2>/dev/null | od -An -tx1 | tr -d ' \n'
 }
-hex() { printf '%s' "$1" | od -An -tx1 | tr -d ' \n'; }
+
 # Waits for the n-th selection_text line of the probe and gives its text.
 answer() { # n
   display_wait_for_line "$work/events" "selection_text" >/dev/null
@@ -51,10 +51,10 @@ xdotool key F6
 display_wait_for_line "$work/events" '^key_up s1 f6'
 clipboard='probe clipboard é'
 primary='probe primary ─'
-check "clipboard as UTF8_STRING" "$(hex "$clipboard")" "$(read_selection clipboard UTF8_STRING)"
-check "clipboard as STRING (Latin-1)" "$(hex "probe clipboard ")e9" \
+check "clipboard as UTF8_STRING" "$(xvfb_hex "$clipboard")" "$(read_selection clipboard UTF8_STRING)"
+check "clipboard as STRING (Latin-1)" "$(xvfb_hex "probe clipboard ")e9" \
   "$(read_selection clipboard STRING)"
-check "primary as UTF8_STRING" "$(hex "$primary")" "$(read_selection primary UTF8_STRING)"
+check "primary as UTF8_STRING" "$(xvfb_hex "$primary")" "$(read_selection primary UTF8_STRING)"
 check "primary refused as STRING (no Latin-1 for it)" "" "$(read_selection primary STRING)"
 check "clipboard's targets" "TARGETS UTF8_STRING STRING" \
   "$(timeout "$display_timeout" xclip -o -selection clipboard -t TARGETS | tr '\n' ' ' | sed 's/ $//')"
@@ -67,12 +67,12 @@ check "the probe's own clipboard" 'selection_text clipboard "probe clipboard é"
 # The dialog and the pull-down go; the selections stay with the program.
 xdotool key F9
 display_wait_for_line "$work/events" '^key_up s1 f9'
-check "clipboard after its windows went" "$(hex "$clipboard")" \
+check "clipboard after its windows went" "$(xvfb_hex "$clipboard")" \
   "$(read_selection clipboard UTF8_STRING)"
 
 # xclip takes both selections; the probe reads them from it, in UTF-8 and in Latin-1.
-printf 'from xclip ü' | xclip -i -selection clipboard -loops 1
-printf 'latin \xfc' | xclip -i -selection primary -t STRING -loops 1
+xvfb_offer clipboard UTF8_STRING 'from xclip ü' -loops 2
+xvfb_offer primary STRING $'latin \xfc' -loops 2
 xdotool key F7
 check "clipboard from xclip" 'selection_text clipboard "from xclip ü"' "$(answer 2)"
 xdotool key F8
