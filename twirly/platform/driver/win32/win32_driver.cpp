@@ -8,7 +8,7 @@ namespace pm::driver {
 
 namespace {
 
-bool g_driver_open = false;
+core::OneAtATime g_win32_drivers{"the Win32 display driver"};
 constexpr wchar_t surface_class[] = L"PmDriverSurface";
 
 LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -48,10 +48,8 @@ template <typename F> F user32_function(const char* name) {
 } // namespace
 
 std::unique_ptr<Driver> make_win32_driver(std::string& error) {
-    if (g_driver_open) {
-        error = "the Win32 display driver is already open";
+    if (!g_win32_drivers.available(error))
         return nullptr;
-    }
     auto driver = std::make_unique<win32::Win32Driver>();
     if (!driver->open(error))
         return nullptr;
@@ -90,7 +88,7 @@ bool Win32Driver::open(std::string& error) {
                 std::to_string(GetLastError()) + ")";
         return false;
     }
-    g_driver_open = m_opened = true;
+    m_open.take(g_win32_drivers);
     // The clipboard's owner: a message-only window that outlives every surface.
     m_clipboard_window = CreateWindowExW(0, surface_class, L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
                                          nullptr, m_instance, this);
@@ -111,8 +109,6 @@ Win32Driver::~Win32Driver() {
         DestroyIcon(m_icon);
     if (m_class)
         UnregisterClassW(surface_class, m_instance);
-    if (m_opened)
-        g_driver_open = false;
 }
 
 // The monitor the program opens on: the primary one, less the task bar.
@@ -136,21 +132,13 @@ int Win32Driver::dots_per_inch(SurfaceId id) const {
 
 bool Win32Driver::next_event(Event& event, bool wait) {
     for (;;) {
-        if (lost()) {
-            if (m_lost_reported)
-                return false;
-            m_lost_reported = true;
-            m_pending.clear();
-            event = Event{.type = EventType::display_lost, .detail = m_lost};
+        // A lost display is reported once; whatever came before it no longer matters.
+        if (m_events.pop(event))
             return true;
-        }
-        if (!m_pending.empty()) {
-            event = m_pending.front();
-            m_pending.pop_front();
-            return true;
-        }
+        if (lost())
+            return false;
         pump(wait);
-        if (!wait && m_pending.empty() && !lost())
+        if (!wait && m_events.empty() && !lost())
             return false;
     }
 }
@@ -169,7 +157,7 @@ void Win32Driver::pump(bool wait) {
             TranslateMessage(&message);
             DispatchMessageW(&message);
         }
-        if (!m_pending.empty() || !wait || lost())
+        if (!m_events.empty() || !wait || lost())
             return;
         std::vector<pollfd> fds;
         const int timeout_ms = watches().prepare(fds, -1);
@@ -184,22 +172,6 @@ void Win32Driver::pump(bool wait) {
         if (watches().dispatch(fds.data()))
             push(Event{.type = EventType::woken});
     }
-}
-
-void Win32Driver::lose(std::string why) {
-    if (m_lost.empty())
-        m_lost = std::move(why);
-    m_pending.clear();
-}
-
-Win32Driver::Surface* Win32Driver::find(SurfaceId id) {
-    auto it = m_surfaces.find(id);
-    return it == m_surfaces.end() ? nullptr : &it->second;
-}
-
-const Win32Driver::Surface* Win32Driver::find(SurfaceId id) const {
-    auto it = m_surfaces.find(id);
-    return it == m_surfaces.end() ? nullptr : &it->second;
 }
 
 SurfaceId Win32Driver::surface_of(HWND window) const {

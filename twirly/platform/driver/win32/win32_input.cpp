@@ -1,4 +1,5 @@
 // Window messages in the driver's terms, translated here and nowhere else.
+#include "driver/core/typed_text.h"
 #include "driver/win32/win32_state.h"
 
 namespace pm::driver::win32 {
@@ -21,15 +22,6 @@ std::uint8_t pointer_mods(WPARAM wparam) {
     if (GetKeyState(VK_MENU) < 0)
         mods |= mod_alt;
     return mods;
-}
-
-// A character that the key's own letter types under Ctrl or Alt is a command, which the
-// window manager has as a key already (the same rule as the xkb drivers').
-bool is_command_text(char32_t ch, Key key, std::uint8_t mods) {
-    if (!(mods & (mod_ctrl | mod_alt)))
-        return false;
-    const char32_t lower = ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch;
-    return lower == static_cast<char32_t>(key);
 }
 
 } // namespace
@@ -277,7 +269,9 @@ void Win32Driver::on_char(SurfaceId id, WPARAM wparam) {
     }
     m_high_surrogate = 0;
     const std::uint8_t mods = modifiers_now();
-    if (ch < 0x20 || ch == 0x7F || is_command_text(ch, m_last_key, mods))
+    // Windows reports AltGr as Ctrl+Alt, which the rule takes as text where it changed the
+    // key's letter.
+    if (!core::is_typed_text(ch, m_last_key, mods))
         return;
     push(Event{.type = EventType::text, .surface = id, .mods = mods, .ch = ch});
 }

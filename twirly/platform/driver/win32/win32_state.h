@@ -3,10 +3,11 @@
 // windows.h.
 #pragma once
 
+#include "driver/core/event_queue.h"
+#include "driver/core/one_at_a_time.h"
+#include "driver/core/surface_table.h"
 #include "driver/driver.h"
 
-#include <deque>
-#include <map>
 #include <string>
 
 #ifndef NOMINMAX
@@ -80,12 +81,12 @@ class Win32Driver final : public Driver {
         std::uint8_t cursor_edges = edge_none;
     };
 
-    Surface* find(SurfaceId id);
-    const Surface* find(SurfaceId id) const;
+    Surface* find(SurfaceId id) { return m_surfaces.find(id); }
+    const Surface* find(SurfaceId id) const { return m_surfaces.find(id); }
     SurfaceId surface_of(HWND window) const;
-    bool lost() const { return !m_lost.empty(); }
-    void lose(std::string why);
-    void push(const Event& event) { m_pending.push_back(event); }
+    bool lost() const { return m_events.lost(); }
+    void lose(std::string why) { m_events.lose(std::move(why)); }
+    void push(const Event& event) { m_events.push(event); }
 
     // Surfaces (win32_surfaces.cpp).
     DWORD style_of(SurfaceKind kind) const;
@@ -114,9 +115,8 @@ class Win32Driver final : public Driver {
     void on_dpi_changed(SurfaceId id, Surface& surface, WPARAM wparam, LPARAM lparam);
     void on_activate_app(bool active);
 
-    std::map<SurfaceId, Surface> m_surfaces;
-    SurfaceId m_next_id = 1;
-    std::deque<Event> m_pending;
+    core::SurfaceTable<Surface> m_surfaces;
+    core::EventQueue m_events; // and the reason the display is gone, once it is
     HINSTANCE m_instance = nullptr;
     ATOM m_class = 0;
     HWND m_clipboard_window = nullptr; // owns what the program puts on the clipboard
@@ -133,9 +133,7 @@ class Win32Driver final : public Driver {
     bool m_placing = false;           // the driver's own move or size: no events of it
     std::string m_primary;            // the primary selection: Windows has none, the program's own
     char16_t m_high_surrogate = 0;    // the first half of a character typed as two WM_CHARs
-    std::string m_lost;
-    bool m_lost_reported = false;
-    bool m_opened = false;
+    core::OneAtATime::Claim m_open; // from the window class's registration on
 };
 
 } // namespace pm::driver::win32

@@ -101,8 +101,8 @@ SurfaceId Win32Driver::create_surface(const SurfaceSpec& spec) {
         return no_surface;
     const int width = std::max(spec.rect.width, 1);
     const int height = std::max(spec.rect.height, 1);
-    const SurfaceId id = m_next_id++;
-    Surface& surface = m_surfaces[id];
+    SurfaceId id = no_surface;
+    Surface& surface = m_surfaces.add(id);
     surface.spec = spec;
     surface.spec.rect = {spec.rect.x, spec.rect.y, width, height};
     surface.dpi = m_system_dpi;
@@ -121,7 +121,7 @@ SurfaceId Win32Driver::create_surface(const SurfaceSpec& spec) {
         outer.bottom - outer.top, owner_window, nullptr, m_instance, this);
     m_placing = false;
     if (!surface.window) {
-        m_surfaces.erase(id);
+        m_surfaces.remove(id);
         lose("a window cannot be made (error " + std::to_string(GetLastError()) + ")");
         return no_surface;
     }
@@ -151,10 +151,10 @@ void Win32Driver::destroy_surface(SurfaceId id) {
     if (!surface)
         return;
     HWND window = surface->window;
-    m_surfaces.erase(id);
+    m_surfaces.remove(id);
     if (m_focus == id)
         m_focus = no_surface;
-    forget_surface_events(m_pending, id);
+    m_events.forget_surface(id);
     if (lost() || !window)
         return;
     // Windows takes owned windows down with their owner; the window manager takes down each
@@ -234,11 +234,8 @@ Rect Win32Driver::surface_rect(SurfaceId id) const {
 Framebuffer& Win32Driver::framebuffer(SurfaceId id) {
     Surface* surface = find(id);
     assert(surface && "framebuffer: no such surface");
-    if (!surface) {
-        static Framebuffer none;
-        none.resize(0, 0);
-        return none;
-    }
+    if (!surface)
+        return core::no_framebuffer();
     return made(surface->framebuffer);
 }
 
@@ -321,7 +318,7 @@ void Win32Driver::begin_drag(SurfaceId id, std::uint8_t edges) {
         return;
     // The pointer's moves read since the press are the move's: Windows follows the pointer
     // from the press on its own.
-    std::erase_if(m_pending, [id](const Event& event) {
+    m_events.remove_if([id](const Event& event) {
         return event.surface == id && event.type == EventType::pointer_move;
     });
     ReleaseCapture();
