@@ -13,6 +13,13 @@ namespace pm::driver::core {
 // emptied again each time, so that whatever was painted into it last is gone.
 Framebuffer& no_framebuffer();
 
+// A surface's pixels are made when the window manager first paints it, at the size the
+// surface has by then: pixels made for a size that changes before the first picture would be
+// written over with zeros and dropped unused. `size_framebuffer` gives the surface its size,
+// `made` its pixels at that size once they are wanted.
+void size_framebuffer(Framebuffer& framebuffer, int width, int height);
+Framebuffer& made(Framebuffer& framebuffer);
+
 // `Surface` is the driver's own record of a surface, holding its `framebuffer`. Records stay
 // where they are while they live, so that a host callback may point at one.
 template <typename Surface> class SurfaceTable {

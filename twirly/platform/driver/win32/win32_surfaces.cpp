@@ -11,23 +11,6 @@ namespace pm::driver::win32 {
 
 namespace {
 
-// A surface's pixels are made when the window manager first paints it, at the size the
-// surface has by then (as on every driver).
-void size_framebuffer(Framebuffer& framebuffer, int width, int height) {
-    if (framebuffer.pixels.empty()) {
-        framebuffer.width = width;
-        framebuffer.height = height;
-    } else if (framebuffer.width != width || framebuffer.height != height) {
-        framebuffer.resize(width, height);
-    }
-}
-
-Framebuffer& made(Framebuffer& framebuffer) {
-    if (framebuffer.pixels.empty())
-        framebuffer.resize(framebuffer.width, framebuffer.height);
-    return framebuffer;
-}
-
 // The hit-test code of Windows' own sizing border for the edges a resize pulls.
 WPARAM hit_test_of(std::uint8_t edges) {
     switch (edges) {
@@ -106,7 +89,7 @@ SurfaceId Win32Driver::create_surface(const SurfaceSpec& spec) {
     surface.spec = spec;
     surface.spec.rect = {spec.rect.x, spec.rect.y, width, height};
     surface.dpi = m_system_dpi;
-    size_framebuffer(surface.framebuffer, width, height);
+    core::size_framebuffer(surface.framebuffer, width, height);
 
     const Surface* owner = find(spec.owner);
     HWND owner_window = owner && spec.kind != SurfaceKind::frame ? owner->window : nullptr;
@@ -221,7 +204,7 @@ void Win32Driver::move_surface(SurfaceId id, const Rect& screen_rect) {
     const int height = std::max(screen_rect.height, 1);
     surface->spec.rect = {screen_rect.x, screen_rect.y, width, height};
     place(*surface, surface->spec.rect, 0);
-    size_framebuffer(surface->framebuffer, width, height);
+    core::size_framebuffer(surface->framebuffer, width, height);
 }
 
 Rect Win32Driver::surface_rect(SurfaceId id) const {
@@ -236,14 +219,14 @@ Framebuffer& Win32Driver::framebuffer(SurfaceId id) {
     assert(surface && "framebuffer: no such surface");
     if (!surface)
         return core::no_framebuffer();
-    return made(surface->framebuffer);
+    return core::made(surface->framebuffer);
 }
 
 void Win32Driver::present(SurfaceId id, const Rect& dirty) {
     Surface* surface = find(id);
     if (!surface || lost())
         return;
-    const Framebuffer& source = made(surface->framebuffer);
+    const Framebuffer& source = core::made(surface->framebuffer);
     const Rect part = intersect(dirty, {0, 0, source.width, source.height});
     if (part.empty())
         return;

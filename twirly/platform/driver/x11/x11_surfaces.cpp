@@ -103,24 +103,6 @@ const char* cursor_name(std::uint8_t edges) {
     }
 }
 
-// A surface's pixels are made when the window manager first paints it, at the size the
-// surface has by then: pixels made for a size that changes before the first picture would be
-// written over with zeros and dropped unused.
-void size_framebuffer(Framebuffer& framebuffer, int width, int height) {
-    if (framebuffer.pixels.empty()) {
-        framebuffer.width = width;
-        framebuffer.height = height;
-    } else if (framebuffer.width != width || framebuffer.height != height) {
-        framebuffer.resize(width, height);
-    }
-}
-
-Framebuffer& made(Framebuffer& framebuffer) {
-    if (framebuffer.pixels.empty())
-        framebuffer.resize(framebuffer.width, framebuffer.height);
-    return framebuffer;
-}
-
 template <typename T>
 void set_property(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property, xcb_atom_t type,
                   const T* items, std::size_t count) {
@@ -163,7 +145,7 @@ SurfaceId X11Driver::create_surface(const SurfaceSpec& spec) {
     surface.spec = spec;
     surface.spec.rect = {spec.rect.x, spec.rect.y, width, height};
     surface.window = window;
-    size_framebuffer(surface.framebuffer, width, height);
+    core::size_framebuffer(surface.framebuffer, width, height);
     describe(surface);
     return id;
 }
@@ -354,7 +336,7 @@ void X11Driver::move_surface(SurfaceId id, const Rect& screen_rect) {
     surface->spec.rect = {screen_rect.x, screen_rect.y, width, height};
     if (surface->spec.kind == SurfaceKind::dialog)
         write_size_hints(*surface);
-    size_framebuffer(surface->framebuffer, width, height);
+    core::size_framebuffer(surface->framebuffer, width, height);
 }
 
 Rect X11Driver::surface_rect(SurfaceId id) const {
@@ -369,14 +351,14 @@ Framebuffer& X11Driver::framebuffer(SurfaceId id) {
     assert(surface && "framebuffer: no such surface");
     if (!surface)
         return core::no_framebuffer();
-    return made(surface->framebuffer);
+    return core::made(surface->framebuffer);
 }
 
 void X11Driver::present(SurfaceId id, const Rect& dirty) {
     Surface* surface = find(id);
     if (!surface || lost())
         return;
-    const Framebuffer& source = made(surface->framebuffer);
+    const Framebuffer& source = core::made(surface->framebuffer);
     const Rect part = intersect(dirty, {0, 0, source.width, source.height});
     if (part.empty())
         return;
