@@ -61,8 +61,6 @@ xvfb_wait_idle "$wine_pid" "Escape"
 expect_clipboard "after the dialog closed" 73
 
 xdotool key alt+F4
-display_wait_exit "$wine_pid"
+display_expect_clean_exit "$wine_pid" "$work/stderr"
 wine_pid=
-[ "$display_status" -eq 0 ] || { echo "exit status $display_status" >&2; exit 1; }
-[ ! -s "$work/stderr" ] || { echo "standard error: $(cat "$work/stderr")" >&2; exit 1; }
 echo "Alt+F4 ended the program with status 0"

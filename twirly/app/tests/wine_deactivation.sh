@@ -41,18 +41,8 @@ other_pid=$!
 other=$(xvfb_find_window '^xmessage$')
 xvfb_focus "$other"
 "$snapshot" "$work/expected.png" alt+b deactivate
-same_picture() {
-  xvfb_screenshot "$frame" "$work/actual.png" 2>/dev/null &&
-    /usr/bin/compare -metric AE "$work/expected.png" "$work/actual.png" null: 2>"$work/diff"
-}
-if ! display_poll same_picture; then
-  keep=${TWIRLY_TEST_PICTURES:-$PWD/test-pictures}
-  mkdir -p "$keep"
-  cp "$work/expected.png" "$keep/wine-deactivation-expected.png"
-  cp "$work/actual.png" "$keep/wine-deactivation-actual.png" 2>/dev/null || true
-  display_fail "the frame after the keyboard left does not equal the headless picture;" \
-    "$(cat "$work/diff" 2>/dev/null) pixels differ (pictures in $keep)"
-fi
+xvfb_expect_picture "$work/expected.png" "$frame" wine-deactivation \
+  "the frame after the keyboard left"
 echo "the keyboard left: the pull-down closed, the frame equals the headless picture"
 
 # Back by a click on the drawing, then Exit by keys.
@@ -60,8 +50,6 @@ xvfb_focus "$frame"
 xdotool mousemove $((frame_x + frame_w / 2)) $((frame_y + frame_h / 2)) click 1
 xvfb_wait_idle "$wine_pid" "the click on the frame"
 xdotool key alt+o x
-display_wait_exit "$wine_pid"
+display_expect_clean_exit "$wine_pid" "$work/stderr"
 wine_pid=
-[ "$display_status" -eq 0 ] || { echo "exit status $display_status" >&2; exit 1; }
-[ ! -s "$work/stderr" ] || { echo "standard error: $(cat "$work/stderr")" >&2; exit 1; }
 echo "back by a click: Exit ended the program with status 0"

@@ -29,20 +29,8 @@ frame=$(wine_window '^Twirly$')
 xvfb_focus "$frame"
 read -r frame_x frame_y _ _ < <(xvfb_geometry "$frame")
 
-# same_picture WINDOW EXPECTED.png: the window's pixels equal the picture.
-same_picture() {
-  xvfb_screenshot "$1" "$work/actual.png" 2>/dev/null &&
-    /usr/bin/compare -metric AE "$2" "$work/actual.png" null: 2>"$work/diff"
-}
 expect_picture() { # WHAT WINDOW EXPECTED.png
-  display_poll same_picture "$2" "$3" || {
-    keep=${TWIRLY_TEST_PICTURES:-$PWD/test-pictures}
-    mkdir -p "$keep"
-    cp "$3" "$keep/wine-pointer-expected.png"
-    cp "$work/actual.png" "$keep/wine-pointer-actual.png" 2>/dev/null || true
-    display_fail "$1: the window does not equal the headless picture;" \
-      "$(cat "$work/diff" 2>/dev/null) pixels differ (pictures in $keep)"
-  }
+  xvfb_expect_picture "$3" "$2" wine-pointer "$1"
   echo "$1: the window equals the headless picture"
 }
 # spot FILE.spots WORDS...: the X Y after the words in the snapshot's spots.
@@ -124,8 +112,6 @@ read -r x y < <(spot "$work/options.png.spots" title 0)
 click_frame "$x" "$y"
 read -r x y < <(awk '$1 == "item" { x = $3; y = $4 } END { print x, y }' "$work/options.png.spots")
 click_frame "$x" "$y"
-display_wait_exit "$wine_pid"
+display_expect_clean_exit "$wine_pid" "$work/stderr"
 wine_pid=
-[ "$display_status" -eq 0 ] || { echo "exit status $display_status" >&2; exit 1; }
-[ ! -s "$work/stderr" ] || { echo "standard error: $(cat "$work/stderr")" >&2; exit 1; }
 echo "Exit picked by pointer ended the program with status 0"

@@ -41,13 +41,13 @@ top_window() {
   xdotool search --onlyvisible --name . 2>/dev/null | grep -vx -- "$window" | tail -n 1
 }
 
-shows_expected() {
+shoot() { # FILE.png
   if [ "$target" = top ]; then
     shown=$(top_window)
     [ -n "$shown" ] || return 1
   fi
-  xvfb_screenshot "$shown" "$work/actual-$step.png" 2>/dev/null || return 1
-  /usr/bin/compare -metric AE "$expected" "$work/actual-$step.png" null: 2>"$work/diff-$step"
+  display_shown="window $shown"
+  xvfb_screenshot "$shown" "$1" 2>/dev/null
 }
 
 mapfile -t steps < <(grep -v '^#' "$here/keyboard_session.steps")
@@ -71,23 +71,13 @@ for entry in "${steps[@]}"; do
     expected=$work/expected-$step.png.top.png
     [ -f "$expected" ] || display_fail "after keys \"${pressed[*]}\" the reference has no dialog"
   fi
-  if ! display_poll shows_expected; then
-    keep=${TWIRLY_TEST_PICTURES:-$PWD/test-pictures}
-    mkdir -p "$keep"
-    cp "$expected" "$keep/wine-window-$dpi-expected-$step.png"
-    cp "$work/actual-$step.png" "$keep/wine-window-$dpi-actual-$step.png" 2>/dev/null || true
-    echo "after keys \"${pressed[*]}\" ($target): timed out after $display_timeout s waiting for" \
-      "the window to equal the headless picture; $(cat "$work/diff-$step" 2>/dev/null) pixels" \
-      "differ (pictures in $keep)" >&2
-    exit 1
-  fi
+  display_expect_picture "$expected" "wine-window-$dpi-$step" \
+    "after keys \"${pressed[*]}\" ($target)" shoot
   echo "step $step (${group:-start}, $target): the window equals the headless picture"
 done
 
 # Exit, from the menu, ends the program with status 0 and nothing on standard error.
 xdotool key alt+o x
-display_wait_exit "$pid"
+display_expect_clean_exit "$pid" "$work/stderr"
 wine_pid=
-[ "$display_status" -eq 0 ] || { echo "exit status $display_status" >&2; exit 1; }
-[ ! -s "$work/stderr" ] || { echo "standard error: $(cat "$work/stderr")" >&2; exit 1; }
 echo "Exit ended the program with status 0"
