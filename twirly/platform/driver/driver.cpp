@@ -7,8 +7,12 @@
 #include "driver/win32/win32_driver.h"
 #else
 #include "driver/headless/headless_driver.h"
+#if PM_DRIVER_WAYLAND
 #include "driver/wayland/wayland_driver.h"
+#endif
+#if PM_DRIVER_X11
 #include "driver/x11/x11_driver.h"
+#endif
 
 #include <cstdlib>
 #endif
@@ -28,16 +32,25 @@ namespace {
 
 // A Wayland compositor when the environment names one and it answers, else an X server;
 // the message names what was tried.
+// A build may have left either out.
 std::unique_ptr<Driver> make_desktop_driver(std::string& error) {
+    std::string wayland_error;
+#if PM_DRIVER_WAYLAND
     const char* wayland_display = std::getenv("WAYLAND_DISPLAY");
-    std::string wayland_error = "WAYLAND_DISPLAY is not set";
+    wayland_error = "WAYLAND_DISPLAY is not set";
     if (wayland_display && *wayland_display) {
         if (auto driver = make_wayland_driver(wayland_error))
             return driver;
     }
+#endif
+#if PM_DRIVER_X11
     if (auto driver = make_x11_driver(error))
         return driver;
-    error = wayland_error + "; " + error;
+    if (!wayland_error.empty())
+        error = wayland_error + "; " + error;
+#else
+    error = wayland_error;
+#endif
     return nullptr;
 }
 
@@ -58,10 +71,14 @@ std::unique_ptr<Driver> make_driver(std::string_view name, std::string& error) {
 #else
     if (name == "headless")
         return std::make_unique<headless::HeadlessDriver>();
+#if PM_DRIVER_X11
     if (name == "x11")
         return make_x11_driver(error);
+#endif
+#if PM_DRIVER_WAYLAND
     if (name == "wayland")
         return make_wayland_driver(error);
+#endif
     if (name == "desktop")
         return make_desktop_driver(error);
 #endif
