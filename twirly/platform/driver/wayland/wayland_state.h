@@ -249,6 +249,8 @@ class WaylandDriver final : public Driver {
     const Surface* find(SurfaceId id) const { return m_surfaces.find(id); }
     SurfaceId surface_of(wl_surface* surface) const;
     void give_role(Surface& surface);
+    bool make_popup(Surface& surface);
+    void make_toplevel(Surface& surface);
     // Acks the pull-downs' configures that came in the events just dispatched, but for those
     // dismissed in the same events or just after, and sends the acks at once with the first
     // pictures; false when the connection broke.

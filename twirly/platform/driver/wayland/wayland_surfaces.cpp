@@ -147,78 +147,90 @@ void WaylandDriver::give_role(Surface& surface) {
     xdg_surface_add_listener(surface.xdg.get(), &surface_listener, &surface.ref);
     surface.configured = surface.configure_due = surface.dismissed = false;
     watch_scale(surface);
-    const SurfaceSpec& spec = surface.spec;
-
-    if (spec.kind == SurfaceKind::popup) {
-        const Surface* parent = find(spec.owner);
-        assert(parent && parent->xdg && "a pull-down is shown over a window that is shown");
-        if (!parent || !parent->xdg) {
+    if (surface.spec.kind == SurfaceKind::popup) {
+        if (!make_popup(surface)) {
             take_role(surface);
             return;
         }
-        // Where the window manager put it, as seen from the parent; anchored to the rectangle
-        // it opens from, so that a compositor that must move it keeps it by its title.
-        // The compositor places it in its own units, the output's scale fewer than ours.
-        const Rect& origin = parent->spec.rect;
-        const Rect place = to_host(Rect{spec.rect.x - origin.x, spec.rect.y - origin.y,
-                                        spec.rect.width, spec.rect.height});
-        Rect anchor = spec.anchor.empty()
-                          ? Rect{place.x, place.y, 1, 1}
-                          : to_host(Rect{spec.anchor.x - origin.x, spec.anchor.y - origin.y,
-                                         spec.anchor.width, spec.anchor.height});
-        xdg_positioner* positioner = xdg_wm_base_create_positioner(m_wm_base.get());
-        xdg_positioner_set_size(positioner, place.width, place.height);
-        xdg_positioner_set_anchor_rect(positioner, anchor.x, anchor.y, std::max(anchor.width, 1),
-                                       std::max(anchor.height, 1));
-        const bool below = place.y >= anchor.y + anchor.height;
-        if (below) {
-            xdg_positioner_set_anchor(positioner, XDG_POSITIONER_ANCHOR_BOTTOM_LEFT);
-            xdg_positioner_set_gravity(positioner, XDG_POSITIONER_GRAVITY_BOTTOM_RIGHT);
-            xdg_positioner_set_offset(positioner, place.x - anchor.x,
-                                      place.y - (anchor.y + anchor.height));
-        } else {
-            xdg_positioner_set_anchor(positioner, XDG_POSITIONER_ANCHOR_TOP_LEFT);
-            xdg_positioner_set_gravity(positioner, XDG_POSITIONER_GRAVITY_TOP_RIGHT);
-            xdg_positioner_set_offset(positioner, place.x - anchor.x,
-                                      place.y + place.height - anchor.y);
-        }
-        xdg_positioner_set_constraint_adjustment(positioner,
-                                                 XDG_POSITIONER_CONSTRAINT_ADJUSTMENT_SLIDE_X |
-                                                     XDG_POSITIONER_CONSTRAINT_ADJUSTMENT_FLIP_Y |
-                                                     XDG_POSITIONER_CONSTRAINT_ADJUSTMENT_SLIDE_Y);
-        surface.popup.reset(
-            xdg_surface_get_popup(surface.xdg.get(), parent->xdg.get(), positioner));
-        xdg_positioner_destroy(positioner);
-        xdg_popup_add_listener(surface.popup.get(), &popup_listener, &surface.ref);
-        // The grab makes it a menu: the pull-down has the keyboard, and a click anywhere
-        // else takes it away.
-        if (m_seat && m_input_serial)
-            xdg_popup_grab(surface.popup.get(), m_seat.get(), m_input_serial);
     } else {
-        surface.toplevel.reset(xdg_surface_get_toplevel(surface.xdg.get()));
-        xdg_toplevel_add_listener(surface.toplevel.get(), &toplevel_listener, &surface.ref);
-        xdg_toplevel_set_title(surface.toplevel.get(), spec.title.c_str());
-        xdg_toplevel_set_app_id(surface.toplevel.get(), app_id);
-        if (spec.kind == SurfaceKind::dialog) {
-            // The owner's child: compositors keep it above the owner, floating and centred,
-            // at the size the dialog has.
-            if (const Surface* owner = find(spec.owner); owner && owner->toplevel)
-                xdg_toplevel_set_parent(surface.toplevel.get(), owner->toplevel.get());
-            keep_size(surface);
-        }
-        // The compositor's title bar for a frame; dialogs draw their own title.
-        if (m_decorations) {
-            surface.decoration.reset(zxdg_decoration_manager_v1_get_toplevel_decoration(
-                m_decorations.get(), surface.toplevel.get()));
-            zxdg_toplevel_decoration_v1_add_listener(surface.decoration.get(), &decoration_listener,
-                                                     &surface.ref);
-            zxdg_toplevel_decoration_v1_set_mode(
-                surface.decoration.get(), spec.kind == SurfaceKind::frame
-                                              ? ZXDG_TOPLEVEL_DECORATION_V1_MODE_SERVER_SIDE
-                                              : ZXDG_TOPLEVEL_DECORATION_V1_MODE_CLIENT_SIDE);
-        }
+        make_toplevel(surface);
     }
     wl_surface_commit(surface.surface.get());
+}
+
+// A pull-down: an xdg_popup over its owner, grabbing the seat; false without a shown owner.
+bool WaylandDriver::make_popup(Surface& surface) {
+    const SurfaceSpec& spec = surface.spec;
+    const Surface* parent = find(spec.owner);
+    assert(parent && parent->xdg && "a pull-down is shown over a window that is shown");
+    if (!parent || !parent->xdg)
+        return false;
+    // Where the window manager put it, as seen from the parent; anchored to the rectangle
+    // it opens from, so that a compositor that must move it keeps it by its title.
+    // The compositor places it in its own units, the output's scale fewer than ours.
+    const Rect& origin = parent->spec.rect;
+    const Rect place = to_host(
+        Rect{spec.rect.x - origin.x, spec.rect.y - origin.y, spec.rect.width, spec.rect.height});
+    Rect anchor = spec.anchor.empty()
+                      ? Rect{place.x, place.y, 1, 1}
+                      : to_host(Rect{spec.anchor.x - origin.x, spec.anchor.y - origin.y,
+                                     spec.anchor.width, spec.anchor.height});
+    xdg_positioner* positioner = xdg_wm_base_create_positioner(m_wm_base.get());
+    xdg_positioner_set_size(positioner, place.width, place.height);
+    xdg_positioner_set_anchor_rect(positioner, anchor.x, anchor.y, std::max(anchor.width, 1),
+                                   std::max(anchor.height, 1));
+    const bool below = place.y >= anchor.y + anchor.height;
+    if (below) {
+        xdg_positioner_set_anchor(positioner, XDG_POSITIONER_ANCHOR_BOTTOM_LEFT);
+        xdg_positioner_set_gravity(positioner, XDG_POSITIONER_GRAVITY_BOTTOM_RIGHT);
+        xdg_positioner_set_offset(positioner, place.x - anchor.x,
+                                  place.y - (anchor.y + anchor.height));
+    } else {
+        xdg_positioner_set_anchor(positioner, XDG_POSITIONER_ANCHOR_TOP_LEFT);
+        xdg_positioner_set_gravity(positioner, XDG_POSITIONER_GRAVITY_TOP_RIGHT);
+        xdg_positioner_set_offset(positioner, place.x - anchor.x,
+                                  place.y + place.height - anchor.y);
+    }
+    xdg_positioner_set_constraint_adjustment(positioner,
+                                             XDG_POSITIONER_CONSTRAINT_ADJUSTMENT_SLIDE_X |
+                                                 XDG_POSITIONER_CONSTRAINT_ADJUSTMENT_FLIP_Y |
+                                                 XDG_POSITIONER_CONSTRAINT_ADJUSTMENT_SLIDE_Y);
+    surface.popup.reset(xdg_surface_get_popup(surface.xdg.get(), parent->xdg.get(), positioner));
+    xdg_positioner_destroy(positioner);
+    xdg_popup_add_listener(surface.popup.get(), &popup_listener, &surface.ref);
+    // The grab makes it a menu: the pull-down has the keyboard, and a click anywhere
+    // else takes it away.
+    if (m_seat && m_input_serial)
+        xdg_popup_grab(surface.popup.get(), m_seat.get(), m_input_serial);
+    return true;
+}
+
+// A frame, a dialog or the message box: an xdg_toplevel, decorated by the compositor where it
+// offers decorations and the surface is a frame.
+void WaylandDriver::make_toplevel(Surface& surface) {
+    const SurfaceSpec& spec = surface.spec;
+    surface.toplevel.reset(xdg_surface_get_toplevel(surface.xdg.get()));
+    xdg_toplevel_add_listener(surface.toplevel.get(), &toplevel_listener, &surface.ref);
+    xdg_toplevel_set_title(surface.toplevel.get(), spec.title.c_str());
+    xdg_toplevel_set_app_id(surface.toplevel.get(), app_id);
+    if (spec.kind == SurfaceKind::dialog) {
+        // The owner's child: compositors keep it above the owner, floating and centred,
+        // at the size the dialog has.
+        if (const Surface* owner = find(spec.owner); owner && owner->toplevel)
+            xdg_toplevel_set_parent(surface.toplevel.get(), owner->toplevel.get());
+        keep_size(surface);
+    }
+    // The compositor's title bar for a frame; dialogs draw their own title.
+    if (m_decorations) {
+        surface.decoration.reset(zxdg_decoration_manager_v1_get_toplevel_decoration(
+            m_decorations.get(), surface.toplevel.get()));
+        zxdg_toplevel_decoration_v1_add_listener(surface.decoration.get(), &decoration_listener,
+                                                 &surface.ref);
+        zxdg_toplevel_decoration_v1_set_mode(surface.decoration.get(),
+                                             spec.kind == SurfaceKind::frame
+                                                 ? ZXDG_TOPLEVEL_DECORATION_V1_MODE_SERVER_SIDE
+                                                 : ZXDG_TOPLEVEL_DECORATION_V1_MODE_CLIENT_SIDE);
+    }
 }
 
 // A dialog keeps the size the window manager gives it.
