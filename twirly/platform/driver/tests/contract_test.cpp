@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -45,7 +46,10 @@ class Host {
     // the host cannot be made to do it (the reason in `why`).
     virtual bool resize(SurfaceId id, int width, int height) = 0;
     virtual bool expose(SurfaceId id, std::string& why) = 0;
-    virtual bool lose_display(SurfaceId some_surface, std::string& why) = 0;
+    // The display lost by what the program did not do (X11: another client destroys a
+    // window of ours; Wayland: a protocol error), or by the end of its connection.
+    enum class Loss { behind_the_back, connection_ends };
+    virtual bool lose_display(SurfaceId some_surface, Loss loss, std::string& why) = 0;
     virtual bool set_density(int dpi, std::string& why) = 0;
     // Whether the display has the keyboard with the surface.
     virtual bool has_keyboard(SurfaceId id) = 0;
@@ -79,7 +83,7 @@ class HeadlessHost final : public Host {
         m_driver->host_expose(id);
         return true;
     }
-    bool lose_display(SurfaceId, std::string&) override {
+    bool lose_display(SurfaceId, Loss, std::string&) override {
         m_driver->lose_display("the test took the display away");
         return true;
     }
@@ -177,15 +181,18 @@ class X11Host final : public Host {
         sync();
         return window != XCB_NONE;
     }
-    // Another client destroys a window of the program's: driver.h's "a surface destroyed
-    // behind the program's back".
-    bool lose_display(SurfaceId some_surface, std::string& why) override {
+    // Another client destroys a window of the program's (driver.h's "a surface destroyed
+    // behind the program's back"), or has the server close the program's connection.
+    bool lose_display(SurfaceId some_surface, Loss loss, std::string& why) override {
         const xcb_window_t window = window_of(some_surface);
         if (window == XCB_NONE) {
             why = "the surface's window never appeared";
             return false;
         }
-        xcb_destroy_window(m_connection, window);
+        if (loss == Loss::behind_the_back)
+            xcb_destroy_window(m_connection, window);
+        else
+            xcb_kill_client(m_connection, window);
         sync();
         return true;
     }
@@ -351,7 +358,14 @@ class WaylandHost final : public Host {
         why = "a Wayland compositor keeps the surface's buffer: no pixels are ever lost";
         return false;
     }
-    bool lose_display(SurfaceId some_surface, std::string& why) override {
+    bool lose_display(SurfaceId some_surface, Loss loss, std::string& why) override {
+        if (loss == Loss::connection_ends) {
+            // The compositor ends, as a server that goes away.
+            tell("quit");
+            const bool ended = m_pid > 0 && waitpid(m_pid, nullptr, 0) == m_pid;
+            m_pid = -1;
+            return ended;
+        }
         if (some_surface != m_first) {
             why = "the compositor errs only on the first window";
             return false;
@@ -380,11 +394,16 @@ class WaylandHost final : public Host {
             text.pop_back();
         return text;
     }
+    void tell(const std::string& command) {
+        if (!m_to)
+            return;
+        std::fputs((command + "\n").c_str(), m_to);
+        std::fflush(m_to);
+    }
     std::string ask(const std::string& command) {
         if (!m_to)
             return {};
-        std::fputs((command + "\n").c_str(), m_to);
-        std::fflush(m_to);
+        tell(command);
         return answer();
     }
 
@@ -703,31 +722,53 @@ TEST_P(Contract, KeysTypedAtADestroyedSurfaceStayOfNoSurface) {
     EXPECT_EQ(events[static_cast<std::size_t>(down)].surface, no_surface);
 }
 
-// display_lost comes once, nothing after it, and the driver's calls do nothing from then on.
-TEST_P(Contract, TheDisplaysLossIsReportedOnceAndEndsTheEvents) {
-    const SurfaceId id = shown_frame();
-    const SurfaceId other = shown_frame({300, 30, 100, 60});
-    events.clear();
-    std::string why;
-    if (!host->lose_display(id, why))
-        GTEST_SKIP() << why;
-    ASSERT_TRUE(wait_for([&] { return count(EventType::display_lost) > 0; }))
-        << "waited for display_lost";
-    const Event lost = events[static_cast<std::size_t>(find(EventType::display_lost, no_surface))];
-    EXPECT_FALSE(lost.detail.empty()) << "display_lost says why";
-    host->expose(other, why);
-    host->resize(other, 90, 50);
-    // The windows can still be taken down on the way out.
-    present_whole(other, second_colour);
-    driver->show_surface(other, false);
-    driver->destroy_surface(other);
-    driver->destroy_surface(id);
-    const SurfaceId late = driver->create_surface({SurfaceKind::frame, "late", {0, 0, 20, 20}});
-    driver->framebuffer(late);
-    driver->present(late, {0, 0, 20, 20});
-    take_events();
-    EXPECT_EQ(count(EventType::display_lost), 1);
-    EXPECT_EQ(events.back().type, EventType::display_lost) << "an event came after display_lost";
+// display_lost comes once, nothing after it, and the driver's calls do nothing from then on,
+// so that windows can still be taken down on the way out.
+class ContractLoss : public Contract {
+  protected:
+    void check_loss(Host::Loss loss) {
+        const SurfaceId id = shown_frame();
+        const SurfaceId other = shown_frame({300, 30, 100, 60});
+        events.clear();
+        std::string why;
+        if (!host->lose_display(id, loss, why))
+            GTEST_SKIP() << why;
+        ASSERT_TRUE(wait_for([&] { return count(EventType::display_lost) > 0; }))
+            << "waited for display_lost";
+        const Event lost =
+            events[static_cast<std::size_t>(find(EventType::display_lost, no_surface))];
+        EXPECT_FALSE(lost.detail.empty()) << "display_lost says why";
+        if (loss == Host::Loss::behind_the_back) {
+            // The host still makes events for the surface that is left.
+            host->expose(other, why);
+            host->resize(other, 90, 50);
+        }
+        present_whole(other, second_colour);
+        driver->move_surface(other, {0, 0, 40, 40});
+        driver->set_title(other, "after");
+        driver->set_focus(other);
+        driver->show_surface(other, false);
+        driver->destroy_surface(other);
+        driver->destroy_surface(id);
+        const SurfaceId late = driver->create_surface({SurfaceKind::frame, "late", {0, 0, 20, 20}});
+        driver->framebuffer(late);
+        driver->present(late, {0, 0, 20, 20});
+        driver->show_surface(late, true);
+        wait_for([] { return true; });
+        EXPECT_EQ(count(EventType::display_lost), 1);
+        EXPECT_EQ(events.back().type, EventType::display_lost)
+            << "an event came after display_lost";
+        Event event;
+        EXPECT_FALSE(driver->next_event(event, false));
+    }
+};
+
+TEST_P(ContractLoss, ASurfaceTakenBehindTheProgramsBack) {
+    check_loss(Host::Loss::behind_the_back);
+}
+
+TEST_P(ContractLoss, TheConnectionEnding) {
+    check_loss(Host::Loss::connection_ends);
 }
 
 // A change of the desktop's density: a density event for the shown surface, with the new
@@ -779,16 +820,19 @@ TEST_P(Contract, TheKeyboardLeavingAndComingBackComesAsDeactivatedThenActivated)
     EXPECT_EQ(count(EventType::activated), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, Contract, ::testing::ValuesIn(hosts),
-                         [](const ::testing::TestParamInfo<HostKind>& info) {
-                             return std::string(info.param.name);
-                         });
+std::string host_name(const ::testing::TestParamInfo<HostKind>& info) {
+    return info.param.name;
+}
+INSTANTIATE_TEST_SUITE_P(Drivers, Contract, ::testing::ValuesIn(hosts), host_name);
+INSTANTIATE_TEST_SUITE_P(Drivers, ContractLoss, ::testing::ValuesIn(hosts), host_name);
 
 } // namespace
 } // namespace pm::driver
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
+    // A compositor that has ended must not end the test with it.
+    std::signal(SIGPIPE, SIG_IGN);
     if (argc > 1)
         pm::driver::compositor_path = argv[argc - 1];
     return RUN_ALL_TESTS();
