@@ -51,6 +51,12 @@ class Host {
     enum class Loss { behind_the_back, connection_ends };
     virtual bool lose_display(SurfaceId some_surface, Loss loss, std::string& why) = 0;
     virtual bool set_density(int dpi, std::string& why) = 0;
+    // An event of the host's own for the surface (of `type`), which comes after any the host
+    // made before it.
+    virtual bool mark(SurfaceId id, EventType& type, std::string& why) {
+        type = EventType::exposed;
+        return expose(id, why);
+    }
     // Whether the display has the keyboard with the surface.
     virtual bool has_keyboard(SurfaceId id) = 0;
     // Another program takes the keyboard; then it comes back to `id`.
@@ -200,8 +206,11 @@ class X11Host final : public Host {
         m_client.set_resources(("Xft.dpi:\t" + std::to_string(dpi) + "\n").c_str());
         return true;
     }
+    // xdotool types through XTEST; once it has ended, the server has made the events.
     bool type_key(std::string& why) override {
-        why = "the test's client has no way to type (no XTEST)";
+        if (std::system("xdotool key Return") == 0)
+            return true;
+        why = "xdotool could not type";
         return false;
     }
     bool has_keyboard(SurfaceId id) override {
@@ -357,6 +366,15 @@ class WaylandHost final : public Host {
     bool expose(SurfaceId, std::string& why) override {
         why = "a Wayland compositor keeps the surface's buffer: no pixels are ever lost";
         return false;
+    }
+    // Keys go to the newest window.
+    bool mark(SurfaceId id, EventType& type, std::string& why) override {
+        type = EventType::key_down;
+        if (id != m_newest) {
+            why = "only the newest window has the keyboard";
+            return false;
+        }
+        return ask("key Return") == "ok";
     }
     bool lose_display(SurfaceId some_surface, Loss loss, std::string& why) override {
         if (loss == Loss::connection_ends) {
@@ -682,13 +700,26 @@ TEST_P(Contract, DestroyingASurfaceDropsItsPendingEvents) {
     const SurfaceId stays = shown_frame({300, 30, 100, 60});
     events.clear();
     std::string why;
-    if (!host->expose(gone, why))
-        GTEST_SKIP() << why;
     ASSERT_TRUE(host->resize(gone, 130, 90));
+    host->expose(gone, why); // where the host loses pixels
+    // Taken one at a time up to the resize, so that the expose that comes with it is still
+    // in the driver's queue when the surface goes.
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(10);
+    Event event;
+    bool resized = false;
+    while (!resized && Clock::now() < deadline) {
+        if (driver->next_event(event, false))
+            resized = event.type == EventType::resized && event.surface == gone;
+        else
+            usleep(2'000);
+    }
+    ASSERT_TRUE(resized) << "waited for the resize of the surface to go";
     driver->destroy_surface(gone);
-    ASSERT_TRUE(host->expose(stays, why));
-    EXPECT_TRUE(wait_for([&] { return find(EventType::exposed, stays) >= 0; }))
-        << "waited for the expose of the surface that stays";
+    EventType marked = EventType::exposed;
+    if (!host->mark(stays, marked, why))
+        GTEST_SKIP() << why;
+    EXPECT_TRUE(wait_for([&] { return find(marked, stays) >= 0; }))
+        << "waited for the host's event for the surface that stays";
     take_events();
     for (const Event& event : events)
         EXPECT_NE(event.surface, gone) << "an event of type " << static_cast<int>(event.type)
