@@ -13,6 +13,7 @@
 
 #include <xcb/xcb.h>
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -275,6 +276,8 @@ class X11Host final : public Host {
     xcb_window_t m_other = XCB_NONE;
 };
 
+const char* const other_program = OTHER_WAYLAND_PROGRAM;
+
 // The tests' own compositor (tests/wayland/scale_compositor.cpp), started for each test on a
 // runtime folder of its own with one output of scale 1 and a fractional scale of 1 offered,
 // and asked by its commands on standard input: the first window's picture, its size, a
@@ -296,6 +299,9 @@ class WaylandHost final : public Host {
             close(to[1]);
             close(from[0]);
             setenv("XDG_RUNTIME_DIR", folder, 1);
+            sigset_t none;
+            sigemptyset(&none);
+            sigprocmask(SIG_SETMASK, &none, nullptr);
             execl(compositor.c_str(), compositor.c_str(), "--fractional", "120", "1",
                   static_cast<char*>(nullptr));
             _exit(127);
@@ -309,6 +315,7 @@ class WaylandHost final : public Host {
             m_socket = ready.substr(6);
     }
     ~WaylandHost() override {
+        give_keyboard_back(no_surface);
         if (m_to) {
             std::fputs("quit\n", m_to);
             std::fclose(m_to);
@@ -396,11 +403,31 @@ class WaylandHost final : public Host {
     }
     bool has_keyboard(SurfaceId id) override { return id == m_newest; }
     bool type_key(std::string&) override { return ask("key Return") == "ok"; }
+    // Another program's window, which the compositor gives the keyboard as the newest; when
+    // it ends, the keyboard comes back to ours.
     bool take_keyboard(std::string& why) override {
-        why = "the test compositor gives the keyboard to no other program";
-        return false;
+        m_other = fork();
+        if (m_other == 0) {
+            // The driver blocks SIGTERM for its own wait; the other program ends by it.
+            sigset_t none;
+            sigemptyset(&none);
+            sigprocmask(SIG_SETMASK, &none, nullptr);
+            signal(SIGPIPE, SIG_DFL);
+            execl(other_program, other_program, static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        if (m_other < 0)
+            why = "no process for another program";
+        return m_other > 0;
     }
-    bool give_keyboard_back(SurfaceId) override { return false; }
+    bool give_keyboard_back(SurfaceId) override {
+        if (m_other <= 0)
+            return false;
+        kill(m_other, SIGTERM);
+        waitpid(m_other, nullptr, 0);
+        m_other = -1;
+        return true;
+    }
 
   private:
     std::string answer() {
@@ -426,7 +453,7 @@ class WaylandHost final : public Host {
     }
 
     std::string m_folder, m_socket;
-    pid_t m_pid = -1;
+    pid_t m_pid = -1, m_other = -1;
     std::FILE* m_to = nullptr;
     std::FILE* m_from = nullptr;
     SurfaceId m_first = no_surface, m_newest = no_surface;
