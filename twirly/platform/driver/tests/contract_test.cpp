@@ -624,13 +624,22 @@ TEST_P(Contract, ANewSurfaceIsShownOnlyAfterItsFirstPresentWithThatPicture) {
     EXPECT_EQ(driver->framebuffer(id).width, 120);
     EXPECT_EQ(driver->framebuffer(id).height, 80);
     present_whole(id, first_colour);
-    // The server has the driver's requests once the driver has an answer from it.
-    wait_for([] { return true; });
+    // What the driver has to send goes out as it takes its events.
+    take_events();
     EXPECT_FALSE(host->picture(id)) << "a hidden surface is on the screen";
 
     driver->show_surface(id, true);
     EXPECT_TRUE(shows_answering(id, first_colour))
         << "waited for the first picture to show with the surface";
+    // The host's exposes of the map came before the picture that answers them: none is
+    // reported, but one that follows a change of decoration (which asks for a new picture).
+    take_events();
+    bool redecorated = false;
+    for (const Event& event : events) {
+        redecorated = redecorated || (event.type == EventType::decorations && event.surface == id);
+        EXPECT_FALSE(event.type == EventType::exposed && event.surface == id && !redecorated)
+            << "an expose of the map, which the first picture answered, was reported";
+    }
 }
 
 // present() shows the dirty part of the framebuffer: the rest of the picture stays as it was.
