@@ -40,7 +40,10 @@ class Host {
     virtual std::unique_ptr<Driver> make_driver(std::string& error) = 0;
     // Called once the driver is made, and for each surface the test makes.
     virtual void attach(Driver& driver) { (void)driver; }
-    virtual void created(SurfaceId id) { (void)id; }
+    virtual void created(SurfaceId id, SurfaceKind kind) {
+        (void)id;
+        (void)kind;
+    }
     // What the display shows of the surface now, 0x00RRGGBB; nothing while it shows none of it.
     virtual std::optional<Framebuffer> picture(SurfaceId id) = 0;
     // The display's own doings, as a user or another program would make them; false where
@@ -336,14 +339,22 @@ class WaylandHost final : public Host {
         setenv("WAYLAND_DISPLAY", m_socket.c_str(), 1);
         return make_wayland_driver(error);
     }
-    void created(SurfaceId id) override {
+    void created(SurfaceId id, SurfaceKind kind) override {
+        if (kind == SurfaceKind::popup) {
+            m_popup = id;
+            return;
+        }
         if (m_first == no_surface)
             m_first = id;
         m_newest = id;
     }
-    // The compositor keeps the first window's picture, and the newest other's.
+    // The compositor keeps the first window's picture, the newest other's and the newest
+    // pop-up's.
     std::optional<Framebuffer> picture(SurfaceId id) override {
-        const char* which = id == m_first ? "frame" : id == m_newest ? "top" : nullptr;
+        const char* which = id == m_first    ? "frame"
+                            : id == m_newest ? "top"
+                            : id == m_popup  ? "popup"
+                                             : nullptr;
         if (!which)
             return std::nullopt;
         const std::string file = m_folder + "/picture.ppm";
@@ -456,7 +467,7 @@ class WaylandHost final : public Host {
     pid_t m_pid = -1, m_other = -1;
     std::FILE* m_to = nullptr;
     std::FILE* m_from = nullptr;
-    SurfaceId m_first = no_surface, m_newest = no_surface;
+    SurfaceId m_first = no_surface, m_newest = no_surface, m_popup = no_surface;
 };
 
 // The compositor ctest gives as the last argument (add_display_test's SERVER compositor).
@@ -500,10 +511,11 @@ class Contract : public ::testing::TestWithParam<HostKind> {
     }
 
     // A surface titled after its id, as the hosts find it.
-    SurfaceId create(SurfaceKind kind, const Rect& rect) {
-        const SurfaceId id = driver->create_surface({kind, "", rect});
+    SurfaceId create(SurfaceKind kind, const Rect& rect, SurfaceId owner = no_surface,
+                     const Rect& anchor = {}) {
+        const SurfaceId id = driver->create_surface({kind, "", rect, owner, anchor});
         driver->set_title(id, "s" + std::to_string(id));
-        host->created(id);
+        host->created(id, kind);
         return id;
     }
 
@@ -617,28 +629,52 @@ class Contract : public ::testing::TestWithParam<HostKind> {
     std::vector<Event> events;
 };
 
-// A surface is created hidden; a present to it is kept, and shown with it, whole.
+// A surface is created hidden; a present to it is kept, and shown with it, whole: a frame, a
+// dialog of it and a pull-down of it (opening from a title in its menu bar).
 TEST_P(Contract, ANewSurfaceIsShownOnlyAfterItsFirstPresentWithThatPicture) {
-    const SurfaceId id = create(SurfaceKind::frame, {40, 30, 120, 80});
-    ASSERT_NE(id, no_surface);
-    EXPECT_EQ(driver->framebuffer(id).width, 120);
-    EXPECT_EQ(driver->framebuffer(id).height, 80);
-    present_whole(id, first_colour);
-    // What the driver has to send goes out as it takes its events.
-    take_events();
-    EXPECT_FALSE(host->picture(id)) << "a hidden surface is on the screen";
+    struct Case {
+        SurfaceKind kind;
+        Rect rect;
+        const char* what;
+    };
+    const Case cases[] = {
+        {SurfaceKind::frame, {40, 30, 120, 80}, "frame"},
+        {SurfaceKind::dialog, {70, 60, 90, 50}, "dialog"},
+        {SurfaceKind::popup, {50, 60, 64, 40}, "pull-down"},
+    };
+    SurfaceId frame = no_surface;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SurfaceId id = create(c.kind, c.rect, frame,
+                                    c.kind == SurfaceKind::popup ? Rect{50, 40, 30, 20} : Rect{});
+        ASSERT_NE(id, no_surface);
+        if (frame == no_surface)
+            frame = id;
+        EXPECT_EQ(driver->framebuffer(id).width, c.rect.width);
+        EXPECT_EQ(driver->framebuffer(id).height, c.rect.height);
+        const std::size_t from = events.size();
+        present_whole(id, c.kind == SurfaceKind::dialog ? second_colour : first_colour);
+        // What the driver has to send goes out as it takes its events.
+        take_events();
+        EXPECT_FALSE(host->picture(id)) << "a hidden surface is on the screen";
 
-    driver->show_surface(id, true);
-    EXPECT_TRUE(shows_answering(id, first_colour))
-        << "waited for the first picture to show with the surface";
-    // The host's exposes of the map came before the picture that answers them: none is
-    // reported, but one that follows a change of decoration (which asks for a new picture).
-    take_events();
-    bool redecorated = false;
-    for (const Event& event : events) {
-        redecorated = redecorated || (event.type == EventType::decorations && event.surface == id);
-        EXPECT_FALSE(event.type == EventType::exposed && event.surface == id && !redecorated)
-            << "an expose of the map, which the first picture answered, was reported";
+        driver->show_surface(id, true);
+        EXPECT_TRUE(
+            shows_answering(id, c.kind == SurfaceKind::dialog ? second_colour : first_colour))
+            << "waited for the first picture to show with the surface; "
+            << difference(id, driver->framebuffer(id));
+        // The host's exposes of the map came before the picture that answers them: none is
+        // reported, but one that follows a change of decoration (which asks for a new
+        // picture).
+        take_events();
+        bool redecorated = false;
+        for (std::size_t i = from; i < events.size(); ++i) {
+            const Event& event = events[i];
+            redecorated =
+                redecorated || (event.type == EventType::decorations && event.surface == id);
+            EXPECT_FALSE(event.type == EventType::exposed && event.surface == id && !redecorated)
+                << "an expose of the map, which the first picture answered, was reported";
+        }
     }
 }
 
