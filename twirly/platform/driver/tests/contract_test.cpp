@@ -1,9 +1,10 @@
 // What driver.h promises, checked the same way on every display driver: the headless driver
 // always, the X11 driver on the display DISPLAY names (tests/xvfb/run.sh gives it one of its
-// own). Each driver comes with a host: the test's side of the display, which reads back what
-// the display shows of a surface and plays the display's part (a resize, a lost picture, a
-// change of density, another program taking the keyboard, the display going away). What a host
-// cannot be made to do is skipped, saying why.
+// own), the Wayland driver on the tests' own compositor, started for each test, whose program
+// ctest gives as the last argument. Each driver comes with a host: the test's side of the display,
+// which reads back what the display shows of a surface and plays the display's part (a resize, a
+// lost picture, a change of density, another program taking the keyboard, the display going away).
+// What a host cannot be made to do is skipped, saying why.
 #include "driver/headless/headless_driver.h"
 #include "driver/wayland/wayland_driver.h"
 #include "driver/x11/x11_driver.h"
@@ -38,8 +39,7 @@ class Host {
   public:
     virtual ~Host() = default;
     virtual std::unique_ptr<Driver> make_driver(std::string& error) = 0;
-    // Called once the driver is made, and for each surface the test makes.
-    virtual void attach(Driver& driver) { (void)driver; }
+    // Called for each surface the test makes.
     virtual void created(SurfaceId id, SurfaceKind kind) {
         (void)id;
         (void)kind;
@@ -138,7 +138,6 @@ class X11Host final : public Host {
         }
         return make_x11_driver(error);
     }
-    void attach(Driver& driver) override { m_driver = &driver; }
 
     std::optional<Framebuffer> picture(SurfaceId id) override {
         const xcb_window_t window = window_of(id);
@@ -275,7 +274,6 @@ class X11Host final : public Host {
     xcb_connection_t* m_connection;
     xcb_screen_t* m_screen = nullptr;
     testing::TestClient m_client;
-    Driver* m_driver = nullptr;
     xcb_window_t m_other = XCB_NONE;
 };
 
@@ -503,7 +501,6 @@ class Contract : public ::testing::TestWithParam<HostKind> {
         std::string error;
         driver = host->make_driver(error);
         ASSERT_NE(driver, nullptr) << error;
-        host->attach(*driver);
     }
     void TearDown() override {
         driver.reset();
@@ -700,7 +697,7 @@ TEST_P(Contract, APresentShowsItsDirtyPartOverThePictureBefore) {
     EXPECT_TRUE(wait_for([&] { return shows(id, expected); }))
         << "waited for the clipped whole picture; " << difference(id, expected);
     driver->present(id, {30, 30, 0, 0});
-    wait_for([] { return true; });
+    take_events();
     EXPECT_TRUE(shows(id, expected)) << "an empty present changed the picture";
 }
 
@@ -857,7 +854,7 @@ class ContractLoss : public Contract {
         driver->framebuffer(late);
         driver->present(late, {0, 0, 20, 20});
         driver->show_surface(late, true);
-        wait_for([] { return true; });
+        take_events();
         EXPECT_EQ(count(EventType::display_lost), 1);
         EXPECT_EQ(events.back().type, EventType::display_lost)
             << "an event came after display_lost";
