@@ -110,6 +110,7 @@ void HeadlessDriver::destroy_surface(SurfaceId id) {
     const bool known = m_surfaces.remove(id);
     assert(known && "destroy_surface: no such surface");
     (void)known;
+    m_events.forget_surface(id);
     if (m_focus == id)
         m_focus = no_surface;
 }
