@@ -447,7 +447,9 @@ Rect WaylandDriver::surface_rect(SurfaceId id) const {
 
 Framebuffer& WaylandDriver::framebuffer(SurfaceId id) {
     Surface* surface = find(id);
-    assert(surface && "framebuffer: no such surface");
+    // Once the display is gone the driver makes no surfaces, and the window manager may still
+    // paint a window it made meanwhile: the empty framebuffer.
+    assert((surface || lost()) && "framebuffer: no such surface");
     return surface ? surface->framebuffer : core::no_framebuffer();
 }
 

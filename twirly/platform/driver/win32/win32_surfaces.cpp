@@ -216,7 +216,9 @@ Rect Win32Driver::surface_rect(SurfaceId id) const {
 
 Framebuffer& Win32Driver::framebuffer(SurfaceId id) {
     Surface* surface = find(id);
-    assert(surface && "framebuffer: no such surface");
+    // Once the display is gone the driver makes no surfaces, and the window manager may still
+    // paint a window it made meanwhile: the empty framebuffer.
+    assert((surface || lost()) && "framebuffer: no such surface");
     if (!surface)
         return core::no_framebuffer();
     return core::made(surface->framebuffer);
