@@ -138,8 +138,10 @@ void HeadlessDriver::move_surface(SurfaceId id, const Rect& rect) {
         take_size(s->framebuffer, rect.width, rect.height);
 }
 
+// Nothing for a surface that is gone, as on every host.
 Rect HeadlessDriver::surface_rect(SurfaceId id) const {
-    return surface(id).spec.rect;
+    const Surface* s = m_surfaces.find(id);
+    return s ? s->spec.rect : Rect{};
 }
 
 Framebuffer& HeadlessDriver::framebuffer(SurfaceId id) {
