@@ -16,7 +16,10 @@
 #                                     none did)
 #   display_ended PID                 whether the process has ended
 #   display_wait_exit PID             until the program (a child of the script) ends; its
-#                                     status in display_status
+#                                     status in display_status; on a timeout the failure says
+#                                     where the process stood (its state, kernel wait, call)
+#   display_stop PID                  SIGTERM, then until it ends; one that is still there
+#                                     after $display_timeout s is described and killed
 #   display_expect_clean_exit PID STDERR   the program ends with status 0 and nothing in its
 #                                     standard error's file
 #   display_differing_pixels A.png B.png   how many pixels differ (0: the same picture; pictures
@@ -89,8 +92,19 @@ display_ended() {
   ! kill -0 "$1" 2>/dev/null
 }
 
+# "NAME, state S, waiting in WCHAN, system call N": where a process that does not end stands.
+display_describe() { # PID
+  local comm state wchan call
+  comm=$(cat "/proc/$1/comm" 2>/dev/null) || { echo "gone"; return 0; }
+  state=$(awk '{ print $3 }' "/proc/$1/stat" 2>/dev/null) || true
+  wchan=$(cat "/proc/$1/wchan" 2>/dev/null) || true
+  call=$(cut -d' ' -f1 "/proc/$1/syscall" 2>/dev/null) || true
+  echo "$comm, state ${state:-?}, waiting in ${wchan:-?}, system call ${call:-?}"
+}
+
 display_wait_exit() {
-  display_wait_until "process $1 to end" display_ended "$1"
+  display_poll display_ended "$1" ||
+    display_fail "timed out after $display_timeout s waiting for process $1 to end ($(display_describe "$1"))"
   display_status=0
   wait "$1" || display_status=$?
 }
@@ -167,6 +181,10 @@ display_server_begin() {
 display_stop() { # PID
   [ -n "$1" ] || return 0
   kill "$1" 2>/dev/null || true
+  if ! display_poll display_ended "$1"; then
+    echo "$display_name: process $1 had not ended $display_timeout s after SIGTERM ($(display_describe "$1")); killed" >&2
+    kill -KILL "$1" 2>/dev/null || true
+  fi
   wait "$1" 2>/dev/null || true
 }
 

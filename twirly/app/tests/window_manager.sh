@@ -188,8 +188,10 @@ case $what in
     fi
     echo "placement: the frames at $ax,$ay and $bx,$by, clear of each other"
     kill "$second_pid"
-    wait "$second_pid" 2>/dev/null || true
+    display_wait_exit "$second_pid"
     second_pid=
+    [ "$display_status" -eq 143 ] || [ "$display_status" -eq 0 ] ||
+      display_fail "the second program ended on SIGTERM with status $display_status"
     ;;
 
   ping)
