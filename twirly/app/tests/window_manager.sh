@@ -215,6 +215,9 @@ case $what in
       expect_dialog "$dialog" "$window" Twirly "$name"
       # Another program takes the keyboard; then a click on the frame, which the dialog
       # disables, brings back the dialog, not the frame.
+      # Emptied here, not by the redirection below, which the background job may make only
+      # after the wait has read the previous round's window from the file.
+      : >"$work/other"
       "$wm_tool" window >"$work/other" &
       other_pid=$!
       display_wait_for_line "$work/other" '^0x'
