@@ -87,8 +87,13 @@ bool read_entry(int number, char (&line)[LINE_SIZE]) {
 int take_plain_cycle(std::span<PlainLine, MAX_ENTRIES> entries) {
     const int count = input.take_plain_lines(entries);
     if (count >= 0) {
+        // All the prompts are copied, with one copy of fixed size, and as many of them kept as
+        // were answered: a copy of the prompts' own size costs more.
         const int prompts = count < MAX_ENTRIES ? count + 1 : MAX_ENTRIES;
-        output.write(std::string_view(all_prompts.data(), field_size * prompts));
+        char* const out = output.room(all_prompts.size());
+        assert(out != nullptr && "the output buffer holds every prompt");
+        std::memcpy(out, all_prompts.data(), all_prompts.size());
+        output.commit(out + field_size * static_cast<std::size_t>(prompts));
     }
     return count;
 }
