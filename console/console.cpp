@@ -99,15 +99,21 @@ int take_plain_cycle(std::span<PlainLine, MAX_ENTRIES> entries) {
 }
 
 // The whole list of a cycle is put in place at once, each line with copies of fixed size; the
-// bytes a copy takes beyond its line are overwritten by the next or lie past the end.
+// bytes a copy takes beyond its line are overwritten by the next or lie past the end. A text
+// shorter than the first copy, as most of a list of short entries are, needs no second one.
 void write_list(std::span<const PlainLine> entries) {
+    constexpr std::size_t first_copy = 16;
     constexpr std::size_t line_room = field_size + LINE_SIZE + line_end.size() - 1;
     assert(entries.size() <= MAX_ENTRIES && "a list has at most one line per entry");
     char* out = output.room(entries.size() * line_room);
     assert(out != nullptr && "the output buffer holds a whole list");
     for (std::size_t k = 0; k < entries.size(); ++k) {
         std::memcpy(out, all_prompts.data() + field_size * k, field_size);
-        std::memcpy(out + field_size, entries[k].text, LINE_SIZE);
+        std::memcpy(out + field_size, entries[k].text, first_copy);
+        if (entries[k].length >= first_copy) {
+            std::memcpy(out + field_size + first_copy, entries[k].text + first_copy,
+                        LINE_SIZE - first_copy);
+        }
         std::memcpy(out + field_size + entries[k].length, line_end.data(), line_end.size());
         out += field_size + entries[k].length + line_end.size();
     }
