@@ -22,15 +22,18 @@ constexpr auto digit_pairs = [] {
     return pairs;
 }();
 
-// "0000" to "9999", each as four digit bytes in a word, the first in the lowest byte.
-constexpr auto four_digits = [] {
-    std::array<std::uint32_t, 10000> words{};
-    for (unsigned k = 0; k < words.size(); ++k) {
-        words[k] = ('0' + k / 1000) | ('0' + k / 100 % 10) << 8 | ('0' + k / 10 % 10) << 16 |
-                   ('0' + k % 10) << 24;
-    }
-    return words;
-}();
+// The four digits of value (below 10^4) as the bytes of a word, the first in the lowest byte,
+// made by arithmetic rather than read from a table of all of them, which would not stay in the
+// first-level cache: the two pairs of digits go in two 16-bit lanes, and each lane is divided by
+// ten at once (x * 103 >> 10 is x / 10 for every x below 100, and no lane carries into the next).
+constexpr std::uint32_t four_digits(unsigned value) {
+    const std::uint32_t pairs = value / 100u | (value % 100u) << 16;
+    const std::uint32_t tens = (pairs * 103u >> 10) & 0x000F000Fu;
+    const std::uint32_t ones = pairs - 10u * tens;
+    return tens | ones << 8 | 0x30303030u;
+}
+static_assert(four_digits(0) == 0x30303030u && four_digits(9999) == 0x39393939u &&
+              four_digits(1204) == 0x34303231u);
 
 // Writes all of data unless the descriptor refuses it; what is refused is dropped.
 void write_all(int fd, const char* data, std::size_t size) {
@@ -127,7 +130,7 @@ std::size_t number_line(std::int16_t value, char (&bytes)[number_line_size]) {
         negative ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
     const unsigned high = magnitude / 10000u, low = magnitude % 10000u;
     std::uint64_t places =
-        static_cast<std::uint64_t>('0' + high) | static_cast<std::uint64_t>(four_digits[low]) << 8;
+        static_cast<std::uint64_t>('0' + high) | static_cast<std::uint64_t>(four_digits(low)) << 8;
     const int digits =
         1 + (magnitude >= 10u) + (magnitude >= 100u) + (magnitude >= 1000u) + (magnitude >= 10000u);
     places >>= 8 * (5 - digits);

@@ -87,22 +87,33 @@ bool read_entry(int number, char (&line)[LINE_SIZE]) {
 int take_plain_cycle(std::span<PlainLine, MAX_ENTRIES> entries) {
     const int count = input.take_plain_lines(entries);
     if (count >= 0) {
+        // All the prompts are copied, with one copy of fixed size, and as many of them kept as
+        // were answered: a copy of the prompts' own size costs more.
         const int prompts = count < MAX_ENTRIES ? count + 1 : MAX_ENTRIES;
-        output.write(std::string_view(all_prompts.data(), field_size * prompts));
+        char* const out = output.room(all_prompts.size());
+        assert(out != nullptr && "the output buffer holds every prompt");
+        std::memcpy(out, all_prompts.data(), all_prompts.size());
+        output.commit(out + field_size * static_cast<std::size_t>(prompts));
     }
     return count;
 }
 
 // The whole list of a cycle is put in place at once, each line with copies of fixed size; the
-// bytes a copy takes beyond its line are overwritten by the next or lie past the end.
+// bytes a copy takes beyond its line are overwritten by the next or lie past the end. A text
+// shorter than the first copy, as most of a list of short entries are, needs no second one.
 void write_list(std::span<const PlainLine> entries) {
+    constexpr std::size_t first_copy = 16;
     constexpr std::size_t line_room = field_size + LINE_SIZE + line_end.size() - 1;
     assert(entries.size() <= MAX_ENTRIES && "a list has at most one line per entry");
     char* out = output.room(entries.size() * line_room);
     assert(out != nullptr && "the output buffer holds a whole list");
     for (std::size_t k = 0; k < entries.size(); ++k) {
         std::memcpy(out, all_prompts.data() + field_size * k, field_size);
-        std::memcpy(out + field_size, entries[k].text, LINE_SIZE);
+        std::memcpy(out + field_size, entries[k].text, first_copy);
+        if (entries[k].length >= first_copy) {
+            std::memcpy(out + field_size + first_copy, entries[k].text + first_copy,
+                        LINE_SIZE - first_copy);
+        }
         std::memcpy(out + field_size + entries[k].length, line_end.data(), line_end.size());
         out += field_size + entries[k].length + line_end.size();
     }

@@ -25,6 +25,7 @@ Sorted sort_entries(const std::vector<std::int16_t>& values) {
     std::fill(std::begin(numberTable), std::end(numberTable), marker);
     std::copy(values.begin(), values.end(), numberTable);
     NestingProbe::deepest = 0;
+    NestingProbe::calls.clear();
     quicksort(0, static_cast<std::int16_t>(values.size() - 1));
     EXPECT_EQ(NestingProbe::depth, 0);
     Sorted result{{}, NestingProbe::deepest};
@@ -134,6 +135,78 @@ TEST(Quicksort, AgreesWithTheLibrarySortOnRandomTables) {
         const Sorted result = sort_entries(values);
         ASSERT_EQ(entries(result, count), expected) << "round " << round;
         ASSERT_LE(result.depth, static_cast<int>(count));
+    }
+}
+
+// The partition written out as its two scans, step by step, each stopping at the value it
+// meets: the program's sort must make the same calls, each on the table this one leaves behind,
+// so that every partition exchanged the same slots.
+struct ScanSort {
+    std::array<std::int16_t, MAX_ENTRIES> table;
+    std::vector<NestingProbe::Call> calls;
+
+    void sort(int left, int right) {
+        calls.push_back({left, right, table});
+        if (right <= left) {
+            return;
+        }
+        int i = left - 1;
+        int j = right;
+        std::int16_t t;
+        for (;;) {
+            do {
+                ++i;
+            } while (table[i] < table[right]);
+            do {
+                --j;
+            } while (table[j] > table[right] && j > 0);
+            t = table[i];
+            table[i] = table[j];
+            table[j] = t;
+            if (j <= i) {
+                break;
+            }
+        }
+        table[j] = table[i];
+        table[i] = table[right];
+        table[right] = t;
+        sort(left, i - 1);
+        sort(i + 1, right);
+    }
+};
+
+std::vector<NestingProbe::Call> scan_sort_calls(const std::vector<std::int16_t>& values) {
+    ScanSort scan{};
+    std::fill(scan.table.begin(), scan.table.end(), marker);
+    std::copy(values.begin(), values.end(), scan.table.begin());
+    scan.sort(0, static_cast<int>(values.size()) - 1);
+    return scan.calls;
+}
+
+TEST(Quicksort, PartitionsAsTheTwoScansDo) {
+    std::vector<std::vector<std::int16_t>> tables = {
+        run_of(-12, 1), run_of(12, -1), run_of(5, 0), {1, 2}, {2, 1}, {3, 1, 2}, {2, 2, 1}};
+    unsigned state = 11;
+    for (int round = 0; round < 6000; ++round) {
+        state = state * 1103515245u + 12345u;
+        const std::size_t count = 1 + (state >> 8) % MAX_ENTRIES;
+        // Wide values, few distinct ones, two, and values that are mostly in order.
+        const unsigned spread[] = {65536u, 5u, 2u, 65536u};
+        std::vector<std::int16_t> values;
+        for (std::size_t k = 0; k < count; ++k) {
+            state = state * 1103515245u + 12345u;
+            auto value = static_cast<int>((state >> 8) % spread[round % 4]);
+            if (round % 4 == 3) {
+                value = static_cast<int>(k) * 100 + value % 150 - 32768;
+            }
+            values.push_back(static_cast<std::int16_t>(value));
+        }
+        tables.push_back(values);
+    }
+    for (const auto& values : tables) {
+        sort_entries(values);
+        ASSERT_EQ(NestingProbe::calls, scan_sort_calls(values))
+            << "a table of " << values.size() << " values, the first " << values[0];
     }
 }
 
