@@ -1,8 +1,12 @@
 // The browser test of the accessibility mirror: the page's elements with ARIA roles that stand
 // for the program's windows and menus (twirly/platform/a11y/web_mirror.js), as Playwright's
 // accessibility snapshot and role queries see them at each step of a keyboard session, the
-// page's focus following the program's, and the keys reaching the program whichever element
-// has the page's focus.
+// page's focus following the program's, the keys reaching the program whichever element
+// has the page's focus; then a reader's clicks on the elements, and the program's focus
+// following the reader's in a dialog.
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+
 const menuBar = (expanded = '', disabled = '') => [
   '  - menubar:',
   `    - menuitem "Options"${expanded === 'Options' ? ' [expanded]' : disabled}`,
@@ -45,8 +49,24 @@ const messageBox = ['- application "Twirly":', ...menuBar('', ' [disabled]'), ' 
                     ...dialog(' [disabled]', '0'), '  - alertdialog "TWIRLY":',
                     '    - text: Values must be greater than zero.', '    - button "OK"'];
 
-// Plays the session; `check(name, problem)` reports, `idle` is the browser test's own.
-export async function checkAccessibility({ browser, url, check, idle, errors }) {
+const problems = (...list) => list.filter((p) => p).join('; ');
+
+// What tells whether the page's focus is on the one element `locator` finds: empty when it
+// is.
+const focusCheck = (page) => async (locator, what) => {
+  const found = await locator.count();
+  if (found !== 1) return `${found} elements for ${what}`;
+  const on = await locator.evaluate((e) => e === document.activeElement);
+  return on ? '' : `the page's focus is on ${await page.evaluate(() => {
+    const e = document.activeElement;
+    return `${e.tagName} ${e.getAttribute('role')} "${e.textContent || e.value || ''}"`;
+  })}, not on ${what}`;
+};
+
+// Plays the session; `check(name, problem)` reports, `compareStep` (with the reference run of
+// session.txt in `reference`) and `idle` are the browser test's own.
+export async function checkAccessibility({ browser, url, check, idle, errors, compareStep,
+                                           reference }) {
   const context = await browser.newContext({ viewport: { width: 800, height: 600 } });
   try {
     const page = await context.newPage();
@@ -66,17 +86,7 @@ export async function checkAccessibility({ browser, url, check, idle, errors }) 
       const snapshot = await page.locator('body').ariaSnapshot();
       return snapshot === lines.join('\n') ? '' : `the page reads\n${snapshot}\nnot\n${lines.join('\n')}`;
     };
-    // Empty when the page's focus is on the one element `locator` finds.
-    const focused = async (locator, what) => {
-      const found = await locator.count();
-      if (found !== 1) return `${found} elements for ${what}`;
-      const on = await locator.evaluate((e) => e === document.activeElement);
-      return on ? '' : `the page's focus is on ${await page.evaluate(() => {
-        const e = document.activeElement;
-        return `${e.tagName} ${e.getAttribute('role')} "${e.textContent || e.value || ''}"`;
-      })}, not on ${what}`;
-    };
-    const problems = (...list) => list.filter((p) => p).join('; ');
+    const focused = focusCheck(page);
     // What the mirror changes from watch() to watched(): the attributes whose value changed
     // (element's text, attribute, value now) and the number of elements made or dropped.
     const watch = () => page.evaluate(() => {
@@ -178,9 +188,11 @@ export async function checkAccessibility({ browser, url, check, idle, errors }) 
                    await focused(number, 'the "Number of Boxes:" field')));
 
     // The keys are the program's whichever element has the page's focus: typed with the page's
-    // focus on a button, a digit goes to the field with the program's focus, and Tab moves the
+    // focus on an element the program's cannot follow it to (a menu title, disabled while the
+    // dialog is open), a digit goes to the field with the program's focus, and Tab moves the
     // program's focus, which the page's follows.
-    await role('button', { name: 'Esc=Cancel' }).focus();
+    await role('menuitem', { name: 'Options' }).focus();
+    await idle(page);
     await press('7');
     const typed = await number.inputValue();
     await press('Tab');
@@ -212,7 +224,99 @@ export async function checkAccessibility({ browser, url, check, idle, errors }) 
     check('accessibility: the dialog gone, the focus on the client, the first elements kept',
           problems(await reads(start), await focused(role('group'), 'the client'),
                    kept ? '' : 'an element of the start was made anew or dropped'));
+
+    await readerActions({ page: await context.newPage(), url, check, idle, errors, compareStep,
+                          reference });
   } finally {
     await context.close();
   }
+}
+
+// A reader's click on an element is the click event it sends to the element itself (as
+// Chromium does for an assistive technology's action); Playwright's click() would be a mouse
+// at the element's place, where the canvases are. On a fresh page: the menu titles open their
+// pull-downs, a colour item chooses it, as the keys would have, a disabled item does nothing;
+// in the options dialog the program's focus follows the reader's to a field and a button, and
+// a click on a button presses it.
+async function readerActions({ page, url, check, idle, errors, compareStep, reference }) {
+  const focused = focusCheck(page);
+  page.on('pageerror', (e) => errors.push(e.message));
+  await page.goto(url);
+  await page.waitForFunction(() => window.twirlyFirstPaint !== undefined, null,
+                             { timeout: 30000 });
+  const role = (name, options) => page.getByRole(name, { exact: true, ...options });
+  await role('menuitem', { name: 'Options' }).waitFor({ state: 'attached', timeout: 30000 });
+  await idle(page);
+  // The program has handled the click once it is idle again: the mirror shows its answer.
+  const click = async (locator) => {
+    await locator.dispatchEvent('click');
+    await idle(page);
+  };
+  const expanded = async (title) =>
+    await role('menuitem', { name: title, expanded: true }).count() === 1 &&
+    await role('menu', { name: title }).isVisible();
+  const checkedIn = (menu) => role('menu', { name: menu, includeHidden: true })
+    .getByRole('menuitemradio', { checked: true, includeHidden: true })
+    .evaluateAll((items) => items.map((e) => e.textContent).join(', '));
+
+  await click(role('menuitem', { name: 'Options' }));
+  check('reader: a click on the Options title opens its pull-down',
+        await expanded('Options') ? '' : 'Options not expanded, or its menu not shown');
+  await click(role('menuitem', { name: 'Background' }));
+  check('reader: a click on the Background title with Options open opens Background instead',
+        await expanded('Background') && !await expanded('Options')
+          ? '' : 'Background not expanded alone');
+  await click(role('menu', { name: 'Background' }).getByRole('menuitemradio', { name: 'Red', exact: true }));
+  const manifest = JSON.parse(readFileSync(join(reference, 'manifest.json'), 'utf8'));
+  check('reader: a click on Red chooses it: checked alone, the pull-down closed, the picture ' +
+        "the keys' (step background-red)",
+        problems(await checkedIn('Background') === 'Red' ? '' : `${await checkedIn('Background')} checked`,
+                 await role('menuitem', { name: 'Background', expanded: false }).count() === 1
+                   ? '' : 'Background still expanded',
+                 await compareStep(page, 'background-red',
+                                   manifest.steps.find((s) => s.name === 'background-red'),
+                                   reference)));
+
+  // The options dialog by clicks; with it open, the disabled menu bar takes none.
+  await click(role('menuitem', { name: 'Options' }));
+  await click(role('menuitem', { name: 'Number and Increment...' }));
+  const dialog = role('dialog', { name: 'TWIRLY Drawing Options' });
+  const number = role('textbox', { name: 'Number of Boxes:' });
+  const divisor = role('textbox', { name: 'Increment Divisor:' });
+  const opened = await dialog.count() === 1 ? '' : 'no options dialog';
+  await click(role('menuitem', { name: 'Foreground' }));
+  check('reader: the options dialog opened by clicks, its field focused; a click on a disabled ' +
+        'title does nothing',
+        problems(opened, await focused(number, 'the "Number of Boxes:" field'),
+                 await role('menuitem', { name: 'Foreground', expanded: true }).count()
+                   ? 'Foreground expanded' : '',
+                 await dialog.count() === 1 ? '' : 'the dialog is gone'));
+
+  // The reader moves the page's focus to the second field: the program's follows, so that a
+  // digit goes there, and Tab goes on from there to OK.
+  await divisor.focus();
+  await idle(page);
+  await page.keyboard.press('3');
+  await idle(page);
+  const values = `${await number.inputValue()} ${await divisor.inputValue()}`;
+  await page.keyboard.press('Tab');
+  await idle(page);
+  check("reader: the program's focus follows the reader's to a field",
+        problems(values === '50 3' ? '' : `the fields read "${values}" after 3, not "50 3"`,
+                 await focused(role('button', { name: 'OK' }), 'OK, after Tab')));
+  // And to a button: Tab from Cancel goes round to the first field.
+  await role('button', { name: 'Esc=Cancel' }).focus();
+  await idle(page);
+  await page.keyboard.press('Tab');
+  await idle(page);
+  check("reader: the program's focus follows the reader's to a button",
+        await focused(number, 'the "Number of Boxes:" field, after Tab from Esc=Cancel'));
+
+  // A click on Cancel presses it: the dialog goes, its changes with it, and the focus is the
+  // client's again.
+  await click(role('button', { name: 'Esc=Cancel' }));
+  check('reader: a click on Esc=Cancel closes the dialog',
+        problems(await dialog.count() === 0 ? '' : 'the dialog is still there',
+                 await focused(role('group'), 'the client')));
+  await page.close();
 }

@@ -509,7 +509,8 @@ try {
     await page.close();
   }
   // What a screen reader reads: the accessibility mirror, step by step.
-  await checkAccessibility({ browser, url: server.url, check, idle, errors });
+  await checkAccessibility({ browser, url: server.url, check, idle, errors, compareStep,
+                            reference });
   // On a phone: taps, the on-screen keyboard, a finger's targets and a turn of the screen.
   await playTouchSession({ browser, url: server.url, reference: options['touch-reference'],
                            sessionFile: join(here, 'touch_session.txt'), out, check,

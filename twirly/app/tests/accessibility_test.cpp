@@ -335,10 +335,11 @@ TEST_F(AccessibilityTest, TheMessageBoxIsAnAlertOverTheDialogWithItsTextReadable
                       }));
 }
 
-// A reader that presses what it finds.
+// A reader that presses what it finds, or moves its own focus there.
 class PressingAdapter : public pm::a11y::RecordingAdapter {
   public:
     bool press(const Node* n) { return n && activate(n->id); }
+    bool focus(const Node* n) { return n && activate(n->id, Request::focus); }
 };
 
 TEST(AccessibilityActions, AReaderChoosesAColourAndConfirmsTheDialogByTheirActions) {
@@ -374,6 +375,71 @@ TEST(AccessibilityActions, AReaderChoosesAColourAndConfirmsTheDialogByTheirActio
     EXPECT_EQ(checked, (std::vector<std::vector<std::string>>{{}, {"White"}, {"Red"}}));
     EXPECT_TRUE(pressed_ok);
     EXPECT_TRUE(dialog_closed);
+}
+
+// The program's focus follows a reader's to a field or push button of the dialog the user
+// works in, as a press there would move it, and nowhere else: not to the client or a menu
+// title, not to a label, not to a field of the dialog under the message box.
+TEST(AccessibilityActions, TheProgramsFocusFollowsAReadersToTheFieldsAndButtonsOfTheActiveDialog) {
+    reset_drawing_state();
+    auto reader = std::make_shared<PressingAdapter>();
+    pm::win::use_accessibility_adapter(reader);
+    Session s;
+    std::vector<std::string> wrong; // each request answered otherwise than it should be
+    std::vector<std::string> focused;
+    auto ask = [&](const char* what, const Node* n, bool taken) {
+        if (!n || reader->focus(n) != taken)
+            wrong.push_back(what);
+    };
+    auto note_focus = [&] {
+        const Node* n = reader->tree().focused();
+        focused.push_back(n ? std::string(pm::a11y::role_name(n->role)) + " \"" + n->name + "\""
+                            : "none");
+    };
+    const auto named = [&](Role role, const char* name) {
+        return node_named(reader->tree(), role, name);
+    };
+    s.then([&](Session& s) {
+        ask("the client", reader->tree().focused(), false);
+        ask("the Options title", named(Role::menu, "Options"), false);
+        open_options_dialog(s);
+    });
+    s.then([&](Session& s) {
+        ask("a label", named(Role::label, "Number of Boxes:"), false);
+        ask("the second field", named(Role::entry, "Increment Divisor:"), true);
+        s.driver().pointer_move(s.frame_surface(), 2, 2);
+    });
+    s.then([&](Session& s) {
+        note_focus();
+        ask("Esc=Cancel", named(Role::push_button, "Esc=Cancel"), true);
+        s.driver().pointer_move(s.frame_surface(), 3, 3);
+    });
+    s.then([&](Session& s) {
+        note_focus();
+        ask("the first field", named(Role::entry, "Number of Boxes:"), true);
+        s.driver().pointer_move(s.frame_surface(), 4, 4);
+    });
+    s.then([&](Session& s) {
+        note_focus();
+        s.driver().type_text(U"0");
+        s.driver().key_press(Key::enter);
+    });
+    s.then([&](Session& s) {
+        note_focus();
+        ask("a field under the message box", named(Role::entry, "Increment Divisor:"), false);
+        s.driver().key_press(Key::enter);
+    });
+    s.then([](Session& s) { s.driver().key_press(Key::escape); });
+    s.then([](Session& s) { s.driver().request_close(s.frame_surface()); });
+    EXPECT_EQ(s.run(), 0);
+    pm::win::use_accessibility_adapter(nullptr);
+    EXPECT_EQ(wrong, Lines{});
+    EXPECT_EQ(focused, (Lines{
+                           "entry \"Increment Divisor:\"",
+                           "push button \"Esc=Cancel\"",
+                           "entry \"Number of Boxes:\"",
+                           "push button \"OK\"",
+                       }));
 }
 
 // An adapter nobody reads: the tree is never built.

@@ -18,13 +18,18 @@ class Adapter {
     // handed over (from an empty tree the first time).
     virtual void update(const Tree& tree, const std::vector<Event>& events) = 0;
 
-    // What the adapter calls when a reader asks for a node's action (press, click): true
-    // when the node has one; it is done at the start of the next loop turn.
-    using Activate = std::function<bool(NodeId)>;
+    // What a reader asks of a node: its action (press, click), or the program's focus, which
+    // follows the reader's own to a field or push button of the active dialog.
+    enum class Request { action, focus };
+    // What the adapter calls when a reader asks: true when the node takes the request; it is
+    // done at the start of the next loop turn.
+    using Activate = std::function<bool(NodeId, Request)>;
     void set_activate(Activate activate) { m_activate = std::move(activate); }
 
   protected:
-    bool activate(NodeId id) const { return m_activate && m_activate(id); }
+    bool activate(NodeId id, Request request = Request::action) const {
+        return m_activate && m_activate(id, request);
+    }
 
   private:
     Activate m_activate;

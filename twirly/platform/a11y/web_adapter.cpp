@@ -1,5 +1,7 @@
 #include "a11y/web_adapter.h"
 
+#include <emscripten.h>
+
 #include "a11y/mirror_adapter.h"
 
 // Node ids travel as doubles, which hold them exactly (below 2^53).
@@ -16,6 +18,9 @@ namespace {
 
 class WebAdapter final : public MirrorAdapter {
   public:
+    // A reader's click on the element of `id`, or its focus moved there (web_mirror.js).
+    bool act(NodeId id, Request request) const { return activate(id, request); }
+
     // The mirror goes when the program ends: the page then shows only that it has.
     ~WebAdapter() override {
         if (m_root != no_node)
@@ -37,11 +42,23 @@ class WebAdapter final : public MirrorAdapter {
     NodeId m_root = no_node;
 };
 
+WebAdapter& the_adapter() {
+    static WebAdapter adapter;
+    return adapter;
+}
+
 } // namespace
 
 std::shared_ptr<Adapter> web_adapter() {
-    static WebAdapter adapter;
-    return std::shared_ptr<Adapter>(std::shared_ptr<Adapter>(), &adapter);
+    return std::shared_ptr<Adapter>(std::shared_ptr<Adapter>(), &the_adapter());
 }
 
 } // namespace pm::a11y
+
+// The page calls it while the program waits for input, `focus` 0 for a click: whether the node
+// takes the request, which is then done once the page has woken the program.
+extern "C" EMSCRIPTEN_KEEPALIVE int web_a11y_act(double id, int focus) {
+    return pm::a11y::the_adapter().act(static_cast<pm::a11y::NodeId>(id),
+                                       focus ? pm::a11y::Adapter::Request::focus
+                                             : pm::a11y::Adapter::Request::action);
+}

@@ -1,6 +1,7 @@
 // The browser's adapter: the tree mirrored as elements of the page with ARIA roles, beside the
 // canvases the program draws on (which screen readers are told to pass over), the page's focus
-// on the element of the node with the focus. The page's side is web_mirror.js.
+// on the element of the node with the focus; a reader's click on an element, or its focus moved
+// to one, comes back as a request of the node. The page's side is web_mirror.js.
 #pragma once
 
 #include <memory>

@@ -4,7 +4,8 @@
 // menu of its pull-down ('pm' + id + 'm'), which holds the items and is shown while the title
 // is expanded. An entry field's element is the page's editable element (web_host.js), which
 // the on-screen keyboard types through. Keys go to the program whichever element has the focus:
-// the page hears them on the window.
+// the page hears them on the window. A reader's click and focus on an element go to the
+// program's adapter (web_a11y_act, web_adapter.cpp).
 mergeInto(LibraryManager.library, {
   $webMirror: {
     // The first tree, a few dozen elements and a focus that makes the page lay itself out,
@@ -31,6 +32,12 @@ mergeInto(LibraryManager.library, {
     el: function (id) {
       return document.getElementById('pm' + id);
     },
+    // The program's own focus moves are not asked back of it.
+    ask: function (c) {
+      var id = +c.target.id.slice(2), focus = c.type === 'focusin';
+      if (id && !(focus && c.target === webMirror.focused) && _web_a11y_act(id, focus))
+        webHost.push({ type: 10, code: '', key: '' });
+    },
     // Sets attribute `name` to `value`, or takes it away for null.
     set: function (e, name, value) {
       if (value === null) e.removeAttribute(name);
@@ -50,11 +57,19 @@ mergeInto(LibraryManager.library, {
         e = role === 11 ? webHost.makeField() : document.createElement('div');
         e.id = 'pm' + id;
         set(e, 'role', r || null);
+        // Fields, buttons and menu items take a reader's focus.
+        if (states & 128) e.tabIndex = -1;
         var under = parent ? m.el(parent + 'm') || m.el(parent) : document.body;
         under.insertBefore(e, next ? m.el(next) : null);
-        if (!parent)
+        if (!parent) {
           e.style.cssText = 'position:fixed;left:0;top:0;width:100%;height:100%;overflow:hidden;' +
                             'opacity:0;pointer-events:none;z-index:0';
+          // A reader's click on an element (a tap through it on a phone) asks for the node's
+          // action; its focus moved to an element, for the program's focus to follow. Either
+          // is done once the program is woken.
+          e.onclick = m.ask;
+          e.addEventListener('focusin', m.ask);
+        }
         if (role === 4) {
           menu = document.createElement('div');
           menu.id = e.id + 'm';
@@ -111,6 +126,7 @@ mergeInto(LibraryManager.library, {
       if (!e) return;
       if (e.tagName === 'INPUT') webHost.placeField(e);
       else if (!e.hasAttribute('tabindex')) e.tabIndex = -1;
+      webMirror.focused = e;
       e.focus({ preventScroll: true });
     });
   },

@@ -291,11 +291,10 @@ class TreeBuilder {
 void WindowManager::set_accessibility_adapter(std::shared_ptr<a11y::Adapter> adapter) {
     m_accessibility_sought = m_accessibility_sought || adapter != nullptr;
     m_accessibility = std::move(adapter);
-#ifndef __EMSCRIPTEN__
-    // The page's mirror takes no actions (a11y/web_mirror.js): no code for them is sent.
     if (m_accessibility)
-        m_accessibility->set_activate([this](a11y::NodeId id) { return request_action(id); });
-#endif
+        m_accessibility->set_activate([this](a11y::NodeId id, a11y::Adapter::Request request) {
+            return request_action(id, request);
+        });
     m_accessible_tree = a11y::Tree{};
 }
 
@@ -337,22 +336,34 @@ void WindowManager::seek_accessibility() {
 #endif
 }
 
-bool WindowManager::request_action(a11y::NodeId id) {
+// The program's focus follows a reader's as a press would move it: to an enabled field or
+// push button of the dialog the user works in (the active one, whose children they are).
+bool WindowManager::request_action(a11y::NodeId id, a11y::Adapter::Request request) {
+    namespace st = a11y::state;
     const a11y::Node* n = m_accessible_tree.find(id);
-    if (!n || !a11y::has_action(n->role) || !n->has(a11y::state::enabled))
+    if (!n || !n->has(st::enabled))
         return false;
-    m_requested_actions.push_back(id);
+    if (request == a11y::Adapter::Request::focus) {
+        const a11y::Node* dialog = m_accessible_tree.find(n->parent);
+        if (!dialog || !dialog->has(st::modal | st::active) || !n->has(st::focusable))
+            return false;
+    } else if (!a11y::has_action(n->role)) {
+        return false;
+    }
+    m_requested_actions.push_back({id, request});
     return true;
 }
 
 void WindowManager::do_requested_actions() {
-    const std::vector<a11y::NodeId> requested = std::move(m_requested_actions);
+    const std::vector<RequestedAction> requested = std::move(m_requested_actions);
     m_requested_actions.clear();
-    for (a11y::NodeId id : requested) {
+    for (const auto& [id, request] : requested) {
         const a11y::Node* n = m_accessible_tree.find(id);
         if (!n)
             continue;
-        if (n->role == a11y::Role::push_button) {
+        if (request == a11y::Adapter::Request::focus) {
+            set_focus(static_cast<HWND>(id));
+        } else if (n->role == a11y::Role::push_button) {
             send(static_cast<HWND>(id), BM_CLICK, MPVOID, MPVOID);
         } else if (const std::optional<MenuItemPlace> place = menu_item_place(id)) {
             activate_menu_item(place->bar, place->title, place->item);

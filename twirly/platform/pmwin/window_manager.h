@@ -173,8 +173,8 @@ class WindowManager {
     // Looks for a screen reader's bus once, after the first frame, so that it never delays
     // it; a platform without one leaves it at that.
     void seek_accessibility();
-    // A reader's request for a node's action, kept for the loop (see a11y::Adapter).
-    bool request_action(a11y::NodeId id);
+    // A reader's request of a node, kept for the loop (see a11y::Adapter).
+    bool request_action(a11y::NodeId id, a11y::Adapter::Request request);
     void do_requested_actions();
     // Who moved or sized a window: the program (the host is told), the host (it was), or a
     // change of density (the host is told; the window keeps its placement).
@@ -245,7 +245,11 @@ class WindowManager {
     std::shared_ptr<a11y::Adapter> m_accessibility;
     a11y::Tree m_accessible_tree; // as the adapter was last told
     bool m_accessibility_sought = false;
-    std::vector<a11y::NodeId> m_requested_actions;
+    struct RequestedAction {
+        a11y::NodeId node;
+        a11y::Adapter::Request request;
+    };
+    std::vector<RequestedAction> m_requested_actions;
 };
 
 // The connection made by WinInitialize; asserts that there is one.

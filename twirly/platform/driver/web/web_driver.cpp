@@ -62,6 +62,7 @@ enum class Input {
     deactivated,
     text, // what an on-screen keyboard or an input method typed, in `key`
     selection_text,
+    woken, // the page did something for the program while it waited (a reader's click)
 };
 
 class WebDriver final : public Driver {
@@ -328,6 +329,9 @@ class WebDriver final : public Driver {
         }
         case Input::deactivated:
             m_events.push(Event{.type = EventType::deactivated});
+            break;
+        case Input::woken:
+            m_events.push(Event{.type = EventType::woken});
             break;
         case Input::text:
             for (const char32_t ch : characters_of(key))
