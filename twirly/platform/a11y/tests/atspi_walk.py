@@ -1,6 +1,8 @@
 # Walks the program with pyatspi as a screen reader does while xdotool plays the user: the
 # tree at start, a pull-down opened by Alt+B, a colour chosen by Down and Enter, and the focus
-# and check events heard on the way. Prints FAIL lines and exits 1 on any difference.
+# and check events heard on the way; the highlighted item read and moved through the menus'
+# selection; a field of the options dialog edited through its editable text. Prints FAIL
+# lines and exits 1 on any difference.
 #   atspi_walk.py PID
 import subprocess
 import sys
@@ -29,6 +31,12 @@ def pump(seconds, until=lambda: False):
             context.iteration(False)
         time.sleep(0.02)
     return until()
+
+
+def wait_for(what, seconds, until):
+    if not pump(seconds, until):
+        failures.append(what)
+        print("FAIL: waited %d s for %s" % (seconds, what))
 
 
 def find_application():
@@ -150,6 +158,28 @@ pump(5, lambda: checked_names(foreground) == ["Red"])
 check("the colour its action chose", checked_names(foreground), ["Red"])
 
 
+def selected_names(node):
+    return [Atspi.Selection.get_selected_child(node, i).get_name()
+            for i in range(Atspi.Selection.get_n_selected_children(node))]
+
+
+keys("alt+b")
+wait_for("Background to open again", 10,
+         lambda: background.get_state_set().contains(Atspi.StateType.EXPANDED))
+check("the highlighted title and item", [selected_names(bar), selected_names(background)],
+      [["Background"], ["Black"]])
+check("highlighting Red", Atspi.Selection.select_child(background, 2), True)
+wait_for("Red highlighted", 10, lambda: selected_names(background) == ["Red"])
+red_background = background.get_child_at_index(2)
+check("the highlighted item", [line(red_background, 0),
+                               Atspi.Selection.is_child_selected(background, 2),
+                               Atspi.Selection.is_child_selected(background, 0)],
+      ['radio menu item "Red" focused', True, False])
+check("a highlight cannot be taken away", Atspi.Selection.clear_selection(background), False)
+keys("Escape", "Escape")
+wait_for("the menus to close", 10, lambda: selected_names(bar) == [])
+
+
 def top_level(role):
     for i in range(app.get_child_count()):
         c = app.get_child_at_index(i)
@@ -184,6 +214,42 @@ else:
         '  push button "OK"',
         '  push button "Esc=Cancel"',
     ])
+    divisor = children[4]
+    texts = []
+
+    def on_text(event):
+        if event.source.get_role_name() == "entry":
+            texts.append(event.type)
+
+    text_listener = Atspi.EventListener.new(on_text)
+    text_listener.register("object:text-changed")
+    text_listener.register("object:text-caret-moved")
+
+    def text_of(node):
+        return (Atspi.Text.get_text(node, 0, -1), Atspi.Text.get_character_count(node),
+                Atspi.Text.get_caret_offset(node))
+
+    # Through the field's own rules: a tab, a line break and a character beyond its code page
+    # fall away, and its limit of 2 cuts the rest.
+    check("setting the divisor's text",
+          Atspi.EditableText.set_text_contents(divisor, "\t4\u20ac7\n9"), True)
+    wait_for("the divisor to read 47", 10, lambda: text_of(divisor) == ("47", 2, 2))
+    check("the divisor set", text_of(divisor), ("47", 2, 2))
+    check("deleting its second character", Atspi.EditableText.delete_text(divisor, 1, 2), True)
+    wait_for("the divisor to read 4", 10, lambda: text_of(divisor)[0] == "4")
+    accented = "\u00e9"
+    check("inserting an accented letter",
+          Atspi.EditableText.insert_text(divisor, 0, accented, len(accented.encode())), True)
+    wait_for("the divisor to read \u00e94", 10, lambda: text_of(divisor)[0] == accented + "4")
+    check("the divisor, counted in characters", text_of(divisor), (accented + "4", 2, 1))
+    try:
+        label_edited = Atspi.EditableText.set_text_contents(children[3], "x")
+    except GLib.Error:
+        label_edited = "refused"
+    check("a label is not editable", label_edited, "refused")
+    wait_for("the text events of the divisor", 10,
+             lambda: "object:text-changed:insert" in texts and
+             "object:text-caret-moved" in texts)
     keys("0", "Return")
     pump(5, lambda: top_level("alert") is not None)
     alert = top_level("alert")
