@@ -317,10 +317,74 @@ void AtspiAdapter::dispatch() {
 }
 
 void AtspiAdapter::update(const Tree& tree, const std::vector<Event>& events) {
+    const Tree before = std::move(m_tree);
     m_tree = tree;
-    for (const Event& e : events)
-        emit(e);
+    for (const Event& e : events) {
+        if (e.kind == EventKind::text)
+            emit_text_change(before.find(e.node), m_tree.find(e.node));
+        else
+            emit(e);
+    }
     dbus_connection_flush(m_connection);
+}
+
+// A reader is told what went and what came in between the part the old and the new text
+// share at their start and the part they share at their end, in characters.
+void AtspiAdapter::emit_text_change(const Node* before, const Node* after) {
+    if (!after)
+        return;
+    auto characters = [](const std::string& text) {
+        std::vector<std::string> out;
+        for (const char c : text)
+            if ((static_cast<unsigned char>(c) & 0xC0) != 0x80 || out.empty())
+                out.emplace_back(1, c);
+            else
+                out.back().push_back(c);
+        return out;
+    };
+    const std::vector<std::string> old_text = characters(before ? before->text : std::string());
+    const std::vector<std::string> new_text = characters(after->text);
+    std::size_t head = 0, tail = 0;
+    while (head < old_text.size() && head < new_text.size() && old_text[head] == new_text[head])
+        ++head;
+    while (tail < old_text.size() - head && tail < new_text.size() - head &&
+           old_text[old_text.size() - 1 - tail] == new_text[new_text.size() - 1 - tail])
+        ++tail;
+    auto span = [&](const std::vector<std::string>& text) {
+        std::string part;
+        for (std::size_t i = head; i < text.size() - tail; ++i)
+            part += text[i];
+        return part;
+    };
+    const std::string path = path_of(m_tree, after->id);
+    if (const std::size_t gone = old_text.size() - head - tail; gone > 0)
+        send_signal(path, "TextChanged", "delete", static_cast<int>(head), static_cast<int>(gone),
+                    span(old_text));
+    if (const std::size_t came = new_text.size() - head - tail; came > 0)
+        send_signal(path, "TextChanged", "insert", static_cast<int>(head), static_cast<int>(came),
+                    span(new_text));
+}
+
+void AtspiAdapter::send_signal(const std::string& path, const char* member,
+                               const std::string& detail, int detail1, int detail2,
+                               const std::string& text) {
+    DBusMessage* signal =
+        dbus_message_new_signal(path.c_str(), "org.a11y.atspi.Event.Object", member);
+    if (!signal)
+        return;
+    DBusMessageIter it, v, props;
+    dbus_message_iter_init_append(signal, &it);
+    append_string(&it, detail);
+    const dbus_int32_t d1 = detail1, d2 = detail2;
+    dbus_message_iter_append_basic(&it, DBUS_TYPE_INT32, &d1);
+    dbus_message_iter_append_basic(&it, DBUS_TYPE_INT32, &d2);
+    dbus_message_iter_open_container(&it, DBUS_TYPE_VARIANT, "s", &v);
+    append_string(&v, text);
+    dbus_message_iter_close_container(&it, &v);
+    dbus_message_iter_open_container(&it, DBUS_TYPE_ARRAY, "{sv}", &props);
+    dbus_message_iter_close_container(&it, &props);
+    dbus_connection_send(m_connection, signal, nullptr);
+    dbus_message_unref(signal);
 }
 
 void AtspiAdapter::emit(const Event& e) {
@@ -345,9 +409,7 @@ void AtspiAdapter::emit(const Event& e) {
         detail = "accessible-name";
         break;
     case EventKind::text:
-        member = "TextChanged";
-        detail = "insert";
-        break;
+        return; // emit_text_change
     case EventKind::caret:
         member = "TextCaretMoved";
         if (const Node* n = m_tree.find(e.node))

@@ -219,7 +219,9 @@ else:
 
     def on_text(event):
         if event.source.get_role_name() == "entry":
-            texts.append(event.type)
+            texts.append("%s %d %d %s" % (event.type, event.detail1, event.detail2, event.any_data)
+                         if event.type.startswith("object:text-changed") else
+                         "%s %d" % (event.type, event.detail1))
 
     text_listener = Atspi.EventListener.new(on_text)
     text_listener.register("object:text-changed")
@@ -247,9 +249,16 @@ else:
     except GLib.Error:
         label_edited = "refused"
     check("a label is not editable", label_edited, "refused")
-    wait_for("the text events of the divisor", 10,
-             lambda: "object:text-changed:insert" in texts and
-             "object:text-caret-moved" in texts)
+    heard_texts = [
+        "object:text-changed:delete 0 2 20",
+        "object:text-changed:insert 0 2 47",
+        "object:text-changed:delete 1 1 7",
+        "object:text-caret-moved 1",
+        "object:text-changed:insert 0 1 " + accented,
+        # and no caret move: after the new first letter, the caret is at 1 as it was
+    ]
+    wait_for("the text events of the divisor", 10, lambda: len(texts) >= len(heard_texts))
+    check("the text events of the divisor", texts, heard_texts)
     keys("0", "Return")
     pump(5, lambda: top_level("alert") is not None)
     alert = top_level("alert")
