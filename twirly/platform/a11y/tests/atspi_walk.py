@@ -4,6 +4,9 @@
 # selection; a field of the options dialog edited through its editable text. Prints FAIL
 # lines and exits 1 on any difference.
 #   atspi_walk.py PID
+# With ATSPI_WALK_KEYS=pipe the keys are asked of whoever runs the walk: a line "keys KEY..."
+# (xdotool's names) on standard output, answered "ok" on standard input once they are pressed.
+import os
 import subprocess
 import sys
 import time
@@ -91,6 +94,13 @@ def checked_names(menu):
 
 
 def keys(*names):
+    if os.environ.get("ATSPI_WALK_KEYS") == "pipe":
+        print("keys " + " ".join(names), flush=True)
+        answer = sys.stdin.readline().strip()
+        if answer != "ok":
+            print("FAIL: keys %s: %s" % (" ".join(names), answer or "no answer"))
+            sys.exit(1)
+        return
     window = subprocess.run(["xdotool", "search", "--pid", str(pid), "--name", "Twirly"],
                             capture_output=True, text=True).stdout.split()
     subprocess.run(["xdotool", "windowfocus", "--sync", window[0]], check=True)
@@ -102,7 +112,7 @@ if app is None:
     print("FAIL: no application of process %d on the accessibility desktop" % pid)
     sys.exit(1)
 
-check("the tree at start", outline(app), [
+tree_at_start = [
     'application "Twirly"',
     '  frame "Twirly" active',
     "    menu bar",
@@ -110,7 +120,10 @@ check("the tree at start", outline(app), [
     '      menu "Background"',
     '      menu "Foreground"',
     "    panel focused",
-])
+]
+# The host activates the window in its own time.
+pump(20, lambda: outline(app) == tree_at_start)
+check("the tree at start", outline(app), tree_at_start)
 
 heard = []
 
