@@ -151,7 +151,11 @@ check("the key bindings of a title and an item",
       [Atspi.Action.get_key_binding(background, 0), Atspi.Action.get_key_binding(black, 0)],
       ["Alt+B", "B"])
 
-keys("Down", "Return")
+# One key at a time, as a user reads the item before choosing it: keys that come together are
+# handled in one turn of the program's loop, which tells only where they led.
+keys("Down")
+wait_for("Blue to be focused", 10, lambda: "Blue 1" in " ".join(heard[-1:]))
+keys("Return")
 pump(5, lambda: any("checked" in h and "Blue 1" in h for h in heard) and "panel" in " ".join(heard[-1:]))
 check("the events heard", heard, [
     "object:state-changed:focused radio menu item Black 1",
@@ -172,8 +176,10 @@ check("the colour its action chose", checked_names(foreground), ["Red"])
 
 
 def selected_names(node):
-    return [Atspi.Selection.get_selected_child(node, i).get_name()
-            for i in range(Atspi.Selection.get_n_selected_children(node))]
+    # The highlight may move between the count and the look.
+    children = [Atspi.Selection.get_selected_child(node, i)
+                for i in range(Atspi.Selection.get_n_selected_children(node))]
+    return [c.get_name() for c in children if c is not None]
 
 
 keys("alt+b")
@@ -194,9 +200,10 @@ wait_for("the menus to close", 10, lambda: selected_names(bar) == [])
 
 
 def top_level(role):
+    # A window that goes while it is looked at is no longer at its index.
     for i in range(app.get_child_count()):
         c = app.get_child_at_index(i)
-        if c.get_role_name() == role:
+        if c is not None and c.get_role_name() == role:
             return c
     return None
 
