@@ -596,11 +596,17 @@ TEST(AccessibilitySelection, AReaderMovesTheHighlightOfTheBarAndOfAnOpenPullDown
     });
     s.then([&](Session& s) {
         seen.push_back(focused_name(reader->tree()));
-        s.driver().request_close(s.frame_surface());
+        open_options_dialog(s);
     });
+    s.then([&](Session& s) {
+        // Under the modal dialog the frame's bar is disabled.
+        taken.push_back(reader->pick(node_named(reader->tree(), Role::menu, "Options")));
+        s.driver().key_press(Key::escape);
+    });
+    s.then([](Session& s) { s.driver().request_close(s.frame_surface()); });
     EXPECT_EQ(s.run(), 0);
     pm::win::use_accessibility_adapter(nullptr);
-    EXPECT_EQ(taken, (std::vector<bool>{false, true, true, false, true}));
+    EXPECT_EQ(taken, (std::vector<bool>{false, true, true, false, true, false}));
     EXPECT_EQ(seen, (Lines{
                         "menu \"Foreground\"",
                         "radio menu item \"Black\"",

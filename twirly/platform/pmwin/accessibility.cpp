@@ -364,6 +364,11 @@ bool WindowManager::request_select(a11y::NodeId id) {
     const std::optional<MenuItemPlace> place = menu_item_place(id);
     if (!n || !place || n->role == Role::separator)
         return false;
+    // A disabled item is highlighted as the keys highlight it, but not in a disabled bar (its
+    // frame under a modal dialog).
+    const a11y::Node* bar = m_accessible_tree.find(place->bar);
+    if (!bar || !bar->has(st::enabled))
+        return false;
     // An item of a pull-down is highlighted only while the pull-down is shown.
     if (place->item >= 0) {
         const a11y::Node* title = m_accessible_tree.find(n->parent);
