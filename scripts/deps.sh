@@ -31,7 +31,7 @@ tests=(
   clang libclang-rt-14-dev
   googletest libgtest-dev libgmock-dev
   libxcb-screensaver0-dev libxcb-damage0-dev zlib1g-dev
-  xvfb xdotool xclip wl-clipboard x11-xserver-utils x11-xkb-utils valgrind strace dbus-daemon dbus-x11
+  xvfb xdotool xclip wl-clipboard x11-xserver-utils x11-xkb-utils valgrind strace dbus-daemon dbus-bin dbus-x11
   at-spi2-core python3-pyatspi gir1.2-atspi-2.0
   xkb-data sway grim jq
   emscripten brotli zopfli python3-brotli chromium nodejs npm

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -440,6 +441,247 @@ TEST(AccessibilityActions, TheProgramsFocusFollowsAReadersToTheFieldsAndButtonsO
                            "entry \"Number of Boxes:\"",
                            "push button \"OK\"",
                        }));
+}
+
+// A reader that edits fields and moves menus' highlight.
+class EditingAdapter : public pm::a11y::RecordingAdapter {
+  public:
+    bool edit(const Node* n, const TextEdit& e) { return n && edit_text(n->id, e); }
+    bool pick(const Node* n) { return n && select(n->id); }
+};
+
+using Edit = pm::a11y::Adapter::TextEdit;
+using EditKind = Edit::Kind;
+
+const Node* number_field(const Tree& tree) {
+    return node_named(tree, Role::entry, "Number of Boxes:");
+}
+
+std::string field_line(const Tree& tree) {
+    const Node* n = number_field(tree);
+    return n ? "\"" + n->text + "\" caret=" + std::to_string(n->caret) : "(no field)";
+}
+
+// Each case starts from the dialog as it opens: "50" in the field, whose limit is 2.
+TEST(AccessibilityEditableText, AReaderEditsAFieldByItsOwnRulesAndTheClipboardIsTheProgramsOwn) {
+    const struct Case {
+        const char* what;
+        std::vector<Edit> edits;
+        std::string field;     // text and caret after the edits
+        std::string clipboard; // the host's clipboard after them (it held "clip" before)
+    } cases[] = {
+        {"what typing could not give falls away",
+         {{EditKind::replace, 0, INT_MAX,
+           "\t4\xE2\x82\xAC"
+           "7\n"}},
+         "\"47\" caret=2",
+         "clip"},
+        {"the limit cuts the rest",
+         {{EditKind::replace, 0, INT_MAX, "123"}},
+         "\"12\" caret=2",
+         "clip"},
+        {"a full field takes nothing in",
+         {{EditKind::replace, 1, 1, "9"}},
+         "\"50\" caret=1",
+         "clip"},
+        {"a deletion frees room for an accented letter",
+         {{EditKind::replace, 1, INT_MAX, ""}, {EditKind::replace, 0, 0, "\xC3\xA9"}},
+         "\"\xC3\xA9"
+         "5\" caret=1",
+         "clip"},
+        {"offsets beyond the text are its end",
+         {{EditKind::replace, 7, 9, "x"}},
+         "\"50\" caret=2",
+         "clip"},
+        {"everything deleted", {{EditKind::replace, 0, INT_MAX, ""}}, "\"\" caret=0", "clip"},
+        {"cut", {{EditKind::cut, 0, 1, {}}}, "\"0\" caret=0", "5"},
+        {"copy leaves the field as it was", {{EditKind::copy, 1, 2, {}}}, "\"50\" caret=2", "0"},
+        {"paste after a deletion, cut by the limit",
+         {{EditKind::replace, 0, 1, ""}, {EditKind::paste, 0, 0, {}}},
+         "\"c0\" caret=1",
+         "clip"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset_drawing_state();
+        auto reader = std::make_shared<EditingAdapter>();
+        pm::win::use_accessibility_adapter(reader);
+        Session s;
+        bool taken = true;
+        std::string field, clipboard;
+        s.then([](Session& s) {
+            s.driver().set_selection_text(pm::driver::Selection::clipboard, "clip");
+            open_options_dialog(s);
+        });
+        s.then([&](Session& s) {
+            for (const Edit& e : c.edits)
+                taken = reader->edit(number_field(reader->tree()), e) && taken;
+            s.driver().pointer_move(s.frame_surface(), 2, 2);
+        });
+        s.then([&](Session& s) {
+            field = field_line(reader->tree());
+            clipboard = s.driver().selection_text(pm::driver::Selection::clipboard);
+            s.driver().key_press(Key::escape);
+        });
+        s.then([](Session& s) { s.driver().request_close(s.frame_surface()); });
+        EXPECT_EQ(s.run(), 0);
+        pm::win::use_accessibility_adapter(nullptr);
+        EXPECT_TRUE(taken);
+        EXPECT_EQ(field, c.field);
+        EXPECT_EQ(clipboard, c.clipboard);
+    }
+}
+
+// The dialog's picture once the field's text is "47", typed by the user or set by a reader,
+// and what the reader heard on the way.
+struct FieldPicture {
+    std::vector<std::uint32_t> pixels;
+    Lines events;
+};
+
+FieldPicture dialog_with_47(bool by_reader) {
+    reset_drawing_state();
+    auto reader = std::make_shared<EditingAdapter>();
+    pm::win::use_accessibility_adapter(reader);
+    FieldPicture out;
+    Session s;
+    s.then(open_options_dialog);
+    s.then([&](Session& s) {
+        reader->clear_events();
+        if (by_reader)
+            reader->edit(number_field(reader->tree()), {EditKind::replace, 0, INT_MAX, "47"});
+        else
+            s.driver().type_text(U"47");
+        s.driver().pointer_move(s.frame_surface(), 2, 2);
+    });
+    s.then([&](Session& s) {
+        out.events = told(*reader, {EventKind::text, EventKind::caret, EventKind::focus});
+        const std::vector<pm::driver::SurfaceId> dialogs =
+            s.driver().visible_surfaces(pm::driver::SurfaceKind::dialog);
+        if (!dialogs.empty())
+            out.pixels = s.driver().framebuffer(dialogs.front()).pixels;
+        s.driver().key_press(Key::escape);
+    });
+    s.then([](Session& s) { s.driver().request_close(s.frame_surface()); });
+    EXPECT_EQ(s.run(), 0);
+    pm::win::use_accessibility_adapter(nullptr);
+    return out;
+}
+
+TEST(AccessibilityEditableText, TheFieldAReaderSetLooksAsTypedAndIsHeardChanging) {
+    const FieldPicture typed = dialog_with_47(false);
+    const FieldPicture set = dialog_with_47(true);
+    ASSERT_FALSE(typed.pixels.empty());
+    EXPECT_TRUE(set.pixels == typed.pixels);
+    // The caret stays at 2.
+    EXPECT_EQ(set.events, (Lines{"text entry \"Number of Boxes:\""}));
+}
+
+TEST(AccessibilityEditableText, OnlyAnEnabledFieldTakesAnEdit) {
+    reset_drawing_state();
+    auto reader = std::make_shared<EditingAdapter>();
+    pm::win::use_accessibility_adapter(reader);
+    Session s;
+    std::vector<bool> taken;
+    s.then(open_options_dialog);
+    s.then([&](Session& s) {
+        const Tree& tree = reader->tree();
+        const Edit e{EditKind::replace, 0, INT_MAX, "1"};
+        taken = {reader->edit(node_named(tree, Role::label, "Number of Boxes:"), e),
+                 reader->edit(node_named(tree, Role::push_button, "OK"), e)};
+        s.driver().type_text(U"0");
+        s.driver().key_press(Key::enter);
+    });
+    s.then([&](Session& s) {
+        // The message box is up: the dialog beneath it, and its fields, are disabled.
+        taken.push_back(
+            reader->edit(number_field(reader->tree()), {EditKind::replace, 0, INT_MAX, "1"}));
+        s.driver().key_press(Key::enter);
+    });
+    s.then([](Session& s) { s.driver().key_press(Key::escape); });
+    s.then([](Session& s) { s.driver().request_close(s.frame_surface()); });
+    EXPECT_EQ(s.run(), 0);
+    pm::win::use_accessibility_adapter(nullptr);
+    EXPECT_EQ(taken, (std::vector<bool>{false, false, false}));
+}
+
+// The highlight as the tree tells it: the focused node of the menu bar.
+std::string focused_name(const Tree& tree) {
+    const Node* n = tree.focused();
+    return n ? std::string(pm::a11y::role_name(n->role)) + " \"" + n->name + "\"" : "(none)";
+}
+
+// Wakes the loop for a reader's request with a move of the pointer over the client, which
+// no menu state heeds.
+void nudge(Session& s) {
+    static int moves = 0;
+    int x = 0, y = 0;
+    s.window_to_surface(s.client(), 20 + moves++ % 2, 20, x, y);
+    s.driver().pointer_move(s.frame_surface(), x, y);
+}
+
+TEST(AccessibilitySelection, AReaderMovesTheHighlightOfTheBarAndOfAnOpenPullDown) {
+    reset_drawing_state();
+    auto reader = std::make_shared<EditingAdapter>();
+    pm::win::use_accessibility_adapter(reader);
+    Session s;
+    std::vector<bool> taken;
+    Lines seen;
+    auto item = [&](const char* menu, int index) -> const Node* {
+        const Node* m = node_named(reader->tree(), Role::menu, menu);
+        return m && index < static_cast<int>(m->children.size())
+                   ? reader->tree().find(m->children[index])
+                   : nullptr;
+    };
+    s.then([&](Session& s) {
+        // Closed, an item of a pull-down cannot be highlighted; a title can.
+        taken.push_back(reader->pick(item("Background", 2)));
+        taken.push_back(reader->pick(node_named(reader->tree(), Role::menu, "Foreground")));
+        nudge(s);
+    });
+    s.then([&](Session& s) {
+        seen.push_back(focused_name(reader->tree()));
+        // Down opens it, as in menu mode begun by F10.
+        s.driver().key_press(Key::down);
+    });
+    s.then([&](Session& s) {
+        seen.push_back(focused_name(reader->tree()));
+        taken.push_back(reader->pick(item("Foreground", 2)));
+        taken.push_back(reader->pick(item("Background", 1))); // not the open one
+        nudge(s);
+    });
+    s.then([&](Session& s) {
+        seen.push_back(focused_name(reader->tree()));
+        // With a pull-down open, another title opens as the arrow keys open it.
+        taken.push_back(reader->pick(node_named(reader->tree(), Role::menu, "Background")));
+        nudge(s);
+    });
+    s.then([&](Session& s) {
+        seen.push_back(focused_name(reader->tree()));
+        s.driver().key_press(Key::enter);
+    });
+    s.then([&](Session& s) {
+        seen.push_back(focused_name(reader->tree()));
+        open_options_dialog(s);
+    });
+    s.then([&](Session& s) {
+        // Under the modal dialog the frame's bar is disabled.
+        taken.push_back(reader->pick(node_named(reader->tree(), Role::menu, "Options")));
+        s.driver().key_press(Key::escape);
+    });
+    s.then([](Session& s) { s.driver().request_close(s.frame_surface()); });
+    EXPECT_EQ(s.run(), 0);
+    pm::win::use_accessibility_adapter(nullptr);
+    EXPECT_EQ(taken, (std::vector<bool>{false, true, true, false, true, false}));
+    EXPECT_EQ(seen, (Lines{
+                        "menu \"Foreground\"",
+                        "radio menu item \"Black\"",
+                        "radio menu item \"Red\"",
+                        "radio menu item \"Black\"",
+                        "panel \"\"",
+                    }));
+    EXPECT_EQ(checked_items(reader->tree()),
+              (std::vector<std::vector<std::string>>{{}, {"Black"}, {"Black"}}));
 }
 
 // An adapter nobody reads: the tree is never built.

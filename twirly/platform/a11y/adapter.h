@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "a11y/changes.h"
@@ -26,13 +27,41 @@ class Adapter {
     using Activate = std::function<bool(NodeId, Request)>;
     void set_activate(Activate activate) { m_activate = std::move(activate); }
 
+    // What a reader asks of an entry field's text, in characters of it: `text` (UTF-8) typed
+    // over [begin, end) as the user would type it, or that range cut or copied to the
+    // clipboard, or the clipboard's text typed in at `begin` (paste). The field's own rules
+    // hold: what cannot be typed falls away, and what goes beyond its length limit.
+    struct TextEdit {
+        enum class Kind { replace, cut, copy, paste };
+        Kind kind = Kind::replace;
+        int begin = 0;
+        int end = 0; // clamped to the text's length
+        std::string text;
+    };
+    // True when the node is a field that takes the edit; it is done at the start of the next
+    // loop turn, and the tree's text and caret change with it.
+    using EditText = std::function<bool(NodeId, const TextEdit&)>;
+    void set_edit_text(EditText edit) { m_edit_text = std::move(edit); }
+
+    // Moves the highlight of a menu bar or a pull-down to the node, as the arrow keys would:
+    // true when the node is an item that can be highlighted now; done at the start of the
+    // next loop turn.
+    using Select = std::function<bool(NodeId)>;
+    void set_select(Select select) { m_select = std::move(select); }
+
   protected:
     bool activate(NodeId id, Request request = Request::action) const {
         return m_activate && m_activate(id, request);
     }
+    bool edit_text(NodeId id, const TextEdit& edit) const {
+        return m_edit_text && m_edit_text(id, edit);
+    }
+    bool select(NodeId id) const { return m_select && m_select(id); }
 
   private:
     Activate m_activate;
+    EditText m_edit_text;
+    Select m_select;
 };
 
 // The adapter of a platform without screen readers (the headless driver): it keeps the

@@ -2,7 +2,11 @@
 
 #include <poll.h>
 
+#include <strings.h>
+
 #include <cstring>
+#include <limits>
+#include <vector>
 
 #include <dbus/dbus.h>
 
@@ -19,6 +23,8 @@ constexpr const char* application_interface = "org.a11y.atspi.Application";
 constexpr const char* component_interface = "org.a11y.atspi.Component";
 constexpr const char* text_interface = "org.a11y.atspi.Text";
 constexpr const char* action_interface = "org.a11y.atspi.Action";
+constexpr const char* editable_text_interface = "org.a11y.atspi.EditableText";
+constexpr const char* selection_interface = "org.a11y.atspi.Selection";
 
 std::uint32_t atspi_role(Role role) {
     switch (role) {
@@ -52,6 +58,38 @@ std::uint32_t atspi_role(Role role) {
     return 0;
 }
 
+// The highlighted item of a menu bar or a pull-down: a title with the focus or its pull-down
+// open, an item of the pull-down with the focus.
+bool highlighted(const Node& n) {
+    const bool item =
+        n.role == Role::menu || n.role == Role::menu_item || n.role == Role::radio_menu_item;
+    return item && (n.has(state::focused) || n.has(state::expanded));
+}
+
+bool has_selection(const Node& n) {
+    return n.role == Role::menu_bar || n.role == Role::menu;
+}
+
+bool has_editable_text(const Node& n) {
+    return n.caret >= 0 && n.has(state::editable);
+}
+
+// Characters of UTF-8 text, and the byte where the character at `offset` begins (the end for
+// an offset beyond it).
+int utf8_length(const std::string& s) {
+    int n = 0;
+    for (const char c : s)
+        n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return n;
+}
+std::size_t utf8_byte(const std::string& s, int offset) {
+    std::size_t i = 0;
+    for (int n = 0; i < s.size(); ++i)
+        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80 && n++ == offset)
+            return i;
+    return s.size();
+}
+
 // The AT-SPI state set of a node, as its two words.
 void atspi_states(const Node& n, std::uint32_t words[2]) {
     words[0] = words[1] = 0;
@@ -76,6 +114,10 @@ void atspi_states(const Node& n, std::uint32_t words[2]) {
         set(12);
     if (n.has(state::modal))
         set(16);
+    if (n.role == Role::menu || n.role == Role::menu_item || n.role == Role::radio_menu_item)
+        set(22); // selectable
+    if (highlighted(n))
+        set(23); // selected
     if (n.has(state::visible)) {
         set(25); // showing
         set(30);
@@ -275,10 +317,74 @@ void AtspiAdapter::dispatch() {
 }
 
 void AtspiAdapter::update(const Tree& tree, const std::vector<Event>& events) {
+    const Tree before = std::move(m_tree);
     m_tree = tree;
-    for (const Event& e : events)
-        emit(e);
+    for (const Event& e : events) {
+        if (e.kind == EventKind::text)
+            emit_text_change(before.find(e.node), m_tree.find(e.node));
+        else
+            emit(e);
+    }
     dbus_connection_flush(m_connection);
+}
+
+// A reader is told what went and what came in between the part the old and the new text
+// share at their start and the part they share at their end, in characters.
+void AtspiAdapter::emit_text_change(const Node* before, const Node* after) {
+    if (!after)
+        return;
+    auto characters = [](const std::string& text) {
+        std::vector<std::string> out;
+        for (const char c : text)
+            if ((static_cast<unsigned char>(c) & 0xC0) != 0x80 || out.empty())
+                out.emplace_back(1, c);
+            else
+                out.back().push_back(c);
+        return out;
+    };
+    const std::vector<std::string> old_text = characters(before ? before->text : std::string());
+    const std::vector<std::string> new_text = characters(after->text);
+    std::size_t head = 0, tail = 0;
+    while (head < old_text.size() && head < new_text.size() && old_text[head] == new_text[head])
+        ++head;
+    while (tail < old_text.size() - head && tail < new_text.size() - head &&
+           old_text[old_text.size() - 1 - tail] == new_text[new_text.size() - 1 - tail])
+        ++tail;
+    auto span = [&](const std::vector<std::string>& text) {
+        std::string part;
+        for (std::size_t i = head; i < text.size() - tail; ++i)
+            part += text[i];
+        return part;
+    };
+    const std::string path = path_of(m_tree, after->id);
+    if (const std::size_t gone = old_text.size() - head - tail; gone > 0)
+        send_signal(path, "TextChanged", "delete", static_cast<int>(head), static_cast<int>(gone),
+                    span(old_text));
+    if (const std::size_t came = new_text.size() - head - tail; came > 0)
+        send_signal(path, "TextChanged", "insert", static_cast<int>(head), static_cast<int>(came),
+                    span(new_text));
+}
+
+void AtspiAdapter::send_signal(const std::string& path, const char* member,
+                               const std::string& detail, int detail1, int detail2,
+                               const std::string& text) {
+    DBusMessage* signal =
+        dbus_message_new_signal(path.c_str(), "org.a11y.atspi.Event.Object", member);
+    if (!signal)
+        return;
+    DBusMessageIter it, v, props;
+    dbus_message_iter_init_append(signal, &it);
+    append_string(&it, detail);
+    const dbus_int32_t d1 = detail1, d2 = detail2;
+    dbus_message_iter_append_basic(&it, DBUS_TYPE_INT32, &d1);
+    dbus_message_iter_append_basic(&it, DBUS_TYPE_INT32, &d2);
+    dbus_message_iter_open_container(&it, DBUS_TYPE_VARIANT, "s", &v);
+    append_string(&v, text);
+    dbus_message_iter_close_container(&it, &v);
+    dbus_message_iter_open_container(&it, DBUS_TYPE_ARRAY, "{sv}", &props);
+    dbus_message_iter_close_container(&it, &props);
+    dbus_connection_send(m_connection, signal, nullptr);
+    dbus_message_unref(signal);
 }
 
 void AtspiAdapter::emit(const Event& e) {
@@ -303,9 +409,7 @@ void AtspiAdapter::emit(const Event& e) {
         detail = "accessible-name";
         break;
     case EventKind::text:
-        member = "TextChanged";
-        detail = "insert";
-        break;
+        return; // emit_text_change
     case EventKind::caret:
         member = "TextCaretMoved";
         if (const Node* n = m_tree.find(e.node))
@@ -397,6 +501,23 @@ bool AtspiAdapter::handle(DBusMessage* m) {
         else
             append_reference(it, m_name, path_of(m_tree, node.parent));
     };
+    // The highlighted children of a menu bar or a pull-down (one at most).
+    std::vector<NodeId> selected;
+    if (n && has_selection(*n))
+        for (NodeId child : n->children)
+            if (const Node* c = m_tree.find(child); c && highlighted(*c))
+                selected.push_back(child);
+    auto child_at = [&](dbus_int32_t index) -> const Node* {
+        return index >= 0 && index < static_cast<dbus_int32_t>(n->children.size())
+                   ? m_tree.find(n->children[index])
+                   : nullptr;
+    };
+    auto reply_bool = [&](bool value) {
+        const dbus_bool_t b = value;
+        DBusMessage* r = dbus_message_new_method_return(m);
+        dbus_message_append_args(r, DBUS_TYPE_BOOLEAN, &b, DBUS_TYPE_INVALID);
+        return r;
+    };
     auto property = [&](DBusMessageIter* it, const char* iface, const char* name) -> bool {
         if (std::strcmp(iface, accessible_interface) == 0) {
             if (!std::strcmp(name, "Name")) {
@@ -439,11 +560,17 @@ bool AtspiAdapter::handle(DBusMessage* m) {
         }
         if (std::strcmp(iface, text_interface) == 0 && n->caret >= 0) {
             if (!std::strcmp(name, "CharacterCount"))
-                append_variant(it, DBUS_TYPE_INT32, "i", static_cast<dbus_int32_t>(n->text.size()));
+                append_variant(it, DBUS_TYPE_INT32, "i", dbus_int32_t{utf8_length(n->text)});
             else if (!std::strcmp(name, "CaretOffset"))
                 append_variant(it, DBUS_TYPE_INT32, "i", static_cast<dbus_int32_t>(n->caret));
             else
                 return false;
+            return true;
+        }
+        if (std::strcmp(iface, selection_interface) == 0 && has_selection(*n)) {
+            if (strcasecmp(name, "NSelectedChildren") != 0)
+                return false;
+            append_variant(it, DBUS_TYPE_INT32, "i", static_cast<dbus_int32_t>(selected.size()));
             return true;
         }
         return false;
@@ -474,7 +601,7 @@ bool AtspiAdapter::handle(DBusMessage* m) {
             dbus_message_iter_open_container(&it, DBUS_TYPE_ARRAY, "{sv}", &dict);
             for (const char* name : {"Name", "Description", "Parent", "ChildCount", "Locale",
                                      "AccessibleId", "ToolkitName", "Version", "AtspiVersion", "Id",
-                                     "CharacterCount", "CaretOffset"}) {
+                                     "CharacterCount", "CaretOffset", "NSelectedChildren"}) {
                 DBusMessageIter probe;
                 DBusMessage* scratch = dbus_message_new_method_return(m);
                 dbus_message_iter_init_append(scratch, &probe);
@@ -556,6 +683,10 @@ bool AtspiAdapter::handle(DBusMessage* m) {
             append_string(&array, action_interface);
         if (n->caret >= 0)
             append_string(&array, text_interface);
+        if (has_editable_text(*n))
+            append_string(&array, editable_text_interface);
+        if (has_selection(*n))
+            append_string(&array, selection_interface);
         dbus_message_iter_close_container(&it, &array);
     } else if (is(accessible_interface, "GetRelationSet")) {
         reply = dbus_message_new_method_return(m);
@@ -600,15 +731,79 @@ bool AtspiAdapter::handle(DBusMessage* m) {
         dbus_int32_t start = 0, end = -1;
         dbus_message_get_args(m, nullptr, DBUS_TYPE_INT32, &start, DBUS_TYPE_INT32, &end,
                               DBUS_TYPE_INVALID);
-        const auto size = static_cast<dbus_int32_t>(n->text.size());
+        const dbus_int32_t size = utf8_length(n->text);
         if (end < 0 || end > size)
             end = size;
         start = std::max<dbus_int32_t>(0, std::min(start, end));
-        const std::string part = n->text.substr(start, end - start);
+        const std::size_t from = utf8_byte(n->text, start);
+        const std::string part = n->text.substr(from, utf8_byte(n->text, end) - from);
         reply = dbus_message_new_method_return(m);
         DBusMessageIter it;
         dbus_message_iter_init_append(reply, &it);
         append_string(&it, part);
+    } else if (std::strcmp(interface, editable_text_interface) == 0 && has_editable_text(*n) &&
+               (is(editable_text_interface, "SetTextContents") ||
+                is(editable_text_interface, "InsertText") ||
+                is(editable_text_interface, "DeleteText") ||
+                is(editable_text_interface, "CutText") || is(editable_text_interface, "CopyText") ||
+                is(editable_text_interface, "PasteText"))) {
+        using Kind = TextEdit::Kind;
+        TextEdit edit;
+        dbus_int32_t first = 0, second = -1;
+        const char* text = "";
+        bool read = false;
+        if (!std::strcmp(member, "SetTextContents")) {
+            read = dbus_message_get_args(m, nullptr, DBUS_TYPE_STRING, &text, DBUS_TYPE_INVALID);
+            edit = {Kind::replace, 0, -1, text};
+        } else if (!std::strcmp(member, "InsertText")) {
+            read = dbus_message_get_args(m, nullptr, DBUS_TYPE_INT32, &first, DBUS_TYPE_STRING,
+                                         &text, DBUS_TYPE_INT32, &second, DBUS_TYPE_INVALID);
+            edit = {Kind::replace, first, first, text};
+            // The length counts bytes; a character it cuts through falls away.
+            if (second >= 0 && static_cast<std::size_t>(second) < edit.text.size())
+                edit.text.resize(static_cast<std::size_t>(second));
+        } else if (!std::strcmp(member, "PasteText")) {
+            read = dbus_message_get_args(m, nullptr, DBUS_TYPE_INT32, &first, DBUS_TYPE_INVALID);
+            edit = {Kind::paste, first, first, {}};
+        } else {
+            read = dbus_message_get_args(m, nullptr, DBUS_TYPE_INT32, &first, DBUS_TYPE_INT32,
+                                         &second, DBUS_TYPE_INVALID);
+            edit = {!std::strcmp(member, "DeleteText") ? Kind::replace
+                    : !std::strcmp(member, "CutText")  ? Kind::cut
+                                                       : Kind::copy,
+                    first,
+                    second,
+                    {}};
+        }
+        // An end before the start (-1) reaches the end of the text.
+        if (edit.end < edit.begin)
+            edit.end = std::numeric_limits<int>::max();
+        const bool done = read && edit_text(n->id, edit);
+        reply = edit.kind == Kind::copy && std::strcmp(member, "CopyText") == 0
+                    ? dbus_message_new_method_return(m)
+                    : reply_bool(done);
+    } else if (std::strcmp(interface, selection_interface) == 0 && has_selection(*n)) {
+        dbus_int32_t index = -1;
+        dbus_message_get_args(m, nullptr, DBUS_TYPE_INT32, &index, DBUS_TYPE_INVALID);
+        if (!std::strcmp(member, "GetSelectedChild")) {
+            reply = dbus_message_new_method_return(m);
+            DBusMessageIter it;
+            dbus_message_iter_init_append(reply, &it);
+            if (index >= 0 && index < static_cast<dbus_int32_t>(selected.size()))
+                append_reference(&it, m_name, path_of(m_tree, selected[index]));
+            else
+                append_reference(&it, "", null_path);
+        } else if (!std::strcmp(member, "IsChildSelected")) {
+            const Node* c = child_at(index);
+            reply = reply_bool(c && highlighted(*c));
+        } else if (!std::strcmp(member, "SelectChild")) {
+            const Node* c = child_at(index);
+            reply = reply_bool(c && select(c->id));
+        } else {
+            // A menu always has its highlight while it is in use: nothing is taken away, and
+            // one item at most is highlighted.
+            reply = reply_bool(false);
+        }
     } else if (std::strcmp(interface, application_interface) == 0 &&
                std::strcmp(member, "GetApplicationBusAddress") == 0) {
         reply = dbus_message_new_method_return(m);

@@ -46,6 +46,10 @@ class AtspiAdapter : public Adapter {
   private:
     void dispatch();
     void emit(const Event& event);
+    void emit_text_change(const Node* before, const Node* after);
+    // An object event carrying text (a text change's).
+    void send_signal(const std::string& path, const char* member, const std::string& detail,
+                     int detail1, int detail2, const std::string& text);
 
     driver::Watches& m_watches;
     DBusConnection* m_connection = nullptr;

@@ -291,10 +291,19 @@ class TreeBuilder {
 void WindowManager::set_accessibility_adapter(std::shared_ptr<a11y::Adapter> adapter) {
     m_accessibility_sought = m_accessibility_sought || adapter != nullptr;
     m_accessibility = std::move(adapter);
-    if (m_accessibility)
+    if (m_accessibility) {
         m_accessibility->set_activate([this](a11y::NodeId id, a11y::Adapter::Request request) {
             return request_action(id, request);
         });
+#ifndef __EMSCRIPTEN__
+        // The page's mirror edits no text and moves no highlight: no code for them is sent.
+        m_accessibility->set_edit_text(
+            [this](a11y::NodeId id, const a11y::Adapter::TextEdit& edit) {
+                return request_text_edit(id, edit);
+            });
+        m_accessibility->set_select([this](a11y::NodeId id) { return request_select(id); });
+#endif
+    }
     m_accessible_tree = a11y::Tree{};
 }
 
@@ -339,7 +348,6 @@ void WindowManager::seek_accessibility() {
 // The program's focus follows a reader's as a press would move it: to an enabled field or
 // push button of the dialog the user works in (the active one, whose children they are).
 bool WindowManager::request_action(a11y::NodeId id, a11y::Adapter::Request request) {
-    namespace st = a11y::state;
     const a11y::Node* n = m_accessible_tree.find(id);
     if (!n || !n->has(st::enabled))
         return false;
@@ -350,23 +358,73 @@ bool WindowManager::request_action(a11y::NodeId id, a11y::Adapter::Request reque
     } else if (!a11y::has_action(n->role)) {
         return false;
     }
-    m_requested_actions.push_back({id, request});
+    m_reader_requests.push_back({request == a11y::Adapter::Request::focus
+                                     ? ReaderRequest::Kind::focus
+                                     : ReaderRequest::Kind::action,
+                                 id,
+                                 {}});
     return true;
 }
 
-void WindowManager::do_requested_actions() {
-    const std::vector<RequestedAction> requested = std::move(m_requested_actions);
-    m_requested_actions.clear();
-    for (const auto& [id, request] : requested) {
-        const a11y::Node* n = m_accessible_tree.find(id);
+bool WindowManager::request_text_edit(a11y::NodeId id, const a11y::Adapter::TextEdit& edit) {
+    const a11y::Node* n = m_accessible_tree.find(id);
+    if (!n || n->role != Role::entry || !n->has(st::enabled | st::editable))
+        return false;
+    m_reader_requests.push_back({ReaderRequest::Kind::edit, id, edit});
+    return true;
+}
+
+bool WindowManager::request_select(a11y::NodeId id) {
+    const a11y::Node* n = m_accessible_tree.find(id);
+    const std::optional<MenuItemPlace> place = menu_item_place(id);
+    if (!n || !place || n->role == Role::separator)
+        return false;
+    // A disabled item is highlighted as the keys highlight it, but not in a disabled bar (its
+    // frame under a modal dialog).
+    const a11y::Node* bar = m_accessible_tree.find(place->bar);
+    if (!bar || !bar->has(st::enabled))
+        return false;
+    // An item of a pull-down is highlighted only while the pull-down is shown.
+    if (place->item >= 0) {
+        const a11y::Node* title = m_accessible_tree.find(n->parent);
+        if (!title || !title->has(st::expanded))
+            return false;
+    }
+    m_reader_requests.push_back({ReaderRequest::Kind::select, id, {}});
+    return true;
+}
+
+void WindowManager::do_reader_requests() {
+    const std::vector<ReaderRequest> requests = std::move(m_reader_requests);
+    m_reader_requests.clear();
+    for (const ReaderRequest& r : requests) {
+        const a11y::Node* n = m_accessible_tree.find(r.node);
         if (!n)
             continue;
-        if (request == a11y::Adapter::Request::focus) {
-            set_focus(static_cast<HWND>(id));
-        } else if (n->role == a11y::Role::push_button) {
-            send(static_cast<HWND>(id), BM_CLICK, MPVOID, MPVOID);
-        } else if (const std::optional<MenuItemPlace> place = menu_item_place(id)) {
-            activate_menu_item(place->bar, place->title, place->item);
+        const std::optional<MenuItemPlace> place = menu_item_place(r.node);
+        switch (r.kind) {
+        case ReaderRequest::Kind::focus:
+            set_focus(static_cast<HWND>(r.node));
+            break;
+        case ReaderRequest::Kind::action:
+            if (n->role == Role::push_button)
+                send(static_cast<HWND>(r.node), BM_CLICK, MPVOID, MPVOID);
+            else if (place)
+                activate_menu_item(place->bar, place->title, place->item);
+            break;
+#ifndef __EMSCRIPTEN__
+        case ReaderRequest::Kind::edit:
+            edit_entry_text(static_cast<HWND>(r.node), r.edit);
+            break;
+        case ReaderRequest::Kind::select:
+            if (place)
+                select_menu_item(place->bar, place->title, place->item);
+            break;
+#else
+        case ReaderRequest::Kind::edit:
+        case ReaderRequest::Kind::select:
+            break;
+#endif
         }
     }
 }

@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "a11y/adapter.h"
 #include "pmwin/menu_items.h"
 #include "pmwin/menu_layout.h"
 #include "pmwin/menu_navigation.h"
@@ -25,7 +26,15 @@ std::optional<MenuView> menu_view(HWND bar);
 // false when it cannot be chosen.
 bool activate_menu_item(HWND bar, int title, int item);
 
+// Moves the highlight to the item (`item` -1: the bar title) as the arrow keys would, menu mode
+// beginning if it was off; an item of a pull-down only while it is open. False when it cannot
+// be highlighted.
+bool select_menu_item(HWND bar, int title, int item);
+
 // The caret of an entry field, in bytes of its text; none for another window.
 std::optional<std::size_t> entry_caret(HWND field);
+// Does a reader's edit of the field's text (a11y::Adapter::TextEdit); false for a window that
+// is not an entry field.
+bool edit_entry_text(HWND field, const a11y::Adapter::TextEdit& edit);
 
 } // namespace pm::win

@@ -362,6 +362,45 @@ std::optional<std::size_t> entry_caret(HWND field) {
     return data->buffer.caret();
 }
 
+bool edit_entry_text(HWND field, const a11y::Adapter::TextEdit& edit) {
+    EntryData* data = extra_of<EntryData>(field);
+    if (!data)
+        return false;
+    EditBuffer& b = data->buffer;
+    // A character of the field's code page is one byte of its text.
+    const auto at = [&](int offset) {
+        return static_cast<std::size_t>(
+            std::clamp<int>(offset, 0, static_cast<int>(b.text().size())));
+    };
+    using Kind = a11y::Adapter::TextEdit::Kind;
+    const std::size_t caret = b.caret(), anchor = b.anchor();
+    b.place(at(edit.begin), false);
+    if (edit.kind != Kind::paste)
+        b.place(at(edit.end), true);
+    switch (edit.kind) {
+    case Kind::replace:
+        if (const std::string typed = typeable_text(edit.text); !typed.empty())
+            b.type_all(typed);
+        else if (b.has_selection())
+            b.key(EditKey::del, false);
+        break;
+    case Kind::cut:
+        act_on(field, *data, ClipboardKey::cut);
+        break;
+    case Kind::copy:
+        // Copying leaves the field as the user had it.
+        act_on(field, *data, ClipboardKey::copy);
+        b.place(anchor, false);
+        b.place(caret, true);
+        break;
+    case Kind::paste:
+        act_on(field, *data, ClipboardKey::paste);
+        break;
+    }
+    changed(field, *data);
+    return true;
+}
+
 void register_entryfield_class(WindowManager& wm) {
     wm.register_class(entryfield_class, entryfield_proc, 0);
 }

@@ -467,6 +467,25 @@ bool activate_menu_item(HWND bar, int title, int item) {
     return true;
 }
 
+bool select_menu_item(HWND bar, int title, int item) {
+    MenuData* d = extra_of<MenuData>(bar);
+    if (!d || title < 0 || title >= static_cast<int>(d->items.size()))
+        return false;
+    const MenuItem& bar_item = d->items[title];
+    if (item < 0) {
+        // With a pull-down open, the next title opens as Left and Right open it.
+        set_state(bar, *d,
+                  d->state.open ? menu::open_bar_item(d->items, title)
+                                : MenuState{title, false, -1});
+        return true;
+    }
+    if (!d->state.open || d->state.bar != title ||
+        item >= static_cast<int>(bar_item.submenu.size()) || bar_item.submenu[item].is_separator())
+        return false;
+    set_state(bar, *d, MenuState{title, true, item});
+    return true;
+}
+
 LONG menu_bar_height(const res::MenuTemplate& menu, LONG width) {
     return menu::layout_bar(menu::build_items(menu), text_measure(), width).height;
 }

@@ -46,8 +46,8 @@ bool WindowManager::get_message(QMSG& qmsg) {
             qmsg.msg = WM_QUIT;
             return false;
         }
-        if (!m_requested_actions.empty())
-            do_requested_actions();
+        if (!m_reader_requests.empty())
+            do_reader_requests();
         if (!m_queue.empty()) {
             qmsg = m_queue.front();
             m_queue.pop_front();

@@ -173,9 +173,12 @@ class WindowManager {
     // Looks for a screen reader's bus once, after the first frame, so that it never delays
     // it; a platform without one leaves it at that.
     void seek_accessibility();
-    // A reader's request of a node, kept for the loop (see a11y::Adapter).
+    // A reader's requests (a node's action, the focus moved to it, an edit of a field's text,
+    // a menu's highlight moved), kept for the loop in the order they came (see a11y::Adapter).
     bool request_action(a11y::NodeId id, a11y::Adapter::Request request);
-    void do_requested_actions();
+    bool request_text_edit(a11y::NodeId id, const a11y::Adapter::TextEdit& edit);
+    bool request_select(a11y::NodeId id);
+    void do_reader_requests();
     // Who moved or sized a window: the program (the host is told), the host (it was), or a
     // change of density (the host is told; the window keeps its placement).
     enum class Origin { program, host, density };
@@ -245,11 +248,13 @@ class WindowManager {
     std::shared_ptr<a11y::Adapter> m_accessibility;
     a11y::Tree m_accessible_tree; // as the adapter was last told
     bool m_accessibility_sought = false;
-    struct RequestedAction {
+    struct ReaderRequest {
+        enum class Kind { action, focus, edit, select };
+        Kind kind;
         a11y::NodeId node;
-        a11y::Adapter::Request request;
+        a11y::Adapter::TextEdit edit;
     };
-    std::vector<RequestedAction> m_requested_actions;
+    std::vector<ReaderRequest> m_reader_requests;
 };
 
 // The connection made by WinInitialize; asserts that there is one.

@@ -35,7 +35,7 @@ xprop -root AT_SPI_BUS | grep -q unix: || { echo "FAIL: no AT_SPI_BUS on the roo
 twirly_pid=$!
 pids=($twirly_pid "${pids[@]}")
 set +e
-timeout 60 /usr/bin/python3 -W ignore::DeprecationWarning "$here/atspi_walk.py" "$twirly_pid"
+timeout 100 /usr/bin/python3 -W ignore::DeprecationWarning "$here/atspi_walk.py" "$twirly_pid"
 status=$?
 set -e
 [ "$status" -eq 0 ] && echo "the screen reader heard TWIRLY as expected"

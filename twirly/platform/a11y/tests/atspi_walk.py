@@ -1,7 +1,12 @@
 # Walks the program with pyatspi as a screen reader does while xdotool plays the user: the
 # tree at start, a pull-down opened by Alt+B, a colour chosen by Down and Enter, and the focus
-# and check events heard on the way. Prints FAIL lines and exits 1 on any difference.
+# and check events heard on the way; the highlighted item read and moved through the menus'
+# selection; a field of the options dialog edited through its editable text. Prints FAIL
+# lines and exits 1 on any difference.
 #   atspi_walk.py PID
+# With ATSPI_WALK_KEYS=pipe the keys are asked of whoever runs the walk: a line "keys KEY..."
+# (xdotool's names) on standard output, answered "ok" on standard input once they are pressed.
+import os
 import subprocess
 import sys
 import time
@@ -29,6 +34,12 @@ def pump(seconds, until=lambda: False):
             context.iteration(False)
         time.sleep(0.02)
     return until()
+
+
+def wait_for(what, seconds, until):
+    if not pump(seconds, until):
+        failures.append(what)
+        print("FAIL: waited %d s for %s" % (seconds, what))
 
 
 def find_application():
@@ -83,6 +94,13 @@ def checked_names(menu):
 
 
 def keys(*names):
+    if os.environ.get("ATSPI_WALK_KEYS") == "pipe":
+        print("keys " + " ".join(names), flush=True)
+        answer = sys.stdin.readline().strip()
+        if answer != "ok":
+            print("FAIL: keys %s: %s" % (" ".join(names), answer or "no answer"))
+            sys.exit(1)
+        return
     window = subprocess.run(["xdotool", "search", "--pid", str(pid), "--name", "Twirly"],
                             capture_output=True, text=True).stdout.split()
     subprocess.run(["xdotool", "windowfocus", "--sync", window[0]], check=True)
@@ -94,7 +112,7 @@ if app is None:
     print("FAIL: no application of process %d on the accessibility desktop" % pid)
     sys.exit(1)
 
-check("the tree at start", outline(app), [
+tree_at_start = [
     'application "Twirly"',
     '  frame "Twirly" active',
     "    menu bar",
@@ -102,7 +120,10 @@ check("the tree at start", outline(app), [
     '      menu "Background"',
     '      menu "Foreground"',
     "    panel focused",
-])
+]
+# The host activates the window in its own time.
+pump(20, lambda: outline(app) == tree_at_start)
+check("the tree at start", outline(app), tree_at_start)
 
 heard = []
 
@@ -130,7 +151,11 @@ check("the key bindings of a title and an item",
       [Atspi.Action.get_key_binding(background, 0), Atspi.Action.get_key_binding(black, 0)],
       ["Alt+B", "B"])
 
-keys("Down", "Return")
+# One key at a time, as a user reads the item before choosing it: keys that come together are
+# handled in one turn of the program's loop, which tells only where they led.
+keys("Down")
+wait_for("Blue to be focused", 10, lambda: "Blue 1" in " ".join(heard[-1:]))
+keys("Return")
 pump(5, lambda: any("checked" in h and "Blue 1" in h for h in heard) and "panel" in " ".join(heard[-1:]))
 check("the events heard", heard, [
     "object:state-changed:focused radio menu item Black 1",
@@ -150,10 +175,35 @@ pump(5, lambda: checked_names(foreground) == ["Red"])
 check("the colour its action chose", checked_names(foreground), ["Red"])
 
 
+def selected_names(node):
+    # The highlight may move between the count and the look.
+    children = [Atspi.Selection.get_selected_child(node, i)
+                for i in range(Atspi.Selection.get_n_selected_children(node))]
+    return [c.get_name() for c in children if c is not None]
+
+
+keys("alt+b")
+wait_for("Background to open again", 10,
+         lambda: background.get_state_set().contains(Atspi.StateType.EXPANDED))
+check("the highlighted title and item", [selected_names(bar), selected_names(background)],
+      [["Background"], ["Black"]])
+check("highlighting Red", Atspi.Selection.select_child(background, 2), True)
+wait_for("Red highlighted", 10, lambda: selected_names(background) == ["Red"])
+red_background = background.get_child_at_index(2)
+check("the highlighted item", [line(red_background, 0),
+                               Atspi.Selection.is_child_selected(background, 2),
+                               Atspi.Selection.is_child_selected(background, 0)],
+      ['radio menu item "Red" focused', True, False])
+check("a highlight cannot be taken away", Atspi.Selection.clear_selection(background), False)
+keys("Escape", "Escape")
+wait_for("the menus to close", 10, lambda: selected_names(bar) == [])
+
+
 def top_level(role):
+    # A window that goes while it is looked at is no longer at its index.
     for i in range(app.get_child_count()):
         c = app.get_child_at_index(i)
-        if c.get_role_name() == role:
+        if c is not None and c.get_role_name() == role:
             return c
     return None
 
@@ -184,6 +234,51 @@ else:
         '  push button "OK"',
         '  push button "Esc=Cancel"',
     ])
+    divisor = children[4]
+    texts = []
+
+    def on_text(event):
+        if event.source.get_role_name() == "entry":
+            texts.append("%s %d %d %s" % (event.type, event.detail1, event.detail2, event.any_data)
+                         if event.type.startswith("object:text-changed") else
+                         "%s %d" % (event.type, event.detail1))
+
+    text_listener = Atspi.EventListener.new(on_text)
+    text_listener.register("object:text-changed")
+    text_listener.register("object:text-caret-moved")
+
+    def text_of(node):
+        return (Atspi.Text.get_text(node, 0, -1), Atspi.Text.get_character_count(node),
+                Atspi.Text.get_caret_offset(node))
+
+    # Through the field's own rules: a tab, a line break and a character beyond its code page
+    # fall away, and its limit of 2 cuts the rest.
+    check("setting the divisor's text",
+          Atspi.EditableText.set_text_contents(divisor, "\t4\u20ac7\n9"), True)
+    wait_for("the divisor to read 47", 10, lambda: text_of(divisor) == ("47", 2, 2))
+    check("the divisor set", text_of(divisor), ("47", 2, 2))
+    check("deleting its second character", Atspi.EditableText.delete_text(divisor, 1, 2), True)
+    wait_for("the divisor to read 4", 10, lambda: text_of(divisor)[0] == "4")
+    accented = "\u00e9"
+    check("inserting an accented letter",
+          Atspi.EditableText.insert_text(divisor, 0, accented, len(accented.encode())), True)
+    wait_for("the divisor to read \u00e94", 10, lambda: text_of(divisor)[0] == accented + "4")
+    check("the divisor, counted in characters", text_of(divisor), (accented + "4", 2, 1))
+    try:
+        label_edited = Atspi.EditableText.set_text_contents(children[3], "x")
+    except GLib.Error:
+        label_edited = "refused"
+    check("a label is not editable", label_edited, "refused")
+    heard_texts = [
+        "object:text-changed:delete 0 2 20",
+        "object:text-changed:insert 0 2 47",
+        "object:text-changed:delete 1 1 7",
+        "object:text-caret-moved 1",
+        "object:text-changed:insert 0 1 " + accented,
+        # and no caret move: after the new first letter, the caret is at 1 as it was
+    ]
+    wait_for("the text events of the divisor", 10, lambda: len(texts) >= len(heard_texts))
+    check("the text events of the divisor", texts, heard_texts)
     keys("0", "Return")
     pump(5, lambda: top_level("alert") is not None)
     alert = top_level("alert")
