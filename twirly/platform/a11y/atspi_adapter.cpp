@@ -302,10 +302,69 @@ void AtspiAdapter::dispatch() {
     }
 }
 
+namespace {
+
+// Tells that a field's text went from `was` to `now`: the part that differs between their
+// common beginning and end, as a deletion of the old and an insertion of the new, with offset,
+// length and the text itself, as a reader echoes an edit.
+void send_text_change(DBusConnection* connection, const std::string& path, const std::string& was,
+                      const std::string& now) {
+    std::size_t head = 0;
+    while (head < was.size() && head < now.size() && was[head] == now[head])
+        ++head;
+    std::size_t tail = 0;
+    while (tail < was.size() - head && tail < now.size() - head &&
+           was[was.size() - 1 - tail] == now[now.size() - 1 - tail])
+        ++tail;
+    const std::pair<const char*, std::string> changes[] = {
+        {"delete", was.substr(head, was.size() - head - tail)},
+        {"insert", now.substr(head, now.size() - head - tail)},
+    };
+    for (const auto& [kind, text] : changes) {
+        if (text.empty())
+            continue;
+        DBusMessage* signal =
+            dbus_message_new_signal(path.c_str(), "org.a11y.atspi.Event.Object", "TextChanged");
+        if (!signal)
+            return;
+        DBusMessageIter it, v, props;
+        dbus_message_iter_init_append(signal, &it);
+        append_string(&it, kind);
+        const auto offset = static_cast<dbus_int32_t>(head);
+        const auto length = static_cast<dbus_int32_t>(text.size());
+        dbus_message_iter_append_basic(&it, DBUS_TYPE_INT32, &offset);
+        dbus_message_iter_append_basic(&it, DBUS_TYPE_INT32, &length);
+        dbus_message_iter_open_container(&it, DBUS_TYPE_VARIANT, "s", &v);
+        append_string(&v, text);
+        dbus_message_iter_close_container(&it, &v);
+        dbus_message_iter_open_container(&it, DBUS_TYPE_ARRAY, "{sv}", &props);
+        dbus_message_iter_close_container(&it, &props);
+        dbus_connection_send(connection, signal, nullptr);
+        dbus_message_unref(signal);
+    }
+}
+
+} // namespace
+
 void AtspiAdapter::update(const Tree& tree, const std::vector<Event>& events) {
+    const Tree before = std::move(m_tree);
     m_tree = tree;
-    for (const Event& e : events)
-        emit(e);
+    // A field's text is told once a turn, as the change from the turn before, however many
+    // edits the turn made.
+    std::vector<NodeId> edited;
+    for (const Event& e : events) {
+        if (e.kind != EventKind::text) {
+            emit(e);
+            continue;
+        }
+        const Node* now = m_tree.find(e.node);
+        if (!now || std::find(edited.begin(), edited.end(), e.node) != edited.end())
+            continue;
+        edited.push_back(e.node);
+        const Node* was = before.find(e.node);
+        send_text_change(m_connection, path_of(m_tree, e.node), was ? was->text : std::string(),
+                         now->text);
+    }
     dbus_connection_flush(m_connection);
 }
 
@@ -331,9 +390,7 @@ void AtspiAdapter::emit(const Event& e) {
         detail = "accessible-name";
         break;
     case EventKind::text:
-        member = "TextChanged";
-        detail = "insert";
-        break;
+        return; // told by update(), which knows the text before
     case EventKind::caret:
         member = "TextCaretMoved";
         if (const Node* n = m_tree.find(e.node))

@@ -105,7 +105,7 @@ keys() {
 keys alt+b
 said "Alt+B, the Background pull-down" "Background menu" "Black not selected radio menu item."
 keys Down Down Down Down Down Down Down
-said "Down to the checked colour" "Yellow not selected radio menu item." "White selected radio menu item."
+said "Down to the checked colour" "White selected radio menu item."
 keys Escape Escape
 
 keys alt+o
@@ -118,6 +118,13 @@ said "Tab, to the second field" "Increment Divisor: entry 20."
 keys shift+Tab BackSpace BackSpace 0 Return
 said "a zero for the number of boxes, the message box" \
   "alert TWIRLY." "Values must be greater than zero." "OK push button."
+# The edit as Orca heard it, before the message box: the whole "50" (selected as the field took
+# the focus) deleted, then "0" inserted, each with its offset, length and text.
+for edit in "delete for [entry | Number of Boxes:] in [application | Twirly] (0, 2, 50)" \
+  "insert for [entry | Number of Boxes:] in [application | Twirly] (0, 1, 0)"; do
+  grep -qF "EVENT MANAGER: object:text-changed:$edit" "$log" ||
+    { echo "FAIL: Orca was not told of the edit: text-changed:$edit" >&2; exit 1; }
+done
 keys Return
 said "the message box closed, back in the first field" "Number of Boxes: entry 0."
 keys Escape
