@@ -32,7 +32,7 @@ tests=(
   googletest libgtest-dev libgmock-dev
   libxcb-screensaver0-dev libxcb-damage0-dev zlib1g-dev
   xvfb xdotool xclip wl-clipboard x11-xserver-utils x11-xkb-utils valgrind strace dbus-daemon dbus-bin dbus-x11
-  at-spi2-core python3-pyatspi gir1.2-atspi-2.0
+  at-spi2-core python3-pyatspi gir1.2-atspi-2.0 orca
   xkb-data sway grim jq
   emscripten brotli zopfli python3-brotli chromium nodejs npm
   desktop-file-utils appstream lintian mandoc groff-base x11-utils debootstrap

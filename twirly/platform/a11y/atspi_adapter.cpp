@@ -4,8 +4,10 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include <dbus/dbus.h>
@@ -89,6 +91,15 @@ std::size_t utf8_byte(const std::string& s, int offset) {
             return i;
     return s.size();
 }
+// The character that begins at byte `at` of UTF-8 text, as a number.
+dbus_int32_t code_point_at(const std::string& s, std::size_t at) {
+    const auto lead = static_cast<unsigned char>(s[at]);
+    const int more = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
+    dbus_int32_t c = more == 0 ? lead : lead & (0x3F >> more);
+    for (int k = 1; k <= more && at + k < s.size(); ++k)
+        c = c << 6 | (static_cast<unsigned char>(s[at + k]) & 0x3F);
+    return c;
+}
 
 // The AT-SPI state set of a node, as its two words.
 void atspi_states(const Node& n, std::uint32_t words[2]) {
@@ -170,6 +181,32 @@ template <typename T> void append_variant(DBusMessageIter* it, int type, const c
     dbus_message_iter_open_container(it, DBUS_TYPE_VARIANT, sig, &v);
     dbus_message_iter_append_basic(&v, type, &value);
     dbus_message_iter_close_container(it, &v);
+}
+
+// The piece of a field's text that holds offset at a granularity (AT-SPI's numbering of
+// GetStringAtOffset: character, word, sentence, line, paragraph), as [start, end). A field is
+// one line, so every granularity past a word is its whole text; a word is a run of
+// non-spaces with the spaces after it.
+std::pair<std::size_t, std::size_t> piece_at(const std::string& text, dbus_int32_t offset,
+                                             std::uint32_t granularity) {
+    const std::size_t size = text.size();
+    const std::size_t at = std::min<std::size_t>(std::max<dbus_int32_t>(offset, 0), size);
+    if (granularity == 0)
+        return at < size ? std::pair{at, at + 1} : std::pair{at, at};
+    if (granularity != 1)
+        return {0, size};
+    auto space = [&](std::size_t i) { return text[i] == ' '; };
+    std::size_t start = at;
+    while (start > 0 && (start == size || space(start)) && space(start - 1))
+        --start;
+    while (start > 0 && !space(start - 1))
+        --start;
+    std::size_t end = start;
+    while (end < size && !space(end))
+        ++end;
+    while (end < size && space(end))
+        ++end;
+    return {start, end};
 }
 
 } // namespace
@@ -702,6 +739,25 @@ bool AtspiAdapter::handle(DBusMessage* m) {
             dbus_message_iter_close_container(&relation, &targets);
             dbus_message_iter_close_container(&set, &relation);
         }
+        // The other side of the same relation: a label names the fields it labels, so that a
+        // reader takes it for theirs and does not read it out as text of its own.
+        bool labels = false;
+        for (const Node& other : m_tree.nodes()) {
+            if (other.labelled_by != n->id)
+                continue;
+            if (!labels) {
+                dbus_message_iter_open_container(&set, DBUS_TYPE_STRUCT, nullptr, &relation);
+                const dbus_uint32_t label_for = 1;
+                dbus_message_iter_append_basic(&relation, DBUS_TYPE_UINT32, &label_for);
+                dbus_message_iter_open_container(&relation, DBUS_TYPE_ARRAY, "(so)", &targets);
+                labels = true;
+            }
+            append_reference(&targets, m_name, path_of(m_tree, other.id));
+        }
+        if (labels) {
+            dbus_message_iter_close_container(&relation, &targets);
+            dbus_message_iter_close_container(&set, &relation);
+        }
         dbus_message_iter_close_container(&it, &set);
     } else if (is(component_interface, "GetExtents")) {
         reply = dbus_message_new_method_return(m);
@@ -804,6 +860,70 @@ bool AtspiAdapter::handle(DBusMessage* m) {
             // one item at most is highlighted.
             reply = reply_bool(false);
         }
+    } else if ((is(text_interface, "GetStringAtOffset") || is(text_interface, "GetTextAtOffset")) &&
+               n->caret >= 0) {
+        // GetTextAtOffset numbers its boundaries character, word start and end, sentence start
+        // and end, line start and end; GetStringAtOffset its granularities as piece_at does.
+        dbus_int32_t offset = 0;
+        dbus_uint32_t kind = 0;
+        dbus_message_get_args(m, nullptr, DBUS_TYPE_INT32, &offset, DBUS_TYPE_UINT32, &kind,
+                              DBUS_TYPE_INVALID);
+        const std::uint32_t granularity = std::strcmp(member, "GetTextAtOffset") != 0 ? kind
+                                          : kind == 0                                 ? 0
+                                          : kind <= 2                                 ? 1
+                                                                                      : 3;
+        // Offsets count characters; the piece is found in the text's bytes.
+        const std::size_t at = utf8_byte(n->text, std::max<dbus_int32_t>(offset, 0));
+        const auto [start, end] = piece_at(n->text, static_cast<dbus_int32_t>(at), granularity);
+        const int first = utf8_length(n->text.substr(0, start));
+        const std::size_t stop = granularity == 0 ? utf8_byte(n->text, first + 1) : end;
+        const std::string part = n->text.substr(start, stop - start);
+        const auto from = static_cast<dbus_int32_t>(first);
+        const auto to = static_cast<dbus_int32_t>(utf8_length(n->text.substr(0, stop)));
+        reply = dbus_message_new_method_return(m);
+        DBusMessageIter it;
+        dbus_message_iter_init_append(reply, &it);
+        append_string(&it, part);
+        dbus_message_iter_append_basic(&it, DBUS_TYPE_INT32, &from);
+        dbus_message_iter_append_basic(&it, DBUS_TYPE_INT32, &to);
+    } else if (is(text_interface, "GetCharacterAtOffset") && n->caret >= 0) {
+        dbus_int32_t offset = -1;
+        dbus_message_get_args(m, nullptr, DBUS_TYPE_INT32, &offset, DBUS_TYPE_INVALID);
+        const dbus_int32_t c = offset >= 0 && offset < utf8_length(n->text)
+                                   ? code_point_at(n->text, utf8_byte(n->text, offset))
+                                   : 0;
+        reply = dbus_message_new_method_return(m);
+        dbus_message_append_args(reply, DBUS_TYPE_INT32, &c, DBUS_TYPE_INVALID);
+    } else if ((is(text_interface, "GetAttributeRun") || is(text_interface, "GetAttributes")) &&
+               n->caret >= 0) {
+        // A field's text is all of one style and carries no attributes: one run of none.
+        const dbus_int32_t from = 0, to = utf8_length(n->text);
+        reply = dbus_message_new_method_return(m);
+        DBusMessageIter it, dict;
+        dbus_message_iter_init_append(reply, &it);
+        dbus_message_iter_open_container(&it, DBUS_TYPE_ARRAY, "{ss}", &dict);
+        dbus_message_iter_close_container(&it, &dict);
+        dbus_message_iter_append_basic(&it, DBUS_TYPE_INT32, &from);
+        dbus_message_iter_append_basic(&it, DBUS_TYPE_INT32, &to);
+    } else if ((is(text_interface, "GetDefaultAttributes") ||
+                is(text_interface, "GetDefaultAttributeSet")) &&
+               n->caret >= 0) {
+        reply = dbus_message_new_method_return(m);
+        DBusMessageIter it, dict;
+        dbus_message_iter_init_append(reply, &it);
+        dbus_message_iter_open_container(&it, DBUS_TYPE_ARRAY, "{ss}", &dict);
+        dbus_message_iter_close_container(&it, &dict);
+    } else if (is(text_interface, "GetNSelections") && n->caret >= 0) {
+        // A field keeps no selection a reader could be told of: none, and the one asked for
+        // is empty at the caret.
+        const dbus_int32_t none = 0;
+        reply = dbus_message_new_method_return(m);
+        dbus_message_append_args(reply, DBUS_TYPE_INT32, &none, DBUS_TYPE_INVALID);
+    } else if (is(text_interface, "GetSelection") && n->caret >= 0) {
+        const auto caret = static_cast<dbus_int32_t>(n->caret);
+        reply = dbus_message_new_method_return(m);
+        dbus_message_append_args(reply, DBUS_TYPE_INT32, &caret, DBUS_TYPE_INT32, &caret,
+                                 DBUS_TYPE_INVALID);
     } else if (std::strcmp(interface, application_interface) == 0 &&
                std::strcmp(member, "GetApplicationBusAddress") == 0) {
         reply = dbus_message_new_method_return(m);
