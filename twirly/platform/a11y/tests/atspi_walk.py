@@ -200,11 +200,15 @@ wait_for("the menus to close", 10, lambda: selected_names(bar) == [])
 
 
 def top_level(role):
-    # A window that goes while it is looked at is no longer at its index.
+    # A window that goes while it is looked at is no longer at its index, or no longer there
+    # when its role is asked.
     for i in range(app.get_child_count()):
         c = app.get_child_at_index(i)
-        if c is not None and c.get_role_name() == role:
-            return c
+        try:
+            if c is not None and c.get_role_name() == role:
+                return c
+        except GLib.Error:
+            continue
     return None
 
 
