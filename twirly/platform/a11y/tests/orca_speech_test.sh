@@ -88,8 +88,16 @@ orca_pid=$!
 pids=($orca_pid "${pids[@]}")
 # Orca listens for the programs' events before it starts its registry's loop.
 for _ in $(seq 600); do grep -q "ORCA: Starting registry" "$log" 2>/dev/null && break; sleep 0.05; done
-grep -q "ORCA: Starting registry" "$log" 2>/dev/null ||
-  { echo "FAIL: Orca did not start its registry within 30 s" >&2; cat "$work/orca.out" >&2; exit 1; }
+if ! grep -q "ORCA: Starting registry" "$log" 2>/dev/null; then
+  # Another Orca of this user that started after the look above makes this one decline too.
+  if grep -q "already running" "$work/orca.out"; then
+    echo "another Orca of this user started meanwhile; Orca would not start beside it" >&2
+    exit 77
+  fi
+  echo "FAIL: Orca did not start its registry within 30 s" >&2
+  cat "$work/orca.out" >&2
+  exit 1
+fi
 
 "$twirly" &
 twirly_pid=$!
