@@ -3,7 +3,8 @@
 # speech turned off, so no speech server is started, and its debug log records each phrase it
 # would have spoken ("SPEECH OUTPUT: '...'"). xdotool plays the user through the Background
 # pull-down, the drawing-options dialog and the message box a wrong value brings up; every
-# step waits for the phrase it expects.
+# step waits for the phrase it expects. Orca hears TWIRLY's keys before TWIRLY acts on them,
+# and echoes each key as it is pressed.
 #   orca_speech_test.sh TWIRLY      (run by tests/xvfb/run.sh)
 set -euo pipefail
 twirly=$1
@@ -103,7 +104,8 @@ keys() {
 }
 
 keys alt+b
-said "Alt+B, the Background pull-down" "Background menu" "Black not selected radio menu item."
+said "Alt+B, each key echoed, then the Background pull-down" \
+  "left alt " "b " "Background menu" "Black not selected radio menu item."
 keys Down Down Down Down Down Down Down
 said "Down to the checked colour" "White selected radio menu item."
 keys Escape Escape
@@ -116,8 +118,15 @@ said "N, the drawing-options dialog with focus in its first field" \
 keys Tab
 said "Tab, to the second field" "Increment Divisor: entry 20."
 keys shift+Tab BackSpace BackSpace 0 Return
-said "a zero for the number of boxes, the message box" \
+# Each key is echoed before TWIRLY acts on it: the Return before the message box it brings.
+said "a zero for the number of boxes, each key echoed, then the message box" \
+  "backspace " "backspace " "0 " "return " \
   "alert TWIRLY." "Values must be greater than zero." "OK push button."
+# The keys as the registry passed them on: the zero typed, pressed and released.
+for type in PRESSED RELEASED; do
+  grep -A4 "KEYBOARD_EVENT:  type=ATSPI_KEY_${type}_EVENT" "$log" | grep -q "event_string=(0)" ||
+    { echo "FAIL: Orca was not told of the zero's $type event" >&2; exit 1; }
+done
 # The edit as Orca heard it, before the message box: the whole "50" (selected as the field took
 # the focus) deleted, then "0" inserted, each with its offset, length and text.
 for edit in "delete for [entry | Number of Boxes:] in [application | Twirly] (0, 2, 50)" \
