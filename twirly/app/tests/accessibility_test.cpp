@@ -833,12 +833,15 @@ class SilentAdapter : public pm::a11y::RecordingAdapter {
 TEST(AccessibilityWithoutListener, NoTreeIsBuilt) {
     reset_drawing_state();
     auto silent = std::make_shared<SilentAdapter>();
+    silent->hold_keys(true);
     pm::win::use_accessibility_adapter(silent);
     Session s;
     s.then([](Session& s) { s.driver().key_press(Key('b'), pm::driver::mod_alt); });
     s.then([](Session& s) { s.driver().request_close(s.frame_surface()); });
     EXPECT_EQ(s.run(), 0);
     EXPECT_EQ(silent->updates(), 0);
+    // Nor is any key offered to it: they go straight to the program.
+    EXPECT_TRUE(silent->offered_keys().empty());
 }
 
 } // namespace
