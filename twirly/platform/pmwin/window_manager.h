@@ -192,7 +192,7 @@ class WindowManager {
     // Keys go to the reader's adapter first (see a11y::Adapter::offer_key), and are held, in
     // the order they came, while it decides; a verdict that does not come within
     // key_patience lets the key through, so that a reader that hangs eats no keys.
-    static constexpr std::chrono::milliseconds key_patience{150};
+    static constexpr std::chrono::milliseconds key_patience{200};
     void offer_key(const driver::Event& event);
     void take_key_verdict(std::uint64_t ticket, bool consumed);
     // Gives the first held key once its verdict is in; false when there is none to give.
