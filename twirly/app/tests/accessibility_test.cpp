@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <initializer_list>
 #include <memory>
@@ -684,6 +685,145 @@ TEST(AccessibilitySelection, AReaderMovesTheHighlightOfTheBarAndOfAnOpenPullDown
               (std::vector<std::vector<std::string>>{{}, {"Black"}, {"Black"}}));
 }
 
+// Keys a reader holds while it decides on them (as the AT-SPI registry does): the program
+// sees them in the order typed, once their verdicts are in, and never those consumed.
+using Offered = pm::a11y::RecordingAdapter::OfferedKey;
+using pm::driver::EventType;
+
+// The ticket of the offered key of `type` for `key` (the n-th such, from 0).
+std::uint64_t ticket_of(const pm::a11y::RecordingAdapter& reader, EventType type, Key key,
+                        int nth = 0) {
+    for (const Offered& o : reader.offered_keys())
+        if (o.key.type == type && o.key.key == key && nth-- == 0)
+            return o.ticket;
+    ADD_FAILURE() << "no such key offered";
+    return 0;
+}
+
+// What the offered keys were, in order: "v" for a press, "^" for a release, then the key (or
+// the character of a text event alone).
+std::string offered_line(const pm::a11y::RecordingAdapter& reader) {
+    std::string out;
+    for (const Offered& o : reader.offered_keys()) {
+        out += o.key.type == EventType::key_down ? "v"
+               : o.key.type == EventType::key_up ? "^"
+                                                 : "t";
+        const auto k = static_cast<unsigned>(
+            o.key.type == EventType::text ? o.key.ch : static_cast<char32_t>(o.key.key));
+        out +=
+            k > 0x20 && k < 0x7F ? std::string(1, static_cast<char>(k)) : "#" + std::to_string(k);
+        out += ' ';
+    }
+    return out;
+}
+
+TEST(AccessibilityKeys, HeldKeysReachTheProgramInOrderOnceDecidedAndConsumedOnesNever) {
+    reset_drawing_state();
+    auto reader = std::make_shared<pm::a11y::RecordingAdapter>();
+    pm::win::use_accessibility_adapter(reader);
+    Session s;
+    std::vector<std::string> fields;
+    std::string offered;
+    s.then(open_options_dialog);
+    s.then([&](Session& s) {
+        reader->hold_keys(true);
+        s.driver().type_text(U"123"); // over the selected "50"
+        nudge(s);
+    });
+    s.then([&](Session& s) {
+        offered = offered_line(*reader);
+        fields.push_back(field_line(reader->tree()));
+        // The later keys are decided first, "2" consumed: all wait behind the first press.
+        reader->release_key(ticket_of(*reader, EventType::key_down, Key('3')), false);
+        reader->release_key(ticket_of(*reader, EventType::key_up, Key('3')), false);
+        reader->release_key(ticket_of(*reader, EventType::key_down, Key('2')), true);
+        reader->release_key(ticket_of(*reader, EventType::key_up, Key('1')), false);
+        nudge(s);
+    });
+    s.then([&](Session& s) {
+        fields.push_back(field_line(reader->tree()));
+        reader->release_key(ticket_of(*reader, EventType::key_down, Key('1')), false);
+        nudge(s);
+    });
+    s.then([&](Session& s) {
+        // Everything up to the release of "2" has gone through; the press of "2", with the
+        // character it typed, went nowhere.
+        fields.push_back(field_line(reader->tree()));
+        reader->release_key(ticket_of(*reader, EventType::key_up, Key('2')), false);
+        // A verdict given twice, or for no key, changes nothing.
+        reader->release_key(ticket_of(*reader, EventType::key_down, Key('1')), true);
+        reader->release_key(999, true);
+        nudge(s);
+    });
+    s.then([&](Session& s) {
+        fields.push_back(field_line(reader->tree()));
+        reader->hold_keys(false);
+        s.driver().key_press(Key::escape);
+    });
+    s.then([](Session& s) { s.driver().request_close(s.frame_surface()); });
+    EXPECT_EQ(s.run(), 0);
+    pm::win::use_accessibility_adapter(nullptr);
+    // A typed character is one key to a reader: its text event is not offered apart.
+    EXPECT_EQ(offered, "v1 ^1 v2 ^2 v3 ^3 ");
+    EXPECT_EQ(fields,
+              (Lines{"\"50\" caret=2", "\"50\" caret=2", "\"1\" caret=1", "\"13\" caret=2"}));
+}
+
+// Runs the driver's timers as if `later` had passed, and wakes the loop.
+void let_time_pass(Session& s, std::chrono::milliseconds later) {
+    pm::driver::Watches& watches = s.driver().watches();
+    std::vector<pollfd> fds;
+    watches.prepare(fds, 0);
+    watches.dispatch(fds.data(), pm::driver::Watches::Clock::now() + later);
+    s.driver().push_event({.type = EventType::woken});
+}
+
+TEST(AccessibilityKeys, AKeyWhoseVerdictDoesNotComeInTimeGoesThroughAllTheSame) {
+    reset_drawing_state();
+    auto reader = std::make_shared<pm::a11y::RecordingAdapter>();
+    pm::win::use_accessibility_adapter(reader);
+    Session s;
+    std::vector<std::string> fields;
+    s.then(open_options_dialog);
+    s.then([&](Session& s) {
+        reader->hold_keys(true);
+        s.driver().type_text(U"8");
+        s.driver().push_event({.type = EventType::text, .ch = U'9'}); // a character alone
+        nudge(s);
+    });
+    s.then([&](Session& s) {
+        fields.push_back(field_line(reader->tree()));
+        // Not yet due: nothing moves.
+        let_time_pass(s, std::chrono::milliseconds(20));
+    });
+    s.then([&](Session& s) {
+        fields.push_back(field_line(reader->tree()));
+        // Each waiting key's time runs out in turn (the timer then points at the next one's).
+        let_time_pass(s, std::chrono::seconds(1));
+    });
+    s.then([&](Session& s) {
+        fields.push_back(field_line(reader->tree()));
+        let_time_pass(s, std::chrono::seconds(1));
+    });
+    s.then([&](Session& s) {
+        fields.push_back(field_line(reader->tree()));
+        let_time_pass(s, std::chrono::seconds(1));
+    });
+    s.then([&](Session& s) {
+        fields.push_back(field_line(reader->tree()));
+        // The reader's late answer finds no key to consume.
+        reader->release_key(ticket_of(*reader, EventType::key_down, Key('8')), true);
+        reader->hold_keys(false);
+        s.driver().key_press(Key::escape);
+    });
+    s.then([](Session& s) { s.driver().request_close(s.frame_surface()); });
+    EXPECT_EQ(s.run(), 0);
+    pm::win::use_accessibility_adapter(nullptr);
+    EXPECT_EQ(offered_line(*reader), "v8 ^8 t9 ");
+    EXPECT_EQ(fields, (Lines{"\"50\" caret=2", "\"50\" caret=2", "\"8\" caret=1", "\"8\" caret=1",
+                             "\"89\" caret=2"}));
+}
+
 // An adapter nobody reads: the tree is never built.
 class SilentAdapter : public pm::a11y::RecordingAdapter {
   public:
@@ -693,12 +833,15 @@ class SilentAdapter : public pm::a11y::RecordingAdapter {
 TEST(AccessibilityWithoutListener, NoTreeIsBuilt) {
     reset_drawing_state();
     auto silent = std::make_shared<SilentAdapter>();
+    silent->hold_keys(true);
     pm::win::use_accessibility_adapter(silent);
     Session s;
     s.then([](Session& s) { s.driver().key_press(Key('b'), pm::driver::mod_alt); });
     s.then([](Session& s) { s.driver().request_close(s.frame_surface()); });
     EXPECT_EQ(s.run(), 0);
     EXPECT_EQ(silent->updates(), 0);
+    // Nor is any key offered to it: they go straight to the program.
+    EXPECT_TRUE(silent->offered_keys().empty());
 }
 
 } // namespace

@@ -1,12 +1,14 @@
 // What sits beneath the tree on each platform and tells the platform's screen readers.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "a11y/changes.h"
 #include "a11y/tree.h"
+#include "driver/driver.h"
 
 namespace pm::a11y {
 
@@ -49,7 +51,20 @@ class Adapter {
     using Select = std::function<bool(NodeId)>;
     void set_select(Select select) { m_select = std::move(select); }
 
+    // Keys go to readers before the program acts on them (a reader's own commands, its echo
+    // of what is typed). `key` is a key_down, key_up or text event; true when the adapter
+    // holds it: it then gives its verdict on `ticket` later, from within the driver's wait,
+    // and a key a reader consumed never reaches the program. Keys after a held one wait
+    // behind it, and a verdict that does not come in time lets the key through.
+    virtual bool offer_key(const driver::Event& /*key*/, std::uint64_t /*ticket*/) { return false; }
+    using KeyVerdict = std::function<void(std::uint64_t ticket, bool consumed)>;
+    void set_key_verdict(KeyVerdict verdict) { m_key_verdict = std::move(verdict); }
+
   protected:
+    void key_verdict(std::uint64_t ticket, bool consumed) const {
+        if (m_key_verdict)
+            m_key_verdict(ticket, consumed);
+    }
     bool activate(NodeId id, Request request = Request::action) const {
         return m_activate && m_activate(id, request);
     }
@@ -62,6 +77,7 @@ class Adapter {
     Activate m_activate;
     EditText m_edit_text;
     Select m_select;
+    KeyVerdict m_key_verdict;
 };
 
 // The adapter of a platform without screen readers (the headless driver): it keeps the
@@ -76,7 +92,20 @@ class RecordingAdapter : public Adapter {
     void clear_events() { m_events.clear(); }
     int updates() const { return m_updates; }
 
+    // Held keys, for tests of a reader that decides on them later: while holding, each key
+    // offered is kept, with its ticket, until release_key gives the verdict.
+    struct OfferedKey {
+        driver::Event key;
+        std::uint64_t ticket = 0;
+    };
+    void hold_keys(bool hold) { m_hold_keys = hold; }
+    bool offer_key(const driver::Event& key, std::uint64_t ticket) override;
+    const std::vector<OfferedKey>& offered_keys() const { return m_offered_keys; }
+    void release_key(std::uint64_t ticket, bool consumed) { key_verdict(ticket, consumed); }
+
   private:
+    bool m_hold_keys = false;
+    std::vector<OfferedKey> m_offered_keys;
     Tree m_tree;
     std::vector<Event> m_events;
     int m_updates = 0;

@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <limits>
 #include <utility>
@@ -258,7 +259,8 @@ std::unique_ptr<AtspiAdapter> AtspiAdapter::connect(const std::string& address,
             self, nullptr);
     if (!hooked)
         return nullptr;
-    // Embedding is sent, not awaited: the first frame never waits for the registry.
+    // Embedding is sent, not awaited: the first frame never waits for the registry. Its
+    // answer says that there is one to ask about keys.
     DBusMessage* embed =
         dbus_message_new_method_call(registry, root_path, "org.a11y.atspi.Socket", "Embed");
     if (!embed)
@@ -266,11 +268,21 @@ std::unique_ptr<AtspiAdapter> AtspiAdapter::connect(const std::string& address,
     DBusMessageIter it;
     dbus_message_iter_init_append(embed, &it);
     append_reference(&it, adapter->m_name, root_path);
-    dbus_message_set_no_reply(embed, TRUE);
-    const bool sent = dbus_connection_send(c, embed, nullptr);
+    DBusPendingCall* call = nullptr;
+    const bool sent =
+        dbus_connection_send_with_reply(c, embed, &call, DBUS_TIMEOUT_USE_DEFAULT) && call;
     dbus_message_unref(embed);
     if (!sent)
         return nullptr;
+    const bool noted = dbus_pending_call_set_notify(
+        call, [](DBusPendingCall* p, void* a) { static_cast<AtspiAdapter*>(a)->embedded(p); }, self,
+        nullptr);
+    if (!noted) {
+        dbus_pending_call_cancel(call);
+        dbus_pending_call_unref(call);
+        return nullptr;
+    }
+    adapter->m_embed_call = call;
     dbus_connection_flush(c);
     return adapter;
 }
@@ -278,6 +290,15 @@ std::unique_ptr<AtspiAdapter> AtspiAdapter::connect(const std::string& address,
 AtspiAdapter::~AtspiAdapter() {
     if (!m_connection)
         return;
+    // No answer comes to an adapter that has gone.
+    if (m_embed_call) {
+        dbus_pending_call_cancel(m_embed_call);
+        dbus_pending_call_unref(m_embed_call);
+    }
+    for (const auto& [call, ticket] : m_key_calls) {
+        dbus_pending_call_cancel(call);
+        dbus_pending_call_unref(call);
+    }
     dbus_connection_set_watch_functions(m_connection, nullptr, nullptr, nullptr, nullptr, nullptr);
     dbus_connection_set_timeout_functions(m_connection, nullptr, nullptr, nullptr, nullptr,
                                           nullptr);
@@ -351,6 +372,193 @@ void AtspiAdapter::toggle_timeout(DBusTimeout* timeout) {
 void AtspiAdapter::dispatch() {
     while (dbus_connection_dispatch(m_connection) == DBUS_DISPATCH_DATA_REMAINS) {
     }
+}
+
+void AtspiAdapter::embedded(DBusPendingCall* call) {
+    DBusMessage* reply = dbus_pending_call_steal_reply(call);
+    m_registry = reply && dbus_message_get_type(reply) == DBUS_MESSAGE_TYPE_METHOD_RETURN;
+    if (reply)
+        dbus_message_unref(reply);
+    dbus_pending_call_unref(call);
+    m_embed_call = nullptr;
+}
+
+namespace {
+
+// What the registry is told of a key: the X keysym naming it, and the string a toolkit gives
+// with it (what it types, else the keysym's name).
+struct KeyName {
+    std::uint32_t keysym = 0;
+    std::string text;
+    bool is_text = false;
+};
+
+std::string utf8_of(char32_t c) {
+    std::string out;
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return out;
+}
+
+// Latin-1 characters are their own keysyms; others are the Unicode keysyms.
+std::uint32_t keysym_of_character(char32_t c) {
+    return (c >= 0x20 && c <= 0x7E) || (c >= 0xA0 && c <= 0xFF) ? c : 0x01000000u | c;
+}
+
+KeyName key_name(const driver::Event& e) {
+    using driver::Key;
+    if (e.type == driver::EventType::text)
+        return {keysym_of_character(e.ch), utf8_of(e.ch), true};
+    const auto k = static_cast<std::uint32_t>(e.key);
+    if (k > 0x20 && k < 0x7F) {
+        char c = static_cast<char>(k);
+        if ((e.mods & driver::mod_shift) && c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+        return {static_cast<std::uint32_t>(static_cast<unsigned char>(c)), std::string(1, c),
+                !(e.mods & (driver::mod_ctrl | driver::mod_alt))};
+    }
+    if (k >= static_cast<std::uint32_t>(Key::f1) && k <= static_cast<std::uint32_t>(Key::f12)) {
+        const std::uint32_t n = k - static_cast<std::uint32_t>(Key::f1);
+        return {0xFFBE + n, "F" + std::to_string(n + 1), false};
+    }
+    switch (e.key) {
+    case Key::backspace:
+        return {0xFF08, "BackSpace", false};
+    case Key::tab:
+        return {0xFF09, "Tab", false};
+    case Key::enter:
+        return {0xFF0D, "Return", false};
+    case Key::escape:
+        return {0xFF1B, "Escape", false};
+    case Key::space:
+        return {0x20, " ", true};
+    case Key::left:
+        return {0xFF51, "Left", false};
+    case Key::up:
+        return {0xFF52, "Up", false};
+    case Key::right:
+        return {0xFF53, "Right", false};
+    case Key::down:
+        return {0xFF54, "Down", false};
+    case Key::home:
+        return {0xFF50, "Home", false};
+    case Key::end:
+        return {0xFF57, "End", false};
+    case Key::page_up:
+        return {0xFF55, "Page_Up", false};
+    case Key::page_down:
+        return {0xFF56, "Page_Down", false};
+    case Key::insert:
+        return {0xFF63, "Insert", false};
+    case Key::del:
+        return {0xFFFF, "Delete", false};
+    case Key::shift:
+        return {0xFFE1, "Shift_L", false};
+    case Key::ctrl:
+        return {0xFFE3, "Control_L", false};
+    case Key::alt:
+        return {0xFFE9, "Alt_L", false};
+    default:
+        return {};
+    }
+}
+
+// The X modifier mask of the driver's modifiers.
+std::uint32_t x_modifiers(std::uint8_t mods) {
+    return (mods & driver::mod_shift ? 1u : 0u) | (mods & driver::mod_ctrl ? 4u : 0u) |
+           (mods & driver::mod_alt ? 8u : 0u);
+}
+
+// How long libdbus keeps a key's call; the window manager stops waiting long before.
+constexpr int key_call_timeout_ms = 1000;
+
+} // namespace
+
+bool AtspiAdapter::offer_key(const driver::Event& key, std::uint64_t ticket) {
+    if (!m_connection || !m_registry || !dbus_connection_get_is_connected(m_connection))
+        return false;
+    const KeyName name = key_name(key);
+    if (name.keysym == 0)
+        return false;
+    DBusMessage* m =
+        dbus_message_new_method_call(registry, "/org/a11y/atspi/registry/deviceeventcontroller",
+                                     "org.a11y.atspi.DeviceEventController", "NotifyListenersSync");
+    if (!m)
+        return false;
+    // Pressed (0) or released (1), keysym, hardware code, X modifier mask, time in
+    // milliseconds, string, whether it types text. The registry takes the codes and the
+    // modifiers as 16-bit integers, (uinnisb), whatever its introspection says, and answers
+    // any other struct with an error.
+    const dbus_uint32_t type = key.type == driver::EventType::key_up ? 1 : 0;
+    const auto id = static_cast<dbus_int32_t>(name.keysym);
+    const auto code = static_cast<dbus_int16_t>(key.code);
+    const auto modifiers = static_cast<dbus_int16_t>(x_modifiers(key.mods));
+    const auto time =
+        static_cast<dbus_int32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                      std::chrono::steady_clock::now().time_since_epoch())
+                                      .count() &
+                                  0x7FFFFFFF);
+    const char* text = name.text.c_str();
+    const dbus_bool_t is_text = name.is_text;
+    DBusMessageIter it, fields;
+    dbus_message_iter_init_append(m, &it);
+    dbus_message_iter_open_container(&it, DBUS_TYPE_STRUCT, nullptr, &fields);
+    dbus_message_iter_append_basic(&fields, DBUS_TYPE_UINT32, &type);
+    dbus_message_iter_append_basic(&fields, DBUS_TYPE_INT32, &id);
+    dbus_message_iter_append_basic(&fields, DBUS_TYPE_INT16, &code);
+    dbus_message_iter_append_basic(&fields, DBUS_TYPE_INT16, &modifiers);
+    dbus_message_iter_append_basic(&fields, DBUS_TYPE_INT32, &time);
+    dbus_message_iter_append_basic(&fields, DBUS_TYPE_STRING, &text);
+    dbus_message_iter_append_basic(&fields, DBUS_TYPE_BOOLEAN, &is_text);
+    dbus_message_iter_close_container(&it, &fields);
+    DBusPendingCall* call = nullptr;
+    const bool sent =
+        dbus_connection_send_with_reply(m_connection, m, &call, key_call_timeout_ms) && call;
+    dbus_message_unref(m);
+    if (!sent)
+        return false;
+    m_key_calls[call] = ticket;
+    const bool noted = dbus_pending_call_set_notify(
+        call, [](DBusPendingCall* p, void* a) { static_cast<AtspiAdapter*>(a)->key_answered(p); },
+        this, nullptr);
+    if (!noted) {
+        m_key_calls.erase(call);
+        dbus_pending_call_cancel(call);
+        dbus_pending_call_unref(call);
+        return false;
+    }
+    return true;
+}
+
+void AtspiAdapter::key_answered(DBusPendingCall* call) {
+    const auto found = m_key_calls.find(call);
+    DBusMessage* reply = dbus_pending_call_steal_reply(call);
+    // An error (no listener, no registry, no answer in time) consumes nothing.
+    dbus_bool_t consumed = FALSE;
+    if (reply && dbus_message_get_type(reply) == DBUS_MESSAGE_TYPE_METHOD_RETURN &&
+        !dbus_message_get_args(reply, nullptr, DBUS_TYPE_BOOLEAN, &consumed, DBUS_TYPE_INVALID))
+        consumed = FALSE;
+    if (reply)
+        dbus_message_unref(reply);
+    dbus_pending_call_unref(call);
+    if (found == m_key_calls.end())
+        return;
+    const std::uint64_t ticket = found->second;
+    m_key_calls.erase(found);
+    key_verdict(ticket, consumed != FALSE);
 }
 
 void AtspiAdapter::update(const Tree& tree, const std::vector<Event>& events) {

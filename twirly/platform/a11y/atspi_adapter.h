@@ -2,6 +2,7 @@
 // the driver's one wait (its watches): no thread, no bus started.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -13,6 +14,7 @@ struct DBusConnection;
 struct DBusMessage;
 struct DBusWatch;
 struct DBusTimeout;
+struct DBusPendingCall;
 
 namespace pm::a11y {
 
@@ -28,6 +30,9 @@ class AtspiAdapter : public Adapter {
 
     bool listening() const override { return m_connection != nullptr; }
     void update(const Tree& tree, const std::vector<Event>& events) override;
+    // Asks the registry whether a reader's keystroke listener takes the key, once the
+    // registry has answered the embedding (where there is none, keys are not held).
+    bool offer_key(const driver::Event& key, std::uint64_t ticket) override;
 
     // libdbus's callbacks, public for its C interface.
     bool add_watch(DBusWatch* watch);
@@ -36,6 +41,9 @@ class AtspiAdapter : public Adapter {
     bool add_timeout(DBusTimeout* timeout);
     void remove_timeout(DBusTimeout* timeout);
     void toggle_timeout(DBusTimeout* timeout);
+    // The registry's answers: to the embedding, and on a key.
+    void embedded(DBusPendingCall* call);
+    void key_answered(DBusPendingCall* call);
     // True when the message was for an accessible object.
     bool handle(DBusMessage* message);
 
@@ -57,6 +65,9 @@ class AtspiAdapter : public Adapter {
     std::map<DBusWatch*, int> m_watch_ids;
     std::map<DBusTimeout*, int> m_timeout_ids;
     Tree m_tree;
+    DBusPendingCall* m_embed_call = nullptr;
+    bool m_registry = false;                               // the registry answered the embedding
+    std::map<DBusPendingCall*, std::uint64_t> m_key_calls; // each key's ticket
 };
 
 } // namespace pm::a11y

@@ -8,4 +8,11 @@ void RecordingAdapter::update(const Tree& tree, const std::vector<Event>& events
     ++m_updates;
 }
 
+bool RecordingAdapter::offer_key(const driver::Event& key, std::uint64_t ticket) {
+    if (!m_hold_keys)
+        return false;
+    m_offered_keys.push_back({key, ticket});
+    return true;
+}
+
 } // namespace pm::a11y

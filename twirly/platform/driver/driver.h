@@ -158,6 +158,9 @@ struct Event {
     // what tells a double click from two clicks.
     std::uint32_t time_ms = 0;
     Selection selection = Selection::clipboard;
+    // key_down, key_up, text: the host's code of the physical key (on X11 and Wayland its
+    // XKB keycode), which screen readers bind their commands to; 0 where unknown.
+    std::uint32_t code = 0;
 };
 
 // Whether an event goes with its surface when the surface is destroyed. Keys and typed text

@@ -303,6 +303,8 @@ void WindowManager::set_accessibility_adapter(std::shared_ptr<a11y::Adapter> ada
             });
         m_accessibility->set_select([this](a11y::NodeId id) { return request_select(id); });
 #endif
+        m_accessibility->set_key_verdict(
+            [this](std::uint64_t ticket, bool consumed) { take_key_verdict(ticket, consumed); });
     }
     m_accessible_tree = a11y::Tree{};
 }

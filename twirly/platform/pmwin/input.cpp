@@ -95,6 +95,111 @@ bool WindowManager::release_held_key() {
     return true;
 }
 
+void WindowManager::deliver_key(const driver::Event& event) {
+    if (!m_text_requesters.empty() || !m_held_keys.empty())
+        m_held_keys.push_back(event);
+    else
+        translate_key(event);
+}
+
+void WindowManager::offer_key(const driver::Event& event) {
+    using Verdict = OfferedKey::Verdict;
+    // The character a key types comes as a text event straight after the key's press; it is
+    // not a key of its own to a reader, and goes, or stays away, with its key.
+    const bool of_its_press =
+        event.type == driver::EventType::text && m_last_key_type == driver::EventType::key_down;
+    m_last_key_type = event.type;
+    const bool offered_before = !m_offered_keys.empty();
+    if (!offered_before && !(m_accessibility && m_accessibility->listening())) {
+        if (event.type == driver::EventType::key_down)
+            m_press_dropped = false;
+        deliver_key(event);
+        return;
+    }
+    if (of_its_press) {
+        m_offered_keys.push_back({event, 0, Verdict::as_its_press, {}});
+        return;
+    }
+    // Queued before the adapter hears of it, so that even a verdict given at once finds it.
+    const std::uint64_t ticket = m_next_key_ticket++;
+    m_offered_keys.push_back(
+        {event, ticket, Verdict::waiting, std::chrono::steady_clock::now() + key_patience});
+    const bool held = m_accessibility && m_accessibility->listening() &&
+                      m_accessibility->offer_key(event, ticket);
+    if (!held) {
+        for (OfferedKey& key : m_offered_keys)
+            if (key.ticket == ticket && key.verdict == Verdict::waiting)
+                key.verdict = Verdict::pass;
+    }
+    if (!offered_before && m_offered_keys.size() == 1 &&
+        m_offered_keys.front().verdict != Verdict::waiting) {
+        // Nothing waits: the key goes on as it would have without a reader.
+        release_offered_key();
+        return;
+    }
+    arm_key_deadline();
+}
+
+void WindowManager::take_key_verdict(std::uint64_t ticket, bool consumed) {
+    for (OfferedKey& key : m_offered_keys) {
+        if (key.ticket == ticket && key.verdict == OfferedKey::Verdict::waiting) {
+            key.verdict = consumed ? OfferedKey::Verdict::drop : OfferedKey::Verdict::pass;
+            arm_key_deadline();
+            return;
+        }
+    }
+    // A verdict that came too late, or for a key of another window manager: the key has gone.
+}
+
+bool WindowManager::release_offered_key() {
+    using Verdict = OfferedKey::Verdict;
+    if (m_offered_keys.empty() || m_offered_keys.front().verdict == Verdict::waiting)
+        return false;
+    const OfferedKey key = std::move(m_offered_keys.front());
+    m_offered_keys.pop_front();
+    bool dropped = key.verdict == Verdict::drop;
+    if (key.verdict == Verdict::as_its_press)
+        dropped = m_press_dropped;
+    else if (key.event.type != driver::EventType::key_up)
+        m_press_dropped = dropped;
+    if (!dropped)
+        deliver_key(key.event);
+    arm_key_deadline();
+    return true;
+}
+
+void WindowManager::arm_key_deadline() {
+    const auto waiting =
+        std::find_if(m_offered_keys.begin(), m_offered_keys.end(),
+                     [](const OfferedKey& k) { return k.verdict == OfferedKey::Verdict::waiting; });
+    if (waiting == m_offered_keys.end()) {
+        if (m_key_timer != 0)
+            m_driver->watches().set_timer(m_key_timer, key_patience, false);
+        return;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    const auto left =
+        std::max(std::chrono::milliseconds(0),
+                 std::chrono::ceil<std::chrono::milliseconds>(waiting->deadline - now));
+    if (m_key_timer == 0) {
+        // The first key still waiting goes through when its time is up; the keys behind it
+        // have later deadlines, and the timer is pointed at the next one's.
+        m_key_timer = m_driver->watches().add_timer(left, true, [this] {
+            for (OfferedKey& key : m_offered_keys) {
+                if (key.verdict == OfferedKey::Verdict::waiting) {
+                    key.verdict = OfferedKey::Verdict::pass;
+                    break;
+                }
+            }
+            arm_key_deadline();
+        });
+    } else {
+        // Enabling again starts the wait from now.
+        m_driver->watches().set_timer(m_key_timer, left, false, now);
+        m_driver->watches().set_timer(m_key_timer, left, true, now);
+    }
+}
+
 void WindowManager::translate(const driver::Event& event) {
     using driver::EventType;
     switch (event.type) {
@@ -106,10 +211,7 @@ void WindowManager::translate(const driver::Event& event) {
     case EventType::key_down:
     case EventType::key_up:
     case EventType::text:
-        if (!m_text_requesters.empty() || !m_held_keys.empty())
-            m_held_keys.push_back(event);
-        else
-            translate_key(event);
+        offer_key(event);
         break;
     case EventType::close_request: {
         const HWND top = top_level_of_surface(event.surface);

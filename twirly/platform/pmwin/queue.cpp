@@ -56,7 +56,7 @@ bool WindowManager::get_message(QMSG& qmsg) {
         driver::Event event;
         // Input one event at a time: each is translated only after the messages of the one
         // before have been handled, so a focus change by one key steers the next.
-        if (release_held_key())
+        if (release_offered_key() || release_held_key())
             continue;
         if (m_driver->next_event(event, false)) {
             translate(event);

@@ -28,6 +28,10 @@ WindowManager::WindowManager(std::unique_ptr<driver::Driver> driver)
 }
 
 WindowManager::~WindowManager() {
+    if (m_accessibility)
+        m_accessibility->set_key_verdict(nullptr);
+    if (m_key_timer != 0)
+        m_driver->watches().remove_timer(m_key_timer);
     destroy_all_windows();
     // The display may go while the windows are taken down; the program says so all the same.
     driver::Event event;

@@ -2,6 +2,7 @@
 // menu, dialog, controls) build on. Programs see only pmwin.h.
 #pragma once
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -188,6 +189,18 @@ class WindowManager {
     // Where the focus goes when `leaving` (which has it, or holds it) goes away.
     HWND focus_after(HWND leaving) const;
     void translate(const driver::Event& event);
+    // Keys go to the reader's adapter first (see a11y::Adapter::offer_key), and are held, in
+    // the order they came, while it decides; a verdict that does not come within
+    // key_patience lets the key through, so that a reader that hangs eats no keys.
+    static constexpr std::chrono::milliseconds key_patience{200};
+    void offer_key(const driver::Event& event);
+    void take_key_verdict(std::uint64_t ticket, bool consumed);
+    // Gives the first held key once its verdict is in; false when there is none to give.
+    bool release_offered_key();
+    // Points the timer at the deadline of the first key still waiting (or stops it).
+    void arm_key_deadline();
+    // A key as typed: held for a paste's text while one is awaited, else translated.
+    void deliver_key(const driver::Event& event);
     // The keys held for a paste, one at a time, once no text is awaited; false when there is
     // none to give.
     bool release_held_key();
@@ -242,6 +255,18 @@ class WindowManager {
     // Keys that came while a selection's text was on its way: they follow the text, in the
     // order typed, as they would have had it come at once.
     std::vector<driver::Event> m_held_keys;
+    struct OfferedKey {
+        driver::Event event;
+        std::uint64_t ticket = 0;
+        // A text event that came with the key pressed before it shares its verdict.
+        enum class Verdict { waiting, pass, drop, as_its_press } verdict = Verdict::waiting;
+        std::chrono::steady_clock::time_point deadline;
+    };
+    std::deque<OfferedKey> m_offered_keys;
+    std::uint64_t m_next_key_ticket = 1;
+    int m_key_timer = 0;          // in the driver's watches; 0 until a key first waits
+    bool m_press_dropped = false; // the verdict on the latest key pressed
+    driver::EventType m_last_key_type = driver::EventType::key_up;
     HWND m_shown_active = NULLHANDLE; // the active window as its title bar shows it
     bool m_display_lost = false;
     int m_dpi = 0;

@@ -112,6 +112,24 @@ if app is None:
     print("FAIL: no application of process %d on the accessibility desktop" % pid)
     sys.exit(1)
 
+# A keystroke listener, as a reader's: the program passes its keys to the registry, which tells
+# the listener. It consumes none, and is told without being waited for, since the walk does
+# not serve the bus while its keys are pressed.
+keys_heard = []
+
+
+def on_key(event, data=None):
+    if event.type == Atspi.EventType.KEY_PRESSED_EVENT:
+        keys_heard.append(event.event_string)
+    return False
+
+
+key_listener = Atspi.DeviceListener.new(on_key, None)
+Atspi.register_keystroke_listener(
+    key_listener, None, 0,
+    (1 << Atspi.EventType.KEY_PRESSED_EVENT) | (1 << Atspi.EventType.KEY_RELEASED_EVENT),
+    Atspi.KeyListenerSyncType.NOSYNC)
+
 tree_at_start = [
     'application "Twirly"',
     '  frame "Twirly" active',
@@ -157,6 +175,7 @@ keys("Down")
 wait_for("Blue to be focused", 10, lambda: "Blue 1" in " ".join(heard[-1:]))
 keys("Return")
 pump(5, lambda: any("checked" in h and "Blue 1" in h for h in heard) and "panel" in " ".join(heard[-1:]))
+check("the keys a keystroke listener heard pressed", keys_heard[-2:], ["Down", "Return"])
 check("the events heard", heard, [
     "object:state-changed:focused radio menu item Black 1",
     "object:state-changed:focused radio menu item Blue 1",

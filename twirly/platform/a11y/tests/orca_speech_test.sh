@@ -3,7 +3,8 @@
 # speech turned off, so no speech server is started, and its debug log records each phrase it
 # would have spoken ("SPEECH OUTPUT: '...'"). xdotool plays the user through the Background
 # pull-down, the drawing-options dialog and the message box a wrong value brings up; every
-# step waits for the phrase it expects.
+# step waits for the phrase it expects. Orca hears TWIRLY's keys before TWIRLY acts on them:
+# it echoes each key as it is pressed, and the keys its learn mode consumes never reach TWIRLY.
 #   orca_speech_test.sh TWIRLY      (run by tests/xvfb/run.sh)
 set -euo pipefail
 twirly=$1
@@ -75,6 +76,15 @@ said() {
   done
 }
 
+# logged WHAT TEXT: waits until Orca's debug log has a line holding TEXT.
+logged() {
+  local deadline=$((SECONDS + 30))
+  until grep -qF -- "$2" "$log" 2>/dev/null; do
+    [ $SECONDS -lt $deadline ] || { echo "FAIL: $1: Orca's log has no '$2' within 30 s" >&2; exit 1; }
+    sleep 0.1
+  done
+}
+
 # Orca writes its debug log through a buffer; its user's customizations, run as it starts,
 # make the log's every line reach the file as it is written.
 mkdir -p "$work/prefs"
@@ -111,7 +121,8 @@ keys() {
 }
 
 keys alt+b
-said "Alt+B, the Background pull-down" "Background menu" "Black not selected radio menu item."
+said "Alt+B, each key echoed, then the Background pull-down" \
+  "left alt " "b " "Background menu" "Black not selected radio menu item."
 keys Down Down Down Down Down Down Down
 said "Down to the checked colour" "White selected radio menu item."
 keys Escape Escape
@@ -124,8 +135,15 @@ said "N, the drawing-options dialog with focus in its first field" \
 keys Tab
 said "Tab, to the second field" "Increment Divisor: entry 20."
 keys shift+Tab BackSpace BackSpace 0 Return
-said "a zero for the number of boxes, the message box" \
+# Each key is echoed before TWIRLY acts on it: the Return before the message box it brings.
+said "a zero for the number of boxes, each key echoed, then the message box" \
+  "backspace " "backspace " "0 " "return " \
   "alert TWIRLY." "Values must be greater than zero." "OK push button."
+# The keys as the registry passed them on: the zero typed, pressed and released.
+for type in PRESSED RELEASED; do
+  grep -A4 "KEYBOARD_EVENT:  type=ATSPI_KEY_${type}_EVENT" "$log" | grep -q "event_string=(0)" ||
+    { echo "FAIL: Orca was not told of the zero's $type event" >&2; exit 1; }
+done
 # The edit as Orca heard it, before the message box: the whole "50" (selected as the field took
 # the focus) deleted, then "0" inserted, each with its offset, length and text.
 for edit in "delete for [entry | Number of Boxes:] in [application | Twirly] (0, 2, 50)" \
@@ -135,6 +153,19 @@ for edit in "delete for [entry | Number of Boxes:] in [application | Twirly] (0,
 done
 keys Return
 said "the message box closed, back in the first field" "Number of Boxes: entry 0."
+# Orca's own commands work while TWIRLY has the focus, and the keys they take never reach it:
+# in learn mode Orca consumes every key, Escape too, which would otherwise cancel the dialog.
+keys Insert+h
+logged "Insert+H, Orca's learn mode" "Handler is Enter learn mode"
+keys 7 Escape Tab
+said "7 and Escape, which Orca consumed, then Tab in the dialog still open" \
+  "Increment Divisor: entry 20."
+grep -A6 "PROCESS ATSPI_KEY_PRESSED_EVENT: '7'" "$log" | grep -q "CONSUME:  True (In Learn Mode)" ||
+  { echo "FAIL: Orca did not consume the 7 in learn mode" >&2; exit 1; }
+if grep -q "object:text-changed:insert for \[entry | Number of Boxes:\].*, 7)" "$log"; then
+  echo "FAIL: the 7 Orca consumed in learn mode reached the field" >&2
+  exit 1
+fi
 keys Escape
 said "the dialog cancelled" "Twirly frame."
-echo "Orca spoke TWIRLY's menus, dialog and message box as expected"
+echo "Orca spoke TWIRLY's menus, dialog and message box, and heard its keys, as expected"

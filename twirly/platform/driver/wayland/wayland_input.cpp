@@ -425,12 +425,14 @@ void WaylandDriver::push_key(EventType type, std::uint32_t keycode, bool repeat)
                    .surface = m_keyboard.focus,
                    .key = meaning.key,
                    .mods = meaning.mods,
-                   .repeat = repeat});
+                   .repeat = repeat,
+                   .code = keycode});
     if (type == EventType::key_down && meaning.text)
         push(Event{.type = EventType::text,
                    .surface = m_keyboard.focus,
                    .mods = meaning.mods,
-                   .ch = meaning.text});
+                   .ch = meaning.text,
+                   .code = keycode});
 }
 
 void WaylandDriver::show_resize_pointer(SurfaceId id, std::uint8_t edges) {

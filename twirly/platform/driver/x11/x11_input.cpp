@@ -210,10 +210,14 @@ void X11Driver::on_key(const xcb_key_press_event_t* event, bool pressed) {
                    .surface = surface,
                    .key = meaning.key,
                    .mods = meaning.mods,
-                   .repeat = repeat});
+                   .repeat = repeat,
+                   .code = keycode});
     if (pressed && meaning.text)
-        push(Event{
-            .type = EventType::text, .surface = surface, .mods = meaning.mods, .ch = meaning.text});
+        push(Event{.type = EventType::text,
+                   .surface = surface,
+                   .mods = meaning.mods,
+                   .ch = meaning.text,
+                   .code = keycode});
 }
 
 void X11Driver::on_button(const xcb_button_press_event_t* event, bool pressed) {
