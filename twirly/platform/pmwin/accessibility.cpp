@@ -296,15 +296,16 @@ void WindowManager::set_accessibility_adapter(std::shared_ptr<a11y::Adapter> ada
             return request_action(id, request);
         });
 #ifndef __EMSCRIPTEN__
-        // The page's mirror edits no text and moves no highlight: no code for them is sent.
+        // The page's mirror edits no text, moves no highlight and holds no key (the page's
+        // readers hear keys on the page itself): no code for them is sent.
         m_accessibility->set_edit_text(
             [this](a11y::NodeId id, const a11y::Adapter::TextEdit& edit) {
                 return request_text_edit(id, edit);
             });
         m_accessibility->set_select([this](a11y::NodeId id) { return request_select(id); });
-#endif
         m_accessibility->set_key_verdict(
             [this](std::uint64_t ticket, bool consumed) { take_key_verdict(ticket, consumed); });
+#endif
     }
     m_accessible_tree = a11y::Tree{};
 }

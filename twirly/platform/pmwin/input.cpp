@@ -102,6 +102,16 @@ void WindowManager::deliver_key(const driver::Event& event) {
         translate_key(event);
 }
 
+#if defined(__EMSCRIPTEN__)
+// The page's readers hear keys on the page itself: no key is held for them.
+void WindowManager::offer_key(const driver::Event& event) {
+    deliver_key(event);
+}
+
+bool WindowManager::release_offered_key() {
+    return false;
+}
+#else
 void WindowManager::offer_key(const driver::Event& event) {
     using Verdict = OfferedKey::Verdict;
     // The character a key types comes as a text event straight after the key's press; it is
@@ -199,6 +209,7 @@ void WindowManager::arm_key_deadline() {
         m_driver->watches().set_timer(m_key_timer, left, true, now);
     }
 }
+#endif
 
 void WindowManager::translate(const driver::Event& event) {
     using driver::EventType;
