@@ -5,8 +5,9 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 twirly=$1
-launcher=/usr/libexec/at-spi-bus-launcher
-command -v dbus-daemon xdotool >/dev/null && [ -x $launcher ] || { echo "missing dbus-daemon, xdotool or the launcher" >&2; exit 77; }
+# shellcheck source=private_buses.sh
+source "$(dirname "$0")/private_buses.sh"
+command -v dbus-daemon xdotool >/dev/null && [ -x $a11y_launcher ] || { echo "missing dbus-daemon, xdotool or the launcher" >&2; exit 77; }
 /usr/bin/python3 -c 'import gi; gi.require_version("Atspi", "2.0")' 2>/dev/null ||
   { echo "no pyatspi for /usr/bin/python3" >&2; exit 77; }
 work=$(mktemp -d "${TMPDIR:-/tmp}/atspi-reader.XXXXXX")
@@ -19,18 +20,7 @@ finish() {
 }
 trap finish EXIT
 export XDG_RUNTIME_DIR=$work
-export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/bus"
-dbus-daemon --session --address="$DBUS_SESSION_BUS_ADDRESS" --nofork 2>/dev/null &
-pids+=($!)
-for _ in $(seq 100); do [ -S "$work/bus" ] && break; sleep 0.05; done
-[ -S "$work/bus" ] || { echo "FAIL: the session bus did not come up" >&2; exit 1; }
-GSETTINGS_BACKEND=memory $launcher --launch-immediately --a11y=1 2>/dev/null &
-pids=($! "${pids[@]}")
-for _ in $(seq 100); do
-  xprop -root AT_SPI_BUS 2>/dev/null | grep -q unix: && break
-  sleep 0.05
-done
-xprop -root AT_SPI_BUS | grep -q unix: || { echo "FAIL: no AT_SPI_BUS on the root window" >&2; exit 1; }
+a11y_private_buses "$work"
 "$twirly" &
 twirly_pid=$!
 pids=($twirly_pid "${pids[@]}")

@@ -8,9 +8,10 @@
 #   orca_speech_test.sh TWIRLY      (run by tests/xvfb/run.sh)
 set -euo pipefail
 twirly=$1
-launcher=/usr/libexec/at-spi-bus-launcher
+# shellcheck source=private_buses.sh
+source "$(dirname "$0")/private_buses.sh"
 command -v orca >/dev/null || { echo "Orca is not installed" >&2; exit 77; }
-command -v dbus-daemon xdotool >/dev/null && [ -x $launcher ] || { echo "missing dbus-daemon, xdotool or the launcher" >&2; exit 77; }
+command -v dbus-daemon xdotool >/dev/null && [ -x $a11y_launcher ] || { echo "missing dbus-daemon, xdotool or the launcher" >&2; exit 77; }
 # Orca declines to start while another Orca of the same user runs, on any display.
 if pgrep -u "$(id -u)" -x orca >/dev/null; then
   echo "another Orca of this user is running; Orca would not start beside it" >&2
@@ -39,18 +40,7 @@ trap finish EXIT
 export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
 export XDG_CACHE_HOME=$work/cache XDG_RUNTIME_DIR=$work GSETTINGS_BACKEND=memory
 mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
-export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/bus"
-dbus-daemon --session --address="$DBUS_SESSION_BUS_ADDRESS" --nofork 2>/dev/null &
-pids+=($!)
-for _ in $(seq 100); do [ -S "$work/bus" ] && break; sleep 0.05; done
-[ -S "$work/bus" ] || { echo "FAIL: the session bus did not come up" >&2; exit 1; }
-$launcher --launch-immediately --a11y=1 2>/dev/null &
-pids=($! "${pids[@]}")
-for _ in $(seq 100); do
-  xprop -root AT_SPI_BUS 2>/dev/null | grep -q unix: && break
-  sleep 0.05
-done
-xprop -root AT_SPI_BUS | grep -q unix: || { echo "FAIL: no AT_SPI_BUS on the root window" >&2; exit 1; }
+a11y_private_buses "$work"
 
 # The phrases spoken so far, one a line.
 spoken() { { grep -o "SPEECH OUTPUT: '[^']*'" "$log" 2>/dev/null || true; } | sed "s/^SPEECH OUTPUT: '//; s/'\$//"; }
