@@ -13,6 +13,8 @@
 
 #include <dbus/dbus.h>
 
+#include "res/cp850.h"
+
 namespace pm::a11y {
 
 namespace {
@@ -92,14 +94,9 @@ std::size_t utf8_byte(const std::string& s, int offset) {
             return i;
     return s.size();
 }
-// The character that begins at byte `at` of UTF-8 text, as a number.
-dbus_int32_t code_point_at(const std::string& s, std::size_t at) {
-    const auto lead = static_cast<unsigned char>(s[at]);
-    const int more = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
-    dbus_int32_t c = more == 0 ? lead : lead & (0x3F >> more);
-    for (int k = 1; k <= more && at + k < s.size(); ++k)
-        c = c << 6 | (static_cast<unsigned char>(s[at + k]) & 0x3F);
-    return c;
+// The character that begins at byte `at` of UTF-8 text, as a number (0 where it is malformed).
+dbus_int32_t character_at(const std::string& s, std::size_t at) {
+    return static_cast<dbus_int32_t>(res::decode_utf8(s, at).value_or(0));
 }
 
 // The AT-SPI state set of a node, as its two words.
@@ -395,21 +392,7 @@ struct KeyName {
 
 std::string utf8_of(char32_t c) {
     std::string out;
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
+    res::append_utf8(out, c);
     return out;
 }
 
@@ -1098,7 +1081,7 @@ bool AtspiAdapter::handle(DBusMessage* m) {
         dbus_int32_t offset = -1;
         dbus_message_get_args(m, nullptr, DBUS_TYPE_INT32, &offset, DBUS_TYPE_INVALID);
         const dbus_int32_t c = offset >= 0 && offset < utf8_length(n->text)
-                                   ? code_point_at(n->text, utf8_byte(n->text, offset))
+                                   ? character_at(n->text, utf8_byte(n->text, offset))
                                    : 0;
         reply = dbus_message_new_method_return(m);
         dbus_message_append_args(reply, DBUS_TYPE_INT32, &c, DBUS_TYPE_INVALID);
